@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <string>
+
+// Root of every error the platform layer raises. The message is a whole sentence meant for the
+// user; it names the thing that failed (alias, file and line, window and component, field).
+class Exception : public std::exception {
+public:
+    explicit Exception(QString message);
+
+    const QString &message() const noexcept { return m_message; }
+    const char *what() const noexcept override { return m_utf8.c_str(); }
+
+    // The dynamic class name, as the error boxes show it ("EDatabaseError").
+    QString className() const;
+
+    // Where the error was raised: the code that constructed it. Only informative.
+    const void *address() const noexcept { return m_address; }
+
+private:
+    QString m_message;
+    std::string m_utf8;
+    const void *m_address;
+};
+
+// Errors of the window description and of component properties.
+class EComponentError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Adds a full stop to a message for display when its last character sorts after '.'.
+// Used by the application's default handler.
+QString withFullStopIfAfterDot(const QString &message);
+
+// Adds a full stop unless the message is empty or already ends in one.
+// Used by the last-chance handler.
+QString withFullStopUnlessPresent(const QString &message);

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "TField.h"
+
+#include <QList>
+#include <QObject>
+#include <QVariant>
+
+#include <optional>
+#include <vector>
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+
+// One row as stored: its key (the table's rowid, which is also the ID of the layout table) and
+// its values in the data set's field order.
+struct RowData {
+    qint64 key = 0;
+    QList<QVariant> values;
+};
+
+// A cursor over the rows of one table in ascending key order, with one current row and an edit
+// buffer for it. Navigation reads only what it needs (a row, a screenful), never the table.
+//
+// End and start of table follow the classic cursor rules: next() from the last row sets eof()
+// and keeps the last row current; prior() from the first row sets bof(); first() on an empty
+// table leaves both set.
+class TDataSet : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool Active READ active WRITE setActive)
+
+public:
+    explicit TDataSet(QObject *owner = nullptr);
+    ~TDataSet() override;
+
+    bool active() const { return m_state != DataSetState::Inactive; }
+    // While the owner is being built from its description, Active=true is remembered and the
+    // data set opens in loaded(), once every property is set.
+    void setActive(bool active);
+    void open();
+    void close();
+    // The description reader calls beginLoading() right after making the component and
+    // loaded() once every property of the window is set.
+    Q_INVOKABLE void beginLoading() { m_loading = true; }
+    Q_INVOKABLE virtual void loaded();
+
+    DataSetState state() const { return m_state; }
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    bool isEmpty() const;
+
+    void first();
+    void last();
+    void next();
+    void prior();
+    // Moves up to n rows (negative: backwards); returns how many it moved.
+    int moveBy(int n);
+    // Makes the row with this key current; false (and no move) when there is none.
+    bool locate(qint64 key);
+
+    // The current row's key; nullopt on an empty table and for a row being inserted.
+    std::optional<qint64> currentKey() const;
+
+    void edit();
+    // Starts a new row before the current one (in display; rows are kept in key order, so a
+    // posted row takes its place by its new key).
+    void insert();
+    // Starts a new row after the last one.
+    void append();
+    // Writes the edited or inserted row in a transaction of its own. On failure the data set
+    // stays in its editing state with the typed values, and the error is raised.
+    void post();
+    void cancel();
+    // Deletes the current row; the next row (or the new last one) becomes current.
+    void deleteRecord();
+    // Re-reads the current row and everything the views show.
+    void refresh();
+    // True when the row in the edit buffer differs from what was read (or an inserted row got a
+    // value); an untouched inserted row can be dropped with cancel().
+    bool modified() const { return m_modified; }
+
+    bool canModify() const;
+
+    // The field list: persistent fields in their declared order if any, else one field object
+    // per column made on open.
+    const QList<TField *> &fields() const { return m_fields; }
+    // Case-insensitive, first match in field-list order; nullptr when none.
+    TField *findField(const QString &name) const;
+    // As findField, but raises an EDatabaseError naming the data set and the field.
+    TField *fieldByName(const QString &name) const;
+
+    // Read-only access for views that show several rows; these do not move the cursor.
+    std::vector<RowData> firstRows(int count) const;
+    std::vector<RowData> lastRows(int count) const;
+    // Rows with keys strictly after (or before) the given key, in ascending key order.
+    std::vector<RowData> rowsAfter(qint64 key, int count) const;
+    std::vector<RowData> rowsBefore(qint64 key, int count) const;
+
+    // Rough place of the current row in the table, 0..1, for a scroll bar; cheap.
+    double approximatePosition() const;
+    // Moves to the row at about this place (0..1).
+    void seekApproximate(double fraction);
+
+    // The values of the current row, edited or not, in field order.
+    QVariant currentValue(int fieldIndex) const;
+    void setCurrentValue(int fieldIndex, const QVariant &value);
+
+    // Display name for messages: the component's name, or the table's.
+    QString displayName() const;
+
+signals:
+    void stateChanged();
+    // The current row moved or its values were re-read.
+    void scrolled();
+    // A value of the current row's buffer changed (field index).
+    void fieldChanged(int fieldIndex);
+    // Rows were added, removed or re-read: views re-read what they show.
+    void dataChanged();
+    // Before the current row is left while editing: views push pending editor text.
+    void aboutToLeaveRow();
+
+protected:
+    // Subclasses provide the storage.
+    virtual void doOpen() = 0;
+    virtual void doClose() = 0;
+    virtual std::optional<RowData> doFirst() const = 0;
+    virtual std::optional<RowData> doLast() const = 0;
+    virtual std::optional<RowData> doAfter(qint64 key) const = 0;
+    virtual std::optional<RowData> doBefore(qint64 key) const = 0;
+    virtual std::optional<RowData> doRead(qint64 key) const = 0;
+    virtual std::vector<RowData> doRows(std::optional<qint64> from, int count, bool forward) const = 0;
+    virtual double doPosition(qint64 key) const = 0;
+    virtual std::optional<RowData> doSeek(double fraction) const = 0;
+    // Returns the new key.
+    virtual qint64 doInsert(const QList<QVariant> &values) = 0;
+    virtual void doUpdate(qint64 key, const QList<QVariant> &original, const QList<QVariant> &values) = 0;
+    virtual void doDelete(qint64 key, const QList<QVariant> &original) = 0;
+    virtual bool doCanModify() const = 0;
+
+    // For subclasses building the field list on open.
+    void setFieldList(QList<TField *> fields);
+    const QList<TField *> &persistentFields() const { return m_persistent; }
+    bool loading() const { return m_loading; }
+
+private:
+    friend class TField;
+    void attachPersistent(TField *field);
+    void detachPersistent(TField *field);
+    void setCurrent(std::optional<RowData> row);
+    void checkBrowse(const char *operation) const;
+    void leaveEditing();
+
+    DataSetState m_state = DataSetState::Inactive;
+    bool m_loading = false;
+    bool m_activeOnLoad = false;
+    bool m_eof = true;
+    bool m_bof = true;
+    bool m_modified = false;
+    std::optional<RowData> m_current;
+    RowData m_buffer;         // the edit buffer while editing or inserting
+    std::optional<qint64> m_insertBefore;
+    QList<TField *> m_fields;
+    QList<TField *> m_persistent;
+};

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "EDatabaseError.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+
+class TDataSet;
+
+enum class FieldKind { String, Integer, AutoInc, Boolean };
+
+// One field of a data set: reads and writes the data set's current row.
+//
+// A field object is either made by its data set when it opens (owned by the data set, gone when
+// it closes), or persistent: declared in a window description, owned by the window, attached to
+// its data set through the DataSet property, and checked against the table when the data set
+// opens.
+//
+// Values are QVariant: an invalid QVariant is a null; strings are QString, integers qint32
+// (held as int), booleans bool.
+class TField : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString FieldName READ fieldName WRITE setFieldName)
+    Q_PROPERTY(TDataSet *DataSet READ dataSet WRITE setDataSet)
+    Q_PROPERTY(bool Required READ required WRITE setRequired)
+
+public:
+    ~TField() override;
+
+    virtual FieldKind kind() const = 0;
+
+    QString fieldName() const { return m_fieldName; }
+    void setFieldName(const QString &name);
+    TDataSet *dataSet() const { return m_dataSet; }
+    void setDataSet(TDataSet *dataSet);
+    bool required() const { return m_required; }
+    void setRequired(bool required) { m_required = required; }
+    // Characters a string field holds at most; 0 for other kinds.
+    virtual int size() const { return 0; }
+
+    // Position in the data set's field list, -1 while not attached to an open data set.
+    int index() const { return m_index; }
+
+    QVariant value() const;
+    bool isNull() const { return !value().isValid(); }
+    QString asString() const;   // "" for a null
+    qint32 asInteger() const;   // 0 for a null
+    bool asBoolean() const;     // false for a null
+    // What a user sees in a grid cell: "" for a null, "True"/"False" for booleans.
+    QString displayText() const;
+
+    // Writes the current row's value; the data set must be in edit or insert state.
+    // Refuses (EDatabaseError naming the field) a value that does not fit: a string longer than
+    // the size, an integer outside 32 bits, text that is no number or boolean. Never cuts.
+    void setValue(const QVariant &value);
+    // Parses user text for this kind ("" means null) and writes it through setValue.
+    void setText(const QString &text);
+
+    // Checks a value against this field's kind and size without writing it.
+    QVariant validated(const QVariant &value) const;
+
+protected:
+    explicit TField(QObject *owner = nullptr);
+
+private:
+    friend class TDataSet;
+    QString m_fieldName;
+    QPointer<TDataSet> m_dataSet;
+    bool m_required = false;
+    int m_index = -1;
+};
+
+class TStringField : public TField {
+    Q_OBJECT
+    Q_PROPERTY(int Size READ size WRITE setSize)
+public:
+    Q_INVOKABLE explicit TStringField(QObject *owner = nullptr) : TField(owner) {}
+    FieldKind kind() const override { return FieldKind::String; }
+    int size() const override { return m_size; }
+    void setSize(int size) { m_size = size; }
+
+private:
+    int m_size = 20;
+};
+
+class TIntegerField : public TField {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TIntegerField(QObject *owner = nullptr) : TField(owner) {}
+    FieldKind kind() const override { return FieldKind::Integer; }
+};
+
+// Filled in by the database on insert; read-only to the user.
+class TAutoIncField : public TIntegerField {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TAutoIncField(QObject *owner = nullptr) : TIntegerField(owner) {}
+    FieldKind kind() const override { return FieldKind::AutoInc; }
+};
+
+class TBooleanField : public TField {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TBooleanField(QObject *owner = nullptr) : TField(owner) {}
+    FieldKind kind() const override { return FieldKind::Boolean; }
+};

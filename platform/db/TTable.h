@@ -1,0 +1,101 @@
+#pragma once
+
+#include "TDataSet.h"
+#include "TCollection.h"
+
+#include <memory>
+
+namespace db {
+class Session;
+class Connection;
+}
+
+// A stored field definition (kept with a window's description).
+class TFieldDef : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString Name MEMBER name)
+    Q_PROPERTY(TFieldDef::DataType DataType MEMBER dataType)
+    Q_PROPERTY(int Size MEMBER size)
+    Q_PROPERTY(bool Required MEMBER required)
+public:
+    enum DataType { ftUnknown, ftString, ftInteger, ftAutoInc, ftBoolean };
+    Q_ENUM(DataType)
+    QString name;
+    DataType dataType = ftUnknown;
+    int size = 0;
+    bool required = false;
+};
+
+// A stored index definition.
+class TIndexDef : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString Name MEMBER name)
+    Q_PROPERTY(QString Fields MEMBER fields)
+    Q_PROPERTY(TIndexDef::Options Options MEMBER options)
+public:
+    enum Option { ixPrimary = 1, ixUnique = 2, ixDescending = 4, ixCaseInsensitive = 8 };
+    Q_DECLARE_FLAGS(Options, Option)
+    Q_FLAG(Options)
+    QString name;
+    QString fields;
+    Options options;
+};
+
+// A data set over one SQLite table of a database known by alias. Each table component has its
+// own connection, so two views of one table are independent cursors.
+class TTable : public TDataSet {
+    Q_OBJECT
+    Q_PROPERTY(QString DatabaseName READ databaseName WRITE setDatabaseName)
+    Q_PROPERTY(QString TableName READ tableName WRITE setTableName)
+    Q_PROPERTY(bool CachedUpdates READ cachedUpdates WRITE setCachedUpdates)
+    Q_PROPERTY(TCollection *FieldDefs READ fieldDefs)
+    Q_PROPERTY(TCollection *IndexDefs READ indexDefs)
+
+public:
+    Q_INVOKABLE explicit TTable(QObject *owner = nullptr);
+    ~TTable() override;
+
+    // Where aliases are resolved; borrowed. Must be set before open.
+    void setSession(db::Session *session) { m_session = session; }
+    db::Session *session() const { return m_session; }
+
+    QString databaseName() const { return m_databaseName; }
+    void setDatabaseName(const QString &alias);
+    QString tableName() const { return m_tableName; }
+    void setTableName(const QString &name);
+    // Cached updates hold changes in the view until they are applied; this engine keeps such a
+    // view read-only, since nothing here applies them.
+    bool cachedUpdates() const { return m_cachedUpdates; }
+    void setCachedUpdates(bool on) { m_cachedUpdates = on; }
+
+    TCollection *fieldDefs() { return &m_fieldDefs; }
+    TCollection *indexDefs() { return &m_indexDefs; }
+
+protected:
+    void doOpen() override;
+    void doClose() override;
+    std::optional<RowData> doFirst() const override;
+    std::optional<RowData> doLast() const override;
+    std::optional<RowData> doAfter(qint64 key) const override;
+    std::optional<RowData> doBefore(qint64 key) const override;
+    std::optional<RowData> doRead(qint64 key) const override;
+    std::vector<RowData> doRows(std::optional<qint64> from, int count, bool forward) const override;
+    double doPosition(qint64 key) const override;
+    std::optional<RowData> doSeek(double fraction) const override;
+    qint64 doInsert(const QList<QVariant> &values) override;
+    void doUpdate(qint64 key, const QList<QVariant> &original, const QList<QVariant> &values) override;
+    void doDelete(qint64 key, const QList<QVariant> &original) override;
+    bool doCanModify() const override;
+
+private:
+    db::Session *m_session = nullptr;
+    QString m_databaseName;
+    QString m_tableName;
+    bool m_cachedUpdates = false;
+    TOwnedCollection<TFieldDef> m_fieldDefs;
+    TOwnedCollection<TIndexDef> m_indexDefs;
+    std::unique_ptr<db::Connection> m_connection;
+    // Per open table: the column of each field in the field list, and prepared statements.
+    struct Cursor;
+    std::unique_ptr<Cursor> m_cursor;
+};

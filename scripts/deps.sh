@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing reportpad need, and only
+# the ones that are missing. Sourced by the other scripts; safe to run on its own.
+set -euo pipefail
+
+REPORTPAD_PACKAGES=(
+  cmake g++ make pkg-config
+  qt6-base-dev            # Widgets, PrintSupport, Test, and the offscreen platform plugin
+  libsqlite3-dev
+  googletest libgtest-dev libgmock-dev
+  libbenchmark-dev
+  fonts-noto-cjk          # the captions and layout names are Chinese
+  fonts-liberation2       # metric-compatible stand-in for the report's Arial
+  xvfb xauth              # a display for screenshots and for running without a desktop
+  poppler-utils           # pdftoppm and pdftotext, to look at saved reports
+)
+
+missing=()
+for p in "${REPORTPAD_PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]} == 0)); then
+  echo "deps: all ${#REPORTPAD_PACKAGES[@]} required Debian packages are installed."
+else
+  echo "deps: installing missing Debian packages: ${missing[*]}"
+  if [[ $(id -u) -eq 0 ]]; then
+    sudo_cmd=()
+  elif command -v sudo >/dev/null 2>&1; then
+    sudo_cmd=(sudo)
+    echo "deps: not running as root; using sudo for apt-get."
+  else
+    echo "deps: cannot install (${missing[*]}): not root and sudo is not available." >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  echo "deps: done."
+fi
