@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <map>
+
+namespace db {
+
+// One alias of the engine's configuration.
+struct AliasEntry {
+    QString name;
+    QString driver;     // "sqlite"
+    QString path;       // absolute, resolved against the configuration file's folder
+    int line = 0;       // where the section starts, for messages
+};
+
+// The engine's alias configuration: an INI-style file with one section per alias,
+//   [报表]
+//   driver=sqlite
+//   path=报表.sqlite
+// Lines starting with '#' or ';' are comments; blank lines are ignored; driver may be left out
+// (sqlite is the only one); keys are matched without regard to case. Alias names are matched
+// without regard to case too, so two sections may not differ only in case.
+//
+// Reading refuses, with an EConfigError naming the file and line, anything it does not
+// understand: a missing or unreadable file, text that is not UTF-8, a malformed line, a
+// duplicate alias or key, an unknown driver or key, a section without a path.
+class AliasConfig {
+public:
+    static AliasConfig fromFile(const QString &path);
+    // As fromFile, but a file that does not exist yet gives an empty configuration (for the
+    // tool that writes it).
+    static AliasConfig fromFileOrEmpty(const QString &path);
+    // For the fuzzer and tests: parses text as if read from `path`.
+    static AliasConfig parse(const QByteArray &text, const QString &path);
+
+    // The file the engine reads: $REPORTPAD_DB_CONFIG if set, else
+    // ${XDG_CONFIG_HOME:-$HOME/.config}/reportpad/databases.ini.
+    static QString defaultPath();
+
+    const QString &filePath() const { return m_filePath; }
+    const std::map<QString, AliasEntry> &aliases() const { return m_aliases; }
+    // The alias with this name (case-insensitive), or nullptr.
+    const AliasEntry *find(const QString &alias) const;
+    // Raises EConfigError naming the alias and the file when the alias is unknown.
+    const AliasEntry &resolve(const QString &alias) const;
+
+    // Adds the alias or changes its path (driver sqlite), keeping every other line of the file
+    // as it was. `path` is written as given: absolute, or relative to the file's folder.
+    // Raises EConfigError for a name or path that cannot be written on one line.
+    void setAlias(const QString &name, const QString &path);
+    // The file's text as it would be saved.
+    QByteArray text() const { return m_text; }
+    // Writes the text to filePath() atomically (a reader sees the old file or the new one),
+    // creating the folder if needed. Raises EConfigError naming the file on failure.
+    void save() const;
+
+private:
+    QString m_filePath;
+    QByteArray m_text;
+    std::map<QString, AliasEntry> m_aliases;
+};
+
+} // namespace db
