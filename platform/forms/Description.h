@@ -2,6 +2,10 @@
 
 #include "Exception.h"
 
+namespace db {
+class Session;
+}
+
 #include <QHash>
 #include <QList>
 #include <QMetaObject>
@@ -84,9 +88,10 @@ private:
 // only checks the class), applies every setting, binds events to the window's handlers, then
 // calls loaded() on each component that has it (tables open there). Every error is an
 // EComponentError naming the window, the component and the property, with file and line.
-void applyDescription(QObject *window, const Description &description);
+// Tables made from the description resolve their aliases through `session` (borrowed).
+void applyDescription(QObject *window, const Description &description, db::Session *session);
 
 // Reads the description from a file or a Qt resource (":/ui/Unit1.form") and applies it.
-void loadDescription(QObject *window, const QString &fileName);
+void loadDescription(QObject *window, const QString &fileName, db::Session *session);
 
 } // namespace forms

@@ -1,0 +1,36 @@
+#include "Unit2.h"
+
+#include "Description.h"
+
+TForm2 *Form2 = nullptr;
+
+TForm2::TForm2(QWidget *owner) : TForm(owner)
+{
+    auto &registry = forms::ClassRegistry::instance();
+    registry.add<TQuickRep>();
+    registry.add<TQRBand>();
+    registry.add<TQRDBText>();
+
+    loadDescription(QStringLiteral(":/report/Unit2.form"));
+    QuickRep1 = component<TQuickRep>("QuickRep1");
+    QRBand1 = component<TQRBand>("QRBand1");
+    QRDBText1 = component<TQRDBText>("QRDBText1");
+    Table1 = component<TTable>("Table1");
+    Table1BDEDesigner = component<TStringField>("Table1BDEDesigner");
+    Table1com = component<TIntegerField>("Table1com");
+    Table1line = component<TIntegerField>("Table1line");
+    Table1ID = component<TAutoIncField>("Table1ID");
+    Table1BDEDesigner2 = component<TStringField>("Table1BDEDesigner2");
+    Table1BDEDesigner3 = component<TBooleanField>("Table1BDEDesigner3");
+}
+
+void TForm2::removeRunElements()
+{
+    // Elements from the description carry their names; those made at run time have none.
+    const QList<TQRDBText *> elements = findChildren<TQRDBText *>(QString(), Qt::FindDirectChildrenOnly);
+    for (TQRDBText *element : elements) {
+        if (element->objectName().isEmpty()) {
+            delete element;
+        }
+    }
+}

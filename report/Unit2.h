@@ -1,0 +1,38 @@
+#pragma once
+
+#include "TField.h"
+#include "TForm.h"
+#include "TQRBand.h"
+#include "TQRDBText.h"
+#include "TQuickRep.h"
+#include "TTable.h"
+
+#include <QPointer>
+
+// The report window: never shown; it owns the report template (page, title band, the element
+// placed at design time) and the report view of the layout table, all made from Unit2.form.
+class TForm2 : public TForm {
+    Q_OBJECT
+
+public:
+    TQuickRep *QuickRep1 = nullptr;
+    TQRBand *QRBand1 = nullptr;
+    TQRDBText *QRDBText1 = nullptr;
+    TTable *Table1 = nullptr;
+    TStringField *Table1BDEDesigner = nullptr;
+    TIntegerField *Table1com = nullptr;
+    TIntegerField *Table1line = nullptr;
+    TAutoIncField *Table1ID = nullptr;
+    TStringField *Table1BDEDesigner2 = nullptr;
+    TBooleanField *Table1BDEDesigner3 = nullptr;
+    // The latest second element made by the preview; empty at creation. Guarded, so it never
+    // refers to an element that is gone.
+    QPointer<TQRDBText> m1;
+
+    explicit TForm2(QWidget *owner = nullptr);
+
+    // Destroys the elements that previews made (those not in the description); QRDBText1 stays.
+    void removeRunElements();
+};
+
+extern TForm2 *Form2;

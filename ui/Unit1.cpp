@@ -1,0 +1,50 @@
+#include "Unit1.h"
+
+#include "Unit2.h"
+
+TForm1 *Form1 = nullptr;
+
+TForm1::TForm1(QWidget *owner) : TForm(owner)
+{
+    loadDescription(QStringLiteral(":/ui/Unit1.form"));
+    DataSource1 = component<TDataSource>("DataSource1");
+    Table2 = component<TTable>("Table2");
+    DBGrid1 = component<TDBGrid>("DBGrid1");
+    DBNavigator1 = component<TDBNavigator>("DBNavigator1");
+    Button1 = component<TButton>("Button1");
+    Button2 = component<TButton>("Button2");
+}
+
+// Turns every layout row into two data text elements on the title band and previews the report.
+// Both elements of a row stand at (com, com): stored layouts rely on the top coming from com,
+// not from line. Every element prints its field from the row the report view rests on when
+// the report is built, the last one.
+void TForm1::Button1Click(QObject * /*Sender*/)
+{
+    // A preview shows only this run's layout: elements of earlier runs would keep places and
+    // field names the user may have changed since. A preview still open keeps its own pages.
+    Form2->removeRunElements();
+
+    Form2->QuickRep1->page()->setPaperSize(TQRPage::Custom);
+    Form2->Table1->open();
+    Form2->Table1->first();
+    while (!Form2->Table1->eof()) {
+        auto *first = new TQRDBText(Form2);
+        first->setBand(Form2->QRBand1);
+        first->setDataSet(Form2->Table1);
+        first->setDataField(Form2->Table1BDEDesigner->asString());
+        first->setLeft(Form2->Table1com->asInteger());
+        first->setTop(Form2->Table1com->asInteger());
+
+        Form2->m1 = new TQRDBText(Form2);
+        Form2->m1->setBand(Form2->QRBand1);
+        Form2->m1->setDataSet(Form2->Table1);
+        Form2->m1->setDataField(Form2->Table1BDEDesigner->asString());
+        Form2->m1->setLeft(Form2->Table1com->asInteger());
+        Form2->m1->setTop(Form2->Table1com->asInteger());
+
+        Form2->Table1->next();
+    }
+    Form2->QuickRep1->Preview();
+    Form2->Table1->close();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "TButton.h"
+#include "TDBGrid.h"
+#include "TDBNavigator.h"
+#include "TDataSource.h"
+#include "TForm.h"
+#include "TTable.h"
+
+// The main window: the layout table in a grid with a navigator, and the buttons "打印预览"
+// (builds and previews the report) and "打印" (no action). Its components are made from
+// Unit1.form and owned by the window.
+class TForm1 : public TForm {
+    Q_OBJECT
+
+public:
+    TDataSource *DataSource1 = nullptr;
+    TTable *Table2 = nullptr;
+    TDBGrid *DBGrid1 = nullptr;
+    TDBNavigator *DBNavigator1 = nullptr;
+    TButton *Button1 = nullptr;
+    TButton *Button2 = nullptr;
+
+    Q_INVOKABLE void Button1Click(QObject *Sender);
+
+    explicit TForm1(QWidget *owner = nullptr);
+};
+
+extern TForm1 *Form1;
