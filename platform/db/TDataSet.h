@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -59,6 +60,9 @@ public:
 
     // The current row's key; nullopt on an empty table and for a row being inserted.
     std::optional<qint64> currentKey() const;
+    // While inserting: the key of the row the new row is shown before; nullopt when it is shown
+    // after the last row (append(), or insert() on an empty table).
+    std::optional<qint64> insertionKey() const { return m_insertBefore; }
 
     void edit();
     // Starts a new row before the current one (in display; rows are kept in key order, so a
@@ -78,6 +82,7 @@ public:
     // value); an untouched inserted row can be dropped with cancel().
     bool modified() const { return m_modified; }
 
+    // False when closed, or when the storage refuses changes (read-only file, cached updates).
     bool canModify() const;
 
     // The field list: persistent fields in their declared order if any, else one field object
@@ -105,7 +110,7 @@ public:
     void setCurrentValue(int fieldIndex, const QVariant &value);
 
     // Display name for messages: the component's name, or the table's.
-    QString displayName() const;
+    virtual QString displayName() const;
 
 signals:
     void stateChanged();
@@ -135,9 +140,14 @@ protected:
     virtual void doUpdate(qint64 key, const QList<QVariant> &original, const QList<QVariant> &values) = 0;
     virtual void doDelete(qint64 key, const QList<QVariant> &original) = 0;
     virtual bool doCanModify() const = 0;
+    // Why doCanModify() is false, as a sentence naming the data set; used by edit(), insert(),
+    // append() and deleteRecord() when they refuse.
+    virtual QString doReadOnlyReason() const;
 
-    // For subclasses building the field list on open.
+    // For subclasses building the field list on open: either the persistent fields (in their
+    // order), or fields made for the columns, which the data set then owns until it closes.
     void setFieldList(QList<TField *> fields);
+    void setOwnedFields(std::vector<std::unique_ptr<TField>> fields);
     const QList<TField *> &persistentFields() const { return m_persistent; }
     bool loading() const { return m_loading; }
 
@@ -146,8 +156,13 @@ private:
     void attachPersistent(TField *field);
     void detachPersistent(TField *field);
     void setCurrent(std::optional<RowData> row);
-    void checkBrowse(const char *operation) const;
+    void checkActive(const QString &operation) const;
+    void checkModifiable() const;
+    void checkRequired() const;
+    // Before the cursor leaves the current row: a row being edited or inserted is posted.
     void leaveEditing();
+    void clearFields();
+    void startInsert(std::optional<qint64> before);
 
     DataSetState m_state = DataSetState::Inactive;
     bool m_loading = false;
@@ -160,4 +175,5 @@ private:
     std::optional<qint64> m_insertBefore;
     QList<TField *> m_fields;
     QList<TField *> m_persistent;
+    std::vector<std::unique_ptr<TField>> m_ownedFields;
 };

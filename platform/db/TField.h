@@ -42,11 +42,13 @@ public:
     // Position in the data set's field list, -1 while not attached to an open data set.
     int index() const { return m_index; }
 
+    // The current row's value (the edit buffer's while editing). Raises EDatabaseError naming
+    // the field when the data set is not open.
     QVariant value() const;
     bool isNull() const { return !value().isValid(); }
-    QString asString() const;   // "" for a null
-    qint32 asInteger() const;   // 0 for a null
-    bool asBoolean() const;     // false for a null
+    QString asString() const;   // "" for a null; as displayText()
+    qint32 asInteger() const;   // 0 for a null; raises for text that is no integer
+    bool asBoolean() const;     // false for a null; raises for text other than True/False
     // What a user sees in a grid cell: "" for a null, "True"/"False" for booleans.
     QString displayText() const;
 
@@ -55,9 +57,13 @@ public:
     // the size, an integer outside 32 bits, text that is no number or boolean. Never cuts.
     void setValue(const QVariant &value);
     // Parses user text for this kind ("" means null) and writes it through setValue.
+    // Integers: optional sign and decimal digits, spaces around ignored. Booleans: True or
+    // False in any case.
     void setText(const QString &text);
 
-    // Checks a value against this field's kind and size without writing it.
+    // Checks a value against this field's kind and size without writing it, and returns it in
+    // the field's type (QString, int, bool; invalid for a null). Raises EDatabaseError naming
+    // the field.
     QVariant validated(const QVariant &value) const;
 
 protected:
@@ -65,6 +71,9 @@ protected:
 
 private:
     friend class TDataSet;
+    qint32 validatedInteger(const QVariant &value) const;
+    bool validatedBoolean(const QVariant &value) const;
+
     QString m_fieldName;
     QPointer<TDataSet> m_dataSet;
     bool m_required = false;

@@ -57,8 +57,11 @@ public:
 
     // Where aliases are resolved; borrowed. Must be set before open.
     void setSession(db::Session *session) { m_session = session; }
+    // The component's name, or "Table 'item'".
+    QString displayName() const override;
     db::Session *session() const { return m_session; }
 
+    // Both refuse (EDatabaseError) to change while the table is open: close it first.
     QString databaseName() const { return m_databaseName; }
     void setDatabaseName(const QString &alias);
     QString tableName() const { return m_tableName; }
@@ -86,6 +89,7 @@ protected:
     void doUpdate(qint64 key, const QList<QVariant> &original, const QList<QVariant> &values) override;
     void doDelete(qint64 key, const QList<QVariant> &original) override;
     bool doCanModify() const override;
+    QString doReadOnlyReason() const override;
 
 private:
     db::Session *m_session = nullptr;

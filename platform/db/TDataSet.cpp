@@ -1,0 +1,596 @@
+#include "TDataSet.h"
+
+#include "EDatabaseError.h"
+
+namespace {
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isValid() != b.isValid()) {
+        return false;
+    }
+    return !a.isValid() || a == b;
+}
+
+} // namespace
+
+TDataSet::TDataSet(QObject *owner) : QObject(owner)
+{
+}
+
+TDataSet::~TDataSet()
+{
+    // No virtual calls here: the subclass is gone. Persistent fields belong to the window and
+    // only forget this data set; fields made on open die with it.
+    for (TField *field : std::as_const(m_persistent)) {
+        field->m_dataSet = nullptr;
+        field->m_index = -1;
+    }
+    m_persistent.clear();
+    m_fields.clear();
+    for (const auto &field : m_ownedFields) {
+        field->m_dataSet = nullptr;
+    }
+    m_ownedFields.clear();
+}
+
+void TDataSet::setActive(bool active)
+{
+    if (m_loading) {
+        m_activeOnLoad = active;
+        return;
+    }
+    if (active) {
+        open();
+    } else {
+        close();
+    }
+}
+
+void TDataSet::loaded()
+{
+    m_loading = false;
+    if (m_activeOnLoad) {
+        m_activeOnLoad = false;
+        open();
+    }
+}
+
+void TDataSet::open()
+{
+    if (active()) {
+        return;
+    }
+    try {
+        doOpen();
+        m_current = doFirst();
+    } catch (...) {
+        // doOpen may have built fields or half the storage before failing.
+        try {
+            doClose();
+        } catch (...) {
+        }
+        clearFields();
+        m_current.reset();
+        throw;
+    }
+    m_state = DataSetState::Browse;
+    m_modified = false;
+    m_bof = true;
+    m_eof = !m_current;
+    emit stateChanged();
+    emit dataChanged();
+    emit scrolled();
+}
+
+void TDataSet::close()
+{
+    if (!active()) {
+        return;
+    }
+    // Closing drops an unposted row, as a cursor does; views have had their chance through
+    // post() before.
+    m_state = DataSetState::Inactive;
+    doClose();
+    clearFields();
+    m_current.reset();
+    m_buffer = RowData();
+    m_insertBefore.reset();
+    m_modified = false;
+    m_eof = true;
+    m_bof = true;
+    emit stateChanged();
+    emit dataChanged();
+    emit scrolled();
+}
+
+bool TDataSet::isEmpty() const
+{
+    if (!active()) {
+        return true;
+    }
+    return !doFirst().has_value();
+}
+
+void TDataSet::first()
+{
+    checkActive(QStringLiteral("move to the first row"));
+    leaveEditing();
+    m_current = doFirst();
+    m_bof = true;
+    m_eof = !m_current;
+    emit scrolled();
+}
+
+void TDataSet::last()
+{
+    checkActive(QStringLiteral("move to the last row"));
+    leaveEditing();
+    m_current = doLast();
+    m_eof = true;
+    m_bof = !m_current;
+    emit scrolled();
+}
+
+void TDataSet::next()
+{
+    checkActive(QStringLiteral("move to the next row"));
+    leaveEditing();
+    if (m_current) {
+        if (std::optional<RowData> row = doAfter(m_current->key)) {
+            setCurrent(std::move(row));
+            m_bof = false;
+            m_eof = false;
+        } else {
+            m_eof = true;
+        }
+    } else {
+        m_eof = true;
+    }
+    emit scrolled();
+}
+
+void TDataSet::prior()
+{
+    checkActive(QStringLiteral("move to the prior row"));
+    leaveEditing();
+    if (m_current) {
+        if (std::optional<RowData> row = doBefore(m_current->key)) {
+            setCurrent(std::move(row));
+            m_bof = false;
+            m_eof = false;
+        } else {
+            m_bof = true;
+        }
+    } else {
+        m_bof = true;
+    }
+    emit scrolled();
+}
+
+int TDataSet::moveBy(int n)
+{
+    checkActive(QStringLiteral("move"));
+    if (n == 0) {
+        return 0;
+    }
+    leaveEditing();
+    const bool forward = n > 0;
+    const int wanted = forward ? n : -n;
+    int moved = 0;
+    if (m_current) {
+        std::vector<RowData> rows = doRows(m_current->key, wanted, forward);
+        moved = int(rows.size());
+        if (moved > 0) {
+            setCurrent(forward ? std::move(rows.back()) : std::move(rows.front()));
+            m_bof = false;
+            m_eof = false;
+        }
+    }
+    if (moved < wanted) {
+        (forward ? m_eof : m_bof) = true;
+    }
+    emit scrolled();
+    return forward ? moved : -moved;
+}
+
+bool TDataSet::locate(qint64 key)
+{
+    checkActive(QStringLiteral("locate a row"));
+    std::optional<RowData> row = doRead(key);
+    if (!row) {
+        return false;
+    }
+    if (m_current && m_current->key == key && m_state == DataSetState::Browse) {
+        return true;
+    }
+    leaveEditing();
+    setCurrent(std::move(row));
+    m_bof = false;
+    m_eof = false;
+    emit scrolled();
+    return true;
+}
+
+std::optional<qint64> TDataSet::currentKey() const
+{
+    if (m_state == DataSetState::Insert || !m_current) {
+        return std::nullopt;
+    }
+    return m_current->key;
+}
+
+void TDataSet::edit()
+{
+    checkActive(QStringLiteral("edit"));
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) {
+        return;
+    }
+    checkModifiable();
+    if (!m_current) {
+        // Nothing to edit: typing into an empty table starts a new row.
+        startInsert(std::nullopt);
+        return;
+    }
+    m_buffer = *m_current;
+    m_modified = false;
+    m_state = DataSetState::Edit;
+    emit stateChanged();
+}
+
+void TDataSet::insert()
+{
+    checkActive(QStringLiteral("insert a row"));
+    checkModifiable();
+    leaveEditing();
+    startInsert(currentKey());
+}
+
+void TDataSet::append()
+{
+    checkActive(QStringLiteral("append a row"));
+    checkModifiable();
+    leaveEditing();
+    startInsert(std::nullopt);
+}
+
+void TDataSet::startInsert(std::optional<qint64> before)
+{
+    m_insertBefore = before;
+    m_buffer = RowData();
+    m_buffer.values = QList<QVariant>(m_fields.size());
+    m_modified = false;
+    m_state = DataSetState::Insert;
+    emit stateChanged();
+    emit dataChanged();
+    emit scrolled();
+}
+
+void TDataSet::post()
+{
+    checkActive(QStringLiteral("post"));
+    if (m_state == DataSetState::Browse) {
+        return;
+    }
+    if (m_state == DataSetState::Edit && !m_modified) {
+        m_state = DataSetState::Browse;
+        m_buffer = RowData();
+        emit stateChanged();
+        return;
+    }
+    checkRequired();
+    // Nothing below changes this object until the write has succeeded, so a refused post
+    // leaves the state and the typed values as they were.
+    qint64 key = 0;
+    if (m_state == DataSetState::Edit) {
+        key = m_current->key;
+        doUpdate(key, m_current->values, m_buffer.values);
+    } else {
+        key = doInsert(m_buffer.values);
+    }
+    std::optional<RowData> stored;
+    try {
+        stored = doRead(key);
+    } catch (const EDatabaseError &) {
+        // The row is written; showing the typed values is the best left to do.
+    }
+    if (!stored) {
+        stored = RowData{key, m_buffer.values};
+    }
+    m_current = std::move(stored);
+    m_state = DataSetState::Browse;
+    m_buffer = RowData();
+    m_insertBefore.reset();
+    m_modified = false;
+    m_bof = false;
+    m_eof = false;
+    emit stateChanged();
+    emit dataChanged();
+    emit scrolled();
+}
+
+void TDataSet::cancel()
+{
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert) {
+        return;
+    }
+    const bool wasInsert = m_state == DataSetState::Insert;
+    m_state = DataSetState::Browse;
+    m_buffer = RowData();
+    m_insertBefore.reset();
+    m_modified = false;
+    emit stateChanged();
+    if (wasInsert) {
+        emit dataChanged();
+    }
+    emit scrolled();
+}
+
+void TDataSet::deleteRecord()
+{
+    checkActive(QStringLiteral("delete a row"));
+    checkModifiable();
+    if (m_state == DataSetState::Insert) {
+        // The row being inserted is not stored yet: deleting it is dropping it.
+        cancel();
+        return;
+    }
+    if (!m_current) {
+        throw EDatabaseError(QStringLiteral("%1 has no row to delete").arg(displayName()));
+    }
+    const qint64 key = m_current->key;
+    doDelete(key, m_current->values);
+
+    std::optional<RowData> following = doAfter(key);
+    if (!following) {
+        following = doBefore(key);
+    }
+    const bool wasEditing = m_state == DataSetState::Edit;
+    m_state = DataSetState::Browse;
+    m_buffer = RowData();
+    m_modified = false;
+    m_current = std::move(following);
+    m_bof = !m_current;
+    m_eof = !m_current;
+    if (wasEditing) {
+        emit stateChanged();
+    }
+    emit dataChanged();
+    emit scrolled();
+}
+
+void TDataSet::refresh()
+{
+    checkActive(QStringLiteral("refresh"));
+    leaveEditing();
+    std::optional<RowData> row;
+    if (m_current) {
+        row = doRead(m_current->key);
+        if (!row) {
+            row = doAfter(m_current->key);
+        }
+        if (!row) {
+            row = doBefore(m_current->key);
+        }
+    } else {
+        row = doFirst();
+    }
+    m_current = std::move(row);
+    if (!m_current) {
+        m_bof = true;
+        m_eof = true;
+    }
+    emit dataChanged();
+    emit scrolled();
+}
+
+bool TDataSet::canModify() const
+{
+    return active() && doCanModify();
+}
+
+QString TDataSet::doReadOnlyReason() const
+{
+    return QStringLiteral("%1 is read-only").arg(displayName());
+}
+
+TField *TDataSet::findField(const QString &name) const
+{
+    const QList<TField *> &list = active() ? m_fields : m_persistent;
+    for (TField *field : list) {
+        if (field->fieldName().compare(name, Qt::CaseInsensitive) == 0) {
+            return field;
+        }
+    }
+    return nullptr;
+}
+
+TField *TDataSet::fieldByName(const QString &name) const
+{
+    if (TField *field = findField(name)) {
+        return field;
+    }
+    throw EDatabaseError(QStringLiteral("%1: field '%2' not found").arg(displayName(), name));
+}
+
+std::vector<RowData> TDataSet::firstRows(int count) const
+{
+    if (!active() || count <= 0) {
+        return {};
+    }
+    return doRows(std::nullopt, count, true);
+}
+
+std::vector<RowData> TDataSet::lastRows(int count) const
+{
+    if (!active() || count <= 0) {
+        return {};
+    }
+    return doRows(std::nullopt, count, false);
+}
+
+std::vector<RowData> TDataSet::rowsAfter(qint64 key, int count) const
+{
+    if (!active() || count <= 0) {
+        return {};
+    }
+    return doRows(key, count, true);
+}
+
+std::vector<RowData> TDataSet::rowsBefore(qint64 key, int count) const
+{
+    if (!active() || count <= 0) {
+        return {};
+    }
+    return doRows(key, count, false);
+}
+
+double TDataSet::approximatePosition() const
+{
+    if (!active() || !m_current) {
+        return 0.0;
+    }
+    return doPosition(m_current->key);
+}
+
+void TDataSet::seekApproximate(double fraction)
+{
+    checkActive(QStringLiteral("move"));
+    leaveEditing();
+    if (!(fraction >= 0.0)) {  // also catches NaN
+        fraction = 0.0;
+    }
+    fraction = std::min(fraction, 1.0);
+    if (std::optional<RowData> row = doSeek(fraction)) {
+        setCurrent(std::move(row));
+        m_bof = false;
+        m_eof = false;
+    }
+    emit scrolled();
+}
+
+QVariant TDataSet::currentValue(int fieldIndex) const
+{
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) {
+        return m_buffer.values.value(fieldIndex);
+    }
+    return m_current ? m_current->values.value(fieldIndex) : QVariant();
+}
+
+void TDataSet::setCurrentValue(int fieldIndex, const QVariant &value)
+{
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert) {
+        throw EDatabaseError(QStringLiteral("%1 is not in edit or insert mode").arg(displayName()));
+    }
+    if (fieldIndex < 0 || fieldIndex >= m_fields.size()) {
+        throw EDatabaseError(QStringLiteral("%1 has no field number %2").arg(displayName()).arg(fieldIndex));
+    }
+    const TField *field = m_fields.at(fieldIndex);
+    if (field->kind() == FieldKind::AutoInc) {
+        throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(field->fieldName()));
+    }
+    QVariant checked = field->validated(value);
+    if (sameValue(m_buffer.values.at(fieldIndex), checked)) {
+        return;
+    }
+    m_buffer.values[fieldIndex] = std::move(checked);
+    m_modified = true;
+    emit fieldChanged(fieldIndex);
+}
+
+QString TDataSet::displayName() const
+{
+    return objectName().isEmpty() ? QStringLiteral("The data set") : objectName();
+}
+
+void TDataSet::setFieldList(QList<TField *> fields)
+{
+    m_fields = std::move(fields);
+    for (int i = 0; i < m_fields.size(); ++i) {
+        m_fields.at(i)->m_index = i;
+    }
+}
+
+void TDataSet::setOwnedFields(std::vector<std::unique_ptr<TField>> fields)
+{
+    QList<TField *> list;
+    for (const auto &field : fields) {
+        field->m_dataSet = this;
+        list.append(field.get());
+    }
+    m_ownedFields = std::move(fields);
+    setFieldList(std::move(list));
+}
+
+void TDataSet::attachPersistent(TField *field)
+{
+    if (!m_persistent.contains(field)) {
+        m_persistent.append(field);
+    }
+}
+
+void TDataSet::detachPersistent(TField *field)
+{
+    m_persistent.removeAll(field);
+    if (active() && m_fields.contains(field)) {
+        // A field of the open list is going away (its window is being torn down): the rows no
+        // longer match the list, so the data set closes rather than misread them.
+        try {
+            close();
+        } catch (...) {
+        }
+    }
+    m_fields.removeAll(field);
+}
+
+void TDataSet::setCurrent(std::optional<RowData> row)
+{
+    if (row) {
+        m_current = std::move(row);
+    }
+}
+
+void TDataSet::checkActive(const QString &operation) const
+{
+    if (!active()) {
+        throw EDatabaseError(QStringLiteral("Cannot %1: %2 is not open").arg(operation, displayName()));
+    }
+}
+
+void TDataSet::checkModifiable() const
+{
+    if (!doCanModify()) {
+        throw EDatabaseError(doReadOnlyReason());
+    }
+}
+
+void TDataSet::checkRequired() const
+{
+    for (int i = 0; i < m_fields.size(); ++i) {
+        const TField *field = m_fields.at(i);
+        if (field->required() && field->kind() != FieldKind::AutoInc && !m_buffer.values.value(i).isValid()) {
+            throw EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(field->fieldName()));
+        }
+    }
+}
+
+void TDataSet::leaveEditing()
+{
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) {
+        emit aboutToLeaveRow();
+        post();
+    }
+}
+
+void TDataSet::clearFields()
+{
+    for (TField *field : std::as_const(m_fields)) {
+        field->m_index = -1;
+    }
+    m_fields.clear();
+    std::vector<std::unique_ptr<TField>> owned = std::move(m_ownedFields);
+    m_ownedFields.clear();
+    for (const auto &field : owned) {
+        field->m_dataSet = nullptr;
+    }
+}

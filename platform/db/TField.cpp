@@ -1,0 +1,278 @@
+#include "TField.h"
+
+#include "TDataSet.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr qint64 minInteger = std::numeric_limits<qint32>::min();
+constexpr qint64 maxInteger = std::numeric_limits<qint32>::max();
+
+QString trueText()
+{
+    return QStringLiteral("True");
+}
+
+QString falseText()
+{
+    return QStringLiteral("False");
+}
+
+// Characters as a user counts them: a character outside the Basic Multilingual Plane is one,
+// though QString holds it in two UTF-16 units.
+qsizetype codePoints(const QString &text)
+{
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+        }
+        ++count;
+    }
+    return count;
+}
+
+bool isIntegerType(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+[[noreturn]] void outOfRange(const QString &shown, const QString &field)
+{
+    throw EDatabaseError(QStringLiteral("%1 is out of range for field '%2', which holds whole numbers from "
+                                        "-2147483648 to 2147483647")
+                             .arg(shown, field));
+}
+
+[[noreturn]] void notAnInteger(const QString &shown, const QString &field)
+{
+    throw EDatabaseError(QStringLiteral("'%1' is not a valid integer for field '%2'").arg(shown, field));
+}
+
+} // namespace
+
+TField::TField(QObject *owner) : QObject(owner)
+{
+}
+
+TField::~TField()
+{
+    if (m_dataSet) {
+        m_dataSet->detachPersistent(this);
+    }
+}
+
+void TField::setFieldName(const QString &name)
+{
+    m_fieldName = name;
+}
+
+void TField::setDataSet(TDataSet *dataSet)
+{
+    if (dataSet == m_dataSet) {
+        return;
+    }
+    // The field list of an open data set is fixed until it closes.
+    if ((m_dataSet && m_dataSet->active()) || (dataSet && dataSet->active())) {
+        const TDataSet *open = (m_dataSet && m_dataSet->active()) ? m_dataSet.data() : dataSet;
+        throw EDatabaseError(QStringLiteral("Field '%1' cannot be attached to or detached from %2 while it is open")
+                                 .arg(m_fieldName, open->displayName()));
+    }
+    if (m_dataSet) {
+        m_dataSet->detachPersistent(this);
+    }
+    m_dataSet = dataSet;
+    if (dataSet) {
+        dataSet->attachPersistent(this);
+    }
+}
+
+QVariant TField::value() const
+{
+    if (!m_dataSet) {
+        throw EDatabaseError(QStringLiteral("Field '%1' belongs to no data set").arg(m_fieldName));
+    }
+    if (!m_dataSet->active() || m_index < 0) {
+        throw EDatabaseError(
+            QStringLiteral("Field '%1' cannot be read: %2 is not open").arg(m_fieldName, m_dataSet->displayName()));
+    }
+    return m_dataSet->currentValue(m_index);
+}
+
+QString TField::asString() const
+{
+    return displayText();
+}
+
+qint32 TField::asInteger() const
+{
+    const QVariant stored = value();
+    if (!stored.isValid()) {
+        return 0;
+    }
+    if (stored.typeId() == QMetaType::Bool) {
+        return stored.toBool() ? 1 : 0;
+    }
+    return validatedInteger(stored);
+}
+
+bool TField::asBoolean() const
+{
+    const QVariant stored = value();
+    if (!stored.isValid()) {
+        return false;
+    }
+    if (stored.typeId() == QMetaType::Bool) {
+        return stored.toBool();
+    }
+    if (isIntegerType(stored)) {
+        return stored.toLongLong() != 0;
+    }
+    return validatedBoolean(stored);
+}
+
+QString TField::displayText() const
+{
+    const QVariant stored = value();
+    if (!stored.isValid()) {
+        return QString();
+    }
+    if (stored.typeId() == QMetaType::Bool) {
+        return stored.toBool() ? trueText() : falseText();
+    }
+    if (isIntegerType(stored)) {
+        return QString::number(stored.toLongLong());
+    }
+    return stored.toString();
+}
+
+void TField::setValue(const QVariant &value)
+{
+    if (!m_dataSet) {
+        throw EDatabaseError(QStringLiteral("Field '%1' belongs to no data set").arg(m_fieldName));
+    }
+    if (!m_dataSet->active() || m_index < 0) {
+        throw EDatabaseError(
+            QStringLiteral("Field '%1' cannot be set: %2 is not open").arg(m_fieldName, m_dataSet->displayName()));
+    }
+    m_dataSet->setCurrentValue(m_index, value);
+}
+
+void TField::setText(const QString &text)
+{
+    setValue(text.isEmpty() ? QVariant() : QVariant(text));
+}
+
+QVariant TField::validated(const QVariant &value) const
+{
+    if (!value.isValid() || value.isNull()) {
+        return QVariant();
+    }
+    switch (kind()) {
+    case FieldKind::String: {
+        if (!value.canConvert<QString>()) {
+            throw EDatabaseError(QStringLiteral("A %1 value cannot be stored in the string field '%2'")
+                                     .arg(QString::fromLatin1(value.typeName()), m_fieldName));
+        }
+        const QString text = value.toString();
+        const qsizetype length = codePoints(text);
+        if (length > size()) {
+            throw EDatabaseError(QStringLiteral("Value for field '%1' is %2 characters long; the field holds at most %3")
+                                     .arg(m_fieldName)
+                                     .arg(length)
+                                     .arg(size()));
+        }
+        return text;
+    }
+    case FieldKind::Integer:
+    case FieldKind::AutoInc:
+        return validatedInteger(value);
+    case FieldKind::Boolean:
+        return validatedBoolean(value);
+    }
+    return QVariant();
+}
+
+qint32 TField::validatedInteger(const QVariant &value) const
+{
+    if (value.typeId() == QMetaType::ULongLong || value.typeId() == QMetaType::ULong) {
+        const qulonglong number = value.toULongLong();
+        if (number > qulonglong(maxInteger)) {
+            outOfRange(QString::number(number), m_fieldName);
+        }
+        return qint32(number);
+    }
+    if (isIntegerType(value)) {
+        const qint64 number = value.toLongLong();
+        if (number < minInteger || number > maxInteger) {
+            outOfRange(QString::number(number), m_fieldName);
+        }
+        return qint32(number);
+    }
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+        const double number = value.toDouble();
+        if (!std::isfinite(number) || std::trunc(number) != number) {
+            notAnInteger(QString::number(number), m_fieldName);
+        }
+        if (number < double(minInteger) || number > double(maxInteger)) {
+            outOfRange(QString::number(number, 'f', 0), m_fieldName);
+        }
+        return qint32(number);
+    }
+    if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
+        const QString text = value.toString();
+        const QString trimmed = text.trimmed();
+        static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
+        if (!digits.match(trimmed).hasMatch()) {
+            notAnInteger(text, m_fieldName);
+        }
+        bool ok = false;
+        const qint64 number = trimmed.toLongLong(&ok);
+        if (!ok || number < minInteger || number > maxInteger) {
+            outOfRange(trimmed, m_fieldName);
+        }
+        return qint32(number);
+    }
+    notAnInteger(value.toString(), m_fieldName);
+}
+
+bool TField::validatedBoolean(const QVariant &value) const
+{
+    if (value.typeId() == QMetaType::Bool) {
+        return value.toBool();
+    }
+    const QString text = value.toString();
+    if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
+        const QString trimmed = text.trimmed();
+        if (trimmed.compare(trueText(), Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+        if (trimmed.compare(falseText(), Qt::CaseInsensitive) == 0) {
+            return false;
+        }
+    }
+    throw EDatabaseError(
+        QStringLiteral("'%1' is not a valid boolean for field '%2'; it takes True or False").arg(text, m_fieldName));
+}
+
+// The property DataSet needs the complete TDataSet type where its meta-object is made.
+#include "moc_TField.cpp"

@@ -1,0 +1,579 @@
+#include "TTable.h"
+
+#include "Connection.h"
+#include "EDatabaseError.h"
+#include "Session.h"
+#include "SqliteError.h"
+#include "Statement.h"
+#include "Transaction.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+QString quoted(const QString &identifier)
+{
+    QString doubled = identifier;
+    doubled.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + doubled + QLatin1Char('"');
+}
+
+QString kindWithArticle(FieldKind kind)
+{
+    switch (kind) {
+    case FieldKind::String:
+        return QStringLiteral("a string");
+    case FieldKind::Integer:
+        return QStringLiteral("an integer");
+    case FieldKind::AutoInc:
+        return QStringLiteral("an auto-increment");
+    case FieldKind::Boolean:
+        return QStringLiteral("a boolean");
+    }
+    return QString();
+}
+
+// One column of the table as this program understands it.
+struct Column {
+    QString name;
+    FieldKind kind = FieldKind::Integer;
+    int size = 0;
+    bool notNull = false;
+};
+
+std::unique_ptr<TField> makeField(const Column &column)
+{
+    std::unique_ptr<TField> field;
+    switch (column.kind) {
+    case FieldKind::String: {
+        auto string = std::make_unique<TStringField>();
+        string->setSize(column.size);
+        field = std::move(string);
+        break;
+    }
+    case FieldKind::Integer:
+        field = std::make_unique<TIntegerField>();
+        break;
+    case FieldKind::AutoInc:
+        field = std::make_unique<TAutoIncField>();
+        break;
+    case FieldKind::Boolean:
+        field = std::make_unique<TBooleanField>();
+        break;
+    }
+    field->setFieldName(column.name);
+    field->setRequired(column.notNull && column.kind != FieldKind::AutoInc);
+    return field;
+}
+
+} // namespace
+
+// What one open table holds: the column behind each field, and the statements, prepared once.
+struct TTable::Cursor {
+    QString alias;
+    QString file;
+    QString table;              // the name as stored in the schema
+    QStringList columns;        // the column of each field, in field order
+    QList<FieldKind> kinds;     // the kind of each field
+    QList<int> writable;        // indexes of the fields a post writes (all but auto-increment)
+    bool readOnly = false;
+
+    std::unique_ptr<db::Statement> first, last, after, before, read;
+    std::unique_ptr<db::Statement> rowsFirst, rowsLast, rowsAfter, rowsBefore;
+    std::unique_ptr<db::Statement> bounds, seek;
+    std::unique_ptr<db::Statement> insert, update, remove;
+};
+
+TTable::TTable(QObject *owner) : TDataSet(owner), m_fieldDefs(this), m_indexDefs(this)
+{
+}
+
+TTable::~TTable()
+{
+    // Statements before the connection they were prepared on.
+    m_cursor.reset();
+    m_connection.reset();
+}
+
+void TTable::setDatabaseName(const QString &alias)
+{
+    if (alias == m_databaseName) {
+        return;
+    }
+    if (active()) {
+        throw EDatabaseError(
+            QStringLiteral("%1: DatabaseName cannot be changed while the table is open; close it first").arg(displayName()));
+    }
+    m_databaseName = alias;
+}
+
+void TTable::setTableName(const QString &name)
+{
+    if (name == m_tableName) {
+        return;
+    }
+    if (active()) {
+        throw EDatabaseError(
+            QStringLiteral("%1: TableName cannot be changed while the table is open; close it first").arg(displayName()));
+    }
+    m_tableName = name;
+}
+
+QString TTable::displayName() const
+{
+    if (!objectName().isEmpty()) {
+        return objectName();
+    }
+    return m_tableName.isEmpty() ? QStringLiteral("The table") : QStringLiteral("Table '%1'").arg(m_tableName);
+}
+
+void TTable::doOpen()
+{
+    if (!m_session) {
+        throw EDatabaseError(QStringLiteral("%1 has no session to resolve alias '%2'").arg(displayName(), m_databaseName));
+    }
+    if (m_databaseName.isEmpty()) {
+        throw EDatabaseError(QStringLiteral("%1: DatabaseName is not set").arg(displayName()));
+    }
+    if (m_tableName.isEmpty()) {
+        throw EDatabaseError(QStringLiteral("%1: TableName is not set").arg(displayName()));
+    }
+    const db::AliasEntry &entry = m_session->config().resolve(m_databaseName);
+    auto cursor = std::make_unique<Cursor>();
+    cursor->alias = entry.name;
+    cursor->file = entry.path;
+    const QString where = QStringLiteral("the database file %1 of alias '%2'").arg(entry.path, entry.name);
+
+    const QFileInfo info(entry.path);
+    if (!info.exists()) {
+        throw EDatabaseError(QStringLiteral("%1: %2 does not exist").arg(displayName(), where));
+    }
+    if (info.isDir()) {
+        throw EDatabaseError(QStringLiteral("%1: %2 is a directory, not a database").arg(displayName(), where));
+    }
+
+    std::unique_ptr<db::Connection> connection;
+    QList<Column> columns;
+    try {
+        connection = std::make_unique<db::Connection>(entry.path, db::Connection::Mode::Existing);
+        connection->exec(QStringLiteral("PRAGMA busy_timeout=5000"));
+        // Read before anything could write: a file that is not a database must stay as it was.
+        try {
+            connection->queryText(QStringLiteral("SELECT 1 FROM sqlite_schema LIMIT 1"));
+        } catch (const db::SqliteError &error) {
+            if (error.primaryCode() == 26 /* SQLITE_NOTADB */) {
+                throw EDatabaseError(QStringLiteral("%1: %2 is not a database").arg(displayName(), where));
+            }
+            throw;
+        }
+
+        db::Statement schema(*connection, QStringLiteral("SELECT name, sql FROM sqlite_schema "
+                                                         "WHERE type = 'table' AND name = ? COLLATE NOCASE"));
+        schema.bind(1, m_tableName);
+        if (!schema.step()) {
+            throw EDatabaseError(
+                QStringLiteral("%1: table '%2' does not exist in %3").arg(displayName(), m_tableName, where));
+        }
+        cursor->table = schema.columnText(0);
+        const QString createSql = schema.columnText(1);
+        schema.reset();
+
+        db::Statement info(*connection, QStringLiteral("SELECT name, type, \"notnull\", pk, hidden "
+                                                       "FROM pragma_table_xinfo(?)"));
+        info.bind(1, cursor->table);
+        struct Raw {
+            QString name, type;
+            bool notNull;
+            int pk;
+        };
+        QList<Raw> raws;
+        int keyColumns = 0;
+        while (info.step()) {
+            if (info.columnInt64(4) != 0) {
+                continue;  // generated columns cannot be written
+            }
+            raws.append({info.columnText(0), info.columnText(1), info.columnInt64(2) != 0, int(info.columnInt64(3))});
+            if (raws.constLast().pk > 0) {
+                ++keyColumns;
+            }
+        }
+        static const QRegularExpression varchar(QStringLiteral("^VARCHAR\\s*\\(\\s*([0-9]{1,9})\\s*\\)$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        const bool withoutRowid = createSql.contains(QStringLiteral("WITHOUT ROWID"), Qt::CaseInsensitive);
+        for (const Raw &raw : raws) {
+            Column column;
+            column.name = raw.name;
+            column.notNull = raw.notNull;
+            const QString type = raw.type.simplified();
+            const QRegularExpressionMatch size = varchar.match(type);
+            if (type.compare(QStringLiteral("INTEGER"), Qt::CaseInsensitive) == 0) {
+                // The single INTEGER PRIMARY KEY is the row's key: the database assigns it.
+                const bool key = raw.pk > 0 && keyColumns == 1 && !withoutRowid;
+                column.kind = key ? FieldKind::AutoInc : FieldKind::Integer;
+            } else if (type.compare(QStringLiteral("BOOLEAN"), Qt::CaseInsensitive) == 0) {
+                column.kind = FieldKind::Boolean;
+            } else if (size.hasMatch() && size.captured(1).toInt() > 0) {
+                column.kind = FieldKind::String;
+                column.size = size.captured(1).toInt();
+            } else {
+                throw EDatabaseError(QStringLiteral("%1: field '%2' of table '%3' has the type '%4', which this "
+                                                    "program does not handle (VARCHAR(n), INTEGER or BOOLEAN)")
+                                         .arg(displayName(), raw.name, cursor->table, raw.type));
+            }
+            columns.append(column);
+        }
+    } catch (const db::SqliteError &error) {
+        throw EDatabaseError(QStringLiteral("%1: cannot open %2: %3").arg(displayName(), where, error.message()));
+    }
+
+    // The field list: the persistent fields, each checked against its column, or one new field
+    // per column.
+    const QList<TField *> &persistent = persistentFields();
+    if (!persistent.isEmpty()) {
+        for (TField *field : persistent) {
+            const auto column = std::find_if(columns.cbegin(), columns.cend(), [&](const Column &c) {
+                return c.name.compare(field->fieldName(), Qt::CaseInsensitive) == 0;
+            });
+            if (column == columns.cend()) {
+                throw EDatabaseError(QStringLiteral("%1: field '%2' does not exist in table '%3'")
+                                         .arg(displayName(), field->fieldName(), cursor->table));
+            }
+            if (column->kind != field->kind()) {
+                throw EDatabaseError(QStringLiteral("%1: field '%2' is %3 field in table '%4', not %5 field")
+                                         .arg(displayName(), field->fieldName(), kindWithArticle(column->kind),
+                                              cursor->table, kindWithArticle(field->kind())));
+            }
+            if (column->kind == FieldKind::String && column->size != field->size()) {
+                throw EDatabaseError(QStringLiteral("%1: field '%2' holds %3 characters, but in table '%4' it holds %5")
+                                         .arg(displayName(), field->fieldName())
+                                         .arg(field->size())
+                                         .arg(cursor->table)
+                                         .arg(column->size));
+            }
+            // The column refuses nulls whatever the description says; refuse them here with a
+            // message naming the field rather than at the database.
+            if (column->notNull && column->kind != FieldKind::AutoInc) {
+                field->setRequired(true);
+            }
+            cursor->columns.append(column->name);
+            cursor->kinds.append(column->kind);
+        }
+        setFieldList(persistent);
+    } else {
+        std::vector<std::unique_ptr<TField>> fields;
+        for (const Column &column : std::as_const(columns)) {
+            fields.push_back(makeField(column));
+            cursor->columns.append(column.name);
+            cursor->kinds.append(column.kind);
+        }
+        setOwnedFields(std::move(fields));
+    }
+    for (int i = 0; i < cursor->kinds.size(); ++i) {
+        if (cursor->kinds.at(i) != FieldKind::AutoInc) {
+            cursor->writable.append(i);
+        }
+    }
+
+    try {
+        cursor->readOnly = connection->isReadOnly();
+        if (!cursor->readOnly) {
+            // WAL lets the two views and other programs read while one writes. Failing to switch
+            // (another program holds the file) leaves the file's own journal mode, which works.
+            try {
+                if (connection->queryText(QStringLiteral("PRAGMA journal_mode")).compare(
+                        QStringLiteral("wal"), Qt::CaseInsensitive) != 0) {
+                    connection->queryText(QStringLiteral("PRAGMA journal_mode=WAL"));
+                }
+            } catch (const db::SqliteError &) {
+            }
+        }
+        // A post is on disk when it returns.
+        connection->exec(QStringLiteral("PRAGMA synchronous=FULL"));
+
+        const QString table = quoted(cursor->table);
+        QStringList selected{QStringLiteral("rowid")};
+        for (const QString &column : std::as_const(cursor->columns)) {
+            selected.append(quoted(column));
+        }
+        const QString select = QStringLiteral("SELECT %1 FROM %2 ").arg(selected.join(QStringLiteral(", ")), table);
+        auto prepare = [&](const QString &sql) { return std::make_unique<db::Statement>(*connection, sql); };
+        cursor->first = prepare(select + QStringLiteral("ORDER BY rowid LIMIT 1"));
+        cursor->last = prepare(select + QStringLiteral("ORDER BY rowid DESC LIMIT 1"));
+        cursor->after = prepare(select + QStringLiteral("WHERE rowid > ? ORDER BY rowid LIMIT 1"));
+        cursor->before = prepare(select + QStringLiteral("WHERE rowid < ? ORDER BY rowid DESC LIMIT 1"));
+        cursor->read = prepare(select + QStringLiteral("WHERE rowid = ?"));
+        cursor->rowsFirst = prepare(select + QStringLiteral("ORDER BY rowid LIMIT ?"));
+        cursor->rowsLast = prepare(select + QStringLiteral("ORDER BY rowid DESC LIMIT ?"));
+        cursor->rowsAfter = prepare(select + QStringLiteral("WHERE rowid > ? ORDER BY rowid LIMIT ?"));
+        cursor->rowsBefore = prepare(select + QStringLiteral("WHERE rowid < ? ORDER BY rowid DESC LIMIT ?"));
+        cursor->bounds = prepare(QStringLiteral("SELECT min(rowid), max(rowid) FROM %1").arg(table));
+        cursor->seek = prepare(select + QStringLiteral("WHERE rowid >= ? ORDER BY rowid LIMIT 1"));
+
+        QStringList matches{QStringLiteral("rowid = ?")};
+        for (const QString &column : std::as_const(cursor->columns)) {
+            matches.append(quoted(column) + QStringLiteral(" IS ?"));
+        }
+        const QString original = matches.join(QStringLiteral(" AND "));
+        QStringList written, placeholders, assignments;
+        for (int index : std::as_const(cursor->writable)) {
+            written.append(quoted(cursor->columns.at(index)));
+            placeholders.append(QStringLiteral("?"));
+            assignments.append(quoted(cursor->columns.at(index)) + QStringLiteral(" = ?"));
+        }
+        if (written.isEmpty()) {
+            cursor->insert = prepare(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table));
+            assignments.append(QStringLiteral("rowid = rowid"));
+        } else {
+            cursor->insert = prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                         .arg(table, written.join(QStringLiteral(", ")),
+                                              placeholders.join(QStringLiteral(", "))));
+        }
+        cursor->update = prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                     .arg(table, assignments.join(QStringLiteral(", ")), original));
+        cursor->remove = prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, original));
+    } catch (const db::SqliteError &error) {
+        throw EDatabaseError(QStringLiteral("%1: cannot open %2: %3").arg(displayName(), where, error.message()));
+    }
+    m_connection = std::move(connection);
+    m_cursor = std::move(cursor);
+}
+
+void TTable::doClose()
+{
+    m_cursor.reset();
+    m_connection.reset();
+}
+
+namespace {
+
+RowData readRow(const db::Statement &statement, const QList<FieldKind> &kinds)
+{
+    RowData row;
+    row.key = statement.columnInt64(0);
+    row.values.reserve(kinds.size());
+    for (int i = 0; i < kinds.size(); ++i) {
+        const int column = i + 1;
+        if (statement.isNull(column)) {
+            row.values.append(QVariant());
+            continue;
+        }
+        switch (kinds.at(i)) {
+        case FieldKind::String:
+            row.values.append(statement.columnText(column));
+            break;
+        case FieldKind::Integer:
+        case FieldKind::AutoInc: {
+            const qint64 number = statement.columnInt64(column);
+            if (number >= std::numeric_limits<qint32>::min() && number <= std::numeric_limits<qint32>::max()) {
+                row.values.append(int(number));
+            } else {
+                row.values.append(qlonglong(number));
+            }
+            break;
+        }
+        case FieldKind::Boolean:
+            row.values.append(statement.columnInt64(column) != 0);
+            break;
+        }
+    }
+    return row;
+}
+
+std::optional<RowData> readOne(db::Statement &statement, const QList<FieldKind> &kinds, const QVariantList &binds)
+{
+    db::StatementReset reset(statement);
+    statement.bindAll(binds);
+    if (!statement.step()) {
+        return std::nullopt;
+    }
+    return readRow(statement, kinds);
+}
+
+std::vector<RowData> readMany(db::Statement &statement, const QList<FieldKind> &kinds, const QVariantList &binds)
+{
+    db::StatementReset reset(statement);
+    statement.bindAll(binds);
+    std::vector<RowData> rows;
+    while (statement.step()) {
+        rows.push_back(readRow(statement, kinds));
+    }
+    return rows;
+}
+
+// The values of the given fields, in the form they are bound in.
+QVariantList valuesAt(const QList<QVariant> &values, const QList<int> &indexes)
+{
+    QVariantList picked;
+    for (int index : indexes) {
+        picked.append(values.value(index));
+    }
+    return picked;
+}
+
+} // namespace
+
+std::optional<RowData> TTable::doFirst() const
+{
+    return readOne(*m_cursor->first, m_cursor->kinds, {});
+}
+
+std::optional<RowData> TTable::doLast() const
+{
+    return readOne(*m_cursor->last, m_cursor->kinds, {});
+}
+
+std::optional<RowData> TTable::doAfter(qint64 key) const
+{
+    return readOne(*m_cursor->after, m_cursor->kinds, {key});
+}
+
+std::optional<RowData> TTable::doBefore(qint64 key) const
+{
+    return readOne(*m_cursor->before, m_cursor->kinds, {key});
+}
+
+std::optional<RowData> TTable::doRead(qint64 key) const
+{
+    return readOne(*m_cursor->read, m_cursor->kinds, {key});
+}
+
+std::vector<RowData> TTable::doRows(std::optional<qint64> from, int count, bool forward) const
+{
+    std::vector<RowData> rows;
+    if (forward) {
+        rows = from ? readMany(*m_cursor->rowsAfter, m_cursor->kinds, {*from, count})
+                    : readMany(*m_cursor->rowsFirst, m_cursor->kinds, {count});
+    } else {
+        rows = from ? readMany(*m_cursor->rowsBefore, m_cursor->kinds, {*from, count})
+                    : readMany(*m_cursor->rowsLast, m_cursor->kinds, {count});
+        std::reverse(rows.begin(), rows.end());
+    }
+    return rows;
+}
+
+namespace {
+
+struct Bounds {
+    qint64 min = 0;
+    qint64 max = 0;
+};
+
+std::optional<Bounds> readBounds(db::Statement &statement)
+{
+    db::StatementReset reset(statement);
+    if (!statement.step() || statement.isNull(0)) {
+        return std::nullopt;
+    }
+    return Bounds{statement.columnInt64(0), statement.columnInt64(1)};
+}
+
+} // namespace
+
+double TTable::doPosition(qint64 key) const
+{
+    const std::optional<Bounds> bounds = readBounds(*m_cursor->bounds);
+    if (!bounds || bounds->max <= bounds->min) {
+        return 0.0;
+    }
+    return std::clamp(double(key - bounds->min) / double(bounds->max - bounds->min), 0.0, 1.0);
+}
+
+std::optional<RowData> TTable::doSeek(double fraction) const
+{
+    const std::optional<Bounds> bounds = readBounds(*m_cursor->bounds);
+    if (!bounds) {
+        return std::nullopt;
+    }
+    const qint64 target = bounds->min + qint64(fraction * double(bounds->max - bounds->min));
+    return readOne(*m_cursor->seek, m_cursor->kinds, {std::clamp(target, bounds->min, bounds->max)});
+}
+
+qint64 TTable::doInsert(const QList<QVariant> &values)
+{
+    try {
+        db::Transaction transaction(*m_connection);
+        {
+            db::StatementReset reset(*m_cursor->insert);
+            m_cursor->insert->bindAll(valuesAt(values, m_cursor->writable));
+            m_cursor->insert->step();
+        }
+        const qint64 key = m_connection->lastInsertRowid();
+        transaction.commit();
+        return key;
+    } catch (const db::SqliteError &error) {
+        throw EDatabaseError(QStringLiteral("%1: the new row could not be written: %2").arg(displayName(), error.message()));
+    }
+}
+
+void TTable::doUpdate(qint64 key, const QList<QVariant> &original, const QList<QVariant> &values)
+{
+    try {
+        db::Transaction transaction(*m_connection);
+        int changed = 0;
+        {
+            db::StatementReset reset(*m_cursor->update);
+            QVariantList binds = valuesAt(values, m_cursor->writable);
+            binds.append(key);
+            binds.append(original);
+            m_cursor->update->bindAll(binds);
+            m_cursor->update->step();
+            changed = m_connection->changes();
+        }
+        if (changed == 0) {
+            throw EDatabaseError(QStringLiteral("The row with ID %1 was changed or deleted by another user since it was "
+                                                "read; your changes are kept in the editor")
+                                     .arg(key));
+        }
+        transaction.commit();
+    } catch (const db::SqliteError &error) {
+        throw EDatabaseError(
+            QStringLiteral("%1: the row with ID %2 could not be written: %3").arg(displayName()).arg(key).arg(error.message()));
+    }
+}
+
+void TTable::doDelete(qint64 key, const QList<QVariant> &original)
+{
+    try {
+        db::Transaction transaction(*m_connection);
+        int changed = 0;
+        {
+            db::StatementReset reset(*m_cursor->remove);
+            QVariantList binds{key};
+            binds.append(original);
+            m_cursor->remove->bindAll(binds);
+            m_cursor->remove->step();
+            changed = m_connection->changes();
+        }
+        if (changed == 0) {
+            throw EDatabaseError(QStringLiteral("The row with ID %1 was changed or deleted by another user since it was "
+                                                "read; it was not deleted")
+                                     .arg(key));
+        }
+        transaction.commit();
+    } catch (const db::SqliteError &error) {
+        throw EDatabaseError(
+            QStringLiteral("%1: the row with ID %2 could not be deleted: %3").arg(displayName()).arg(key).arg(error.message()));
+    }
+}
+
+bool TTable::doCanModify() const
+{
+    return !m_cachedUpdates && m_cursor && !m_cursor->readOnly;
+}
+
+QString TTable::doReadOnlyReason() const
+{
+    if (m_cachedUpdates) {
+        return QStringLiteral("%1 is read-only: it holds cached updates, which this program never applies")
+            .arg(displayName());
+    }
+    if (m_cursor && m_cursor->readOnly) {
+        return QStringLiteral("%1 is read-only: the database file %2 of alias '%3' cannot be written")
+            .arg(displayName(), m_cursor->file, m_cursor->alias);
+    }
+    return TDataSet::doReadOnlyReason();
+}

@@ -1,0 +1,272 @@
+#include "TableFixture.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QList<qint64> keysWalkingForward(TTable &table)
+{
+    QList<qint64> keys;
+    for (table.first(); !table.eof(); table.next()) {
+        keys.append(*table.currentKey());
+    }
+    return keys;
+}
+
+QList<qint64> keysWalkingBackward(TTable &table)
+{
+    QList<qint64> keys;
+    for (table.last(); !table.bof(); table.prior()) {
+        keys.append(*table.currentKey());
+    }
+    return keys;
+}
+
+struct CursorCase {
+    const char *name;
+    int rows;
+};
+
+class Cursor : public ::testing::TestWithParam<CursorCase> {
+};
+
+TEST_P(Cursor, WalksInKeyOrderAndFollowsTheEndRules)
+{
+    const int count = GetParam().rows;
+    std::vector<LayoutRow> rows;
+    for (int i = 0; i < count; ++i) {
+        rows.push_back(row(QStringLiteral("r%1").arg(i), i * 10));
+    }
+    TableFixture fixture(rows);
+    auto table = fixture.openTable();
+
+    QList<qint64> expected;
+    for (int i = 1; i <= count; ++i) {
+        expected.append(i);
+    }
+    QList<qint64> backward = expected;
+    std::reverse(backward.begin(), backward.end());
+
+    // Freshly opened: on the first row, bof set; eof set only when there is no row.
+    EXPECT_TRUE(table->bof());
+    EXPECT_EQ(table->eof(), count == 0);
+    EXPECT_EQ(table->isEmpty(), count == 0);
+    EXPECT_EQ(keysWalkingForward(*table), expected);
+    EXPECT_EQ(keysWalkingBackward(*table), backward);
+
+    table->first();
+    EXPECT_TRUE(table->bof());
+    EXPECT_EQ(table->eof(), count == 0);
+    if (count == 0) {
+        EXPECT_FALSE(table->currentKey().has_value());
+        table->next();
+        EXPECT_TRUE(table->eof());
+        EXPECT_TRUE(table->bof());
+        EXPECT_EQ(table->moveBy(3), 0);
+        return;
+    }
+    // next() from the last row sets eof and keeps the last row current; prior() likewise.
+    table->last();
+    table->next();
+    EXPECT_TRUE(table->eof());
+    EXPECT_EQ(table->currentKey(), qint64(count));
+    table->first();
+    table->prior();
+    EXPECT_TRUE(table->bof());
+    EXPECT_EQ(table->currentKey(), qint64(1));
+
+    // moveBy stops at the ends and says how far it went.
+    EXPECT_EQ(table->moveBy(count + 5), count - 1);
+    EXPECT_TRUE(table->eof());
+    EXPECT_EQ(table->currentKey(), qint64(count));
+    EXPECT_EQ(table->moveBy(-(count + 5)), -(count - 1));
+    EXPECT_TRUE(table->bof());
+    EXPECT_EQ(table->currentKey(), qint64(1));
+
+    EXPECT_TRUE(table->locate(count));
+    EXPECT_EQ(table->fieldByName(QStringLiteral("项目"))->asString(), QStringLiteral("r%1").arg(count - 1));
+    EXPECT_FALSE(table->locate(count + 100));
+    EXPECT_EQ(table->currentKey(), qint64(count));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Cursor,
+                         ::testing::Values(CursorCase{"Empty", 0}, CursorCase{"OneRow", 1}, CursorCase{"SeveralRows", 5}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Cursor, FollowsKeyOrderNotInsertionOrderAcrossGaps)
+{
+    TableFixture fixture;
+    fixture.database.exec(QStringLiteral("INSERT INTO item (ID, \"是否打印\") VALUES (30, 1), (7, 1), (1000, 0)"));
+    auto table = fixture.openTable();
+    EXPECT_EQ(keysWalkingForward(*table), (QList<qint64>{7, 30, 1000}));
+    EXPECT_EQ(keysWalkingBackward(*table), (QList<qint64>{1000, 30, 7}));
+}
+
+TEST(Cursor, ReadsScreenfulsWithoutMoving)
+{
+    std::vector<LayoutRow> rows;
+    for (int i = 0; i < 10; ++i) {
+        rows.push_back(row(QStringLiteral("r%1").arg(i), i));
+    }
+    TableFixture fixture(rows);
+    auto table = fixture.openTable();
+    table->locate(5);
+    auto keys = [](const std::vector<RowData> &got) {
+        QList<qint64> result;
+        for (const RowData &r : got) {
+            result.append(r.key);
+        }
+        return result;
+    };
+    EXPECT_EQ(keys(table->firstRows(3)), (QList<qint64>{1, 2, 3}));
+    EXPECT_EQ(keys(table->lastRows(3)), (QList<qint64>{8, 9, 10}));
+    EXPECT_EQ(keys(table->rowsAfter(5, 3)), (QList<qint64>{6, 7, 8}));
+    EXPECT_EQ(keys(table->rowsBefore(5, 3)), (QList<qint64>{2, 3, 4}));
+    EXPECT_EQ(keys(table->rowsAfter(9, 3)), (QList<qint64>{10}));
+    EXPECT_EQ(keys(table->rowsBefore(2, 3)), (QList<qint64>{1}));
+    EXPECT_EQ(table->currentKey(), qint64(5));
+    EXPECT_EQ(table->firstRows(1).front().values.value(1).toString(), QStringLiteral("r0"));
+
+    EXPECT_NEAR(table->approximatePosition(), 4.0 / 9.0, 1e-9);
+    table->seekApproximate(1.0);
+    EXPECT_EQ(table->currentKey(), qint64(10));
+    table->seekApproximate(0.0);
+    EXPECT_EQ(table->currentKey(), qint64(1));
+    table->seekApproximate(0.5);
+    EXPECT_EQ(table->currentKey(), qint64(5));
+}
+
+TEST(Fields, NullsReadAsEmptyAndZeroAndBooleansAsTrueFalse)
+{
+    TableFixture fixture({LayoutRow{std::nullopt, std::nullopt, std::nullopt, std::nullopt, false},
+                          LayoutRow{QStringLiteral("内容"), -40, 2147483647, QStringLiteral("标题"), true}});
+    auto table = fixture.openTable();
+
+    struct Expected {
+        const char *field;
+        const char *text;
+        qint32 integer;
+    };
+    const Expected nullRow[] = {{"ID", "1", 1}, {"项目", "", 0}, {"com", "", 0}, {"line", "", 0},
+                                {"内容", "", 0}, {"是否打印", "False", 0}};
+    const Expected fullRow[] = {{"ID", "2", 2},          {"项目", "内容", -1},
+                                {"com", "-40", -40},     {"line", "2147483647", 2147483647},
+                                {"内容", "标题", -1},    {"是否打印", "True", 1}};
+    for (const auto &[rows, key] : {std::pair{nullRow, 1}, std::pair{fullRow, 2}}) {
+        ASSERT_TRUE(table->locate(key));
+        for (int i = 0; i < 6; ++i) {
+            const Expected &e = rows[i];
+            SCOPED_TRACE(std::string(e.field) + " of row " + std::to_string(key));
+            TField *field = table->fieldByName(QString::fromUtf8(e.field));
+            EXPECT_EQ(field->displayText(), QString::fromUtf8(e.text));
+            EXPECT_EQ(field->asString(), QString::fromUtf8(e.text));
+            if (e.integer != -1) {
+                EXPECT_EQ(field->asInteger(), e.integer);
+            }
+        }
+    }
+    ASSERT_TRUE(table->locate(1));
+    EXPECT_TRUE(table->fieldByName(QStringLiteral("com"))->isNull());
+    EXPECT_FALSE(table->fieldByName(QStringLiteral("是否打印"))->isNull());
+}
+
+TEST(Fields, KindsSizesAndRequiredComeFromTheDeclaredTypes)
+{
+    TableFixture fixture;
+    auto table = fixture.openTable();
+    struct Expected {
+        const char *name;
+        FieldKind kind;
+        int size;
+        bool required;
+    };
+    const Expected expected[] = {{"ID", FieldKind::AutoInc, 0, false},     {"项目", FieldKind::String, 50, false},
+                                 {"com", FieldKind::Integer, 0, false},    {"line", FieldKind::Integer, 0, false},
+                                 {"内容", FieldKind::String, 50, false},   {"是否打印", FieldKind::Boolean, 0, true}};
+    ASSERT_EQ(table->fields().size(), 6);
+    for (int i = 0; i < 6; ++i) {
+        const TField *field = table->fields().at(i);
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(field->fieldName(), QString::fromUtf8(expected[i].name));
+        EXPECT_EQ(field->kind(), expected[i].kind);
+        EXPECT_EQ(field->size(), expected[i].size);
+        EXPECT_EQ(field->required(), expected[i].required);
+        EXPECT_EQ(field->index(), i);
+        EXPECT_EQ(field->dataSet(), table.get());
+    }
+    // Fields made on open go with the close.
+    QPointer<TField> made = table->fields().first();
+    table->close();
+    EXPECT_TRUE(made.isNull());
+    EXPECT_TRUE(table->fields().isEmpty());
+}
+
+TEST(Fields, LookupIgnoresCaseIncludingNonAsciiAndTakesTheFirstMatch)
+{
+    TableFixture fixture;
+    fixture.database.exec(QStringLiteral("CREATE TABLE other (\"ÄRGER\" INTEGER, \"ärger\" VARCHAR(5), \"Ωmega\" INTEGER)"));
+    auto item = fixture.openTable();
+    EXPECT_EQ(item->findField(QStringLiteral("COM")), item->fields().at(2));
+    EXPECT_EQ(item->findField(QStringLiteral("id")), item->fields().at(0));
+    EXPECT_EQ(item->findField(QStringLiteral("项目")), item->fields().at(1));
+    EXPECT_EQ(item->findField(QStringLiteral("nothing")), nullptr);
+    EXPECT_EQ(errorOf([&] { item->fieldByName(QStringLiteral("nothing")); }),
+              QStringLiteral("Table2: field 'nothing' not found"));
+
+    auto other = fixture.table(QStringLiteral("Other"));
+    other->setTableName(QStringLiteral("other"));
+    other->open();
+    EXPECT_EQ(other->findField(QStringLiteral("ärger")), other->fields().at(0));
+    EXPECT_EQ(other->findField(QStringLiteral("ÄrGeR")), other->fields().at(0));
+    EXPECT_EQ(other->findField(QStringLiteral("ωMEGA")), other->fields().at(2));
+}
+
+TEST(Loading, ActiveFromADescriptionOpensOnceLoaded)
+{
+    TableFixture fixture({row(QStringLiteral("a"), 1)});
+    auto table = fixture.table();
+    table->beginLoading();
+    table->setActive(true);
+    EXPECT_FALSE(table->active());
+    table->loaded();
+    EXPECT_TRUE(table->active());
+    EXPECT_EQ(table->currentKey(), qint64(1));
+
+    // Outside loading, Active acts at once.
+    table->setActive(false);
+    EXPECT_FALSE(table->active());
+    table->setActive(true);
+    EXPECT_TRUE(table->active());
+}
+
+TEST(Loading, NameChangesWhileOpenAreRefused)
+{
+    TableFixture fixture;
+    auto table = fixture.openTable();
+    EXPECT_EQ(errorOf([&] { table->setTableName(QStringLiteral("other")); }),
+              QStringLiteral("Table2: TableName cannot be changed while the table is open; close it first"));
+    EXPECT_EQ(errorOf([&] { table->setDatabaseName(QStringLiteral("other")); }),
+              QStringLiteral("Table2: DatabaseName cannot be changed while the table is open; close it first"));
+    EXPECT_EQ(table->tableName(), QStringLiteral("item"));
+    table->close();
+    table->setTableName(QStringLiteral("other"));
+    EXPECT_EQ(table->tableName(), QStringLiteral("other"));
+}
+
+TEST(Signals, OpenAndNavigationTellTheViews)
+{
+    TableFixture fixture({row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
+    auto table = fixture.table();
+    QSignalSpy state(table.get(), &TDataSet::stateChanged);
+    QSignalSpy scrolled(table.get(), &TDataSet::scrolled);
+    table->open();
+    EXPECT_EQ(state.count(), 1);
+    const int afterOpen = int(scrolled.count());
+    EXPECT_GE(afterOpen, 1);
+    table->next();
+    EXPECT_EQ(scrolled.count(), afterOpen + 1);
+}
+
+} // namespace

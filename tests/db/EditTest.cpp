@@ -1,0 +1,327 @@
+#include "TableFixture.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TField &field(TTable &table, const char *name)
+{
+    return *table.fieldByName(QString::fromUtf8(name));
+}
+
+TEST(Edit, ValuesAreSetOnlyWhileEditing)
+{
+    TableFixture fixture({row(QStringLiteral("a"), 1)});
+    auto table = fixture.openTable();
+    EXPECT_EQ(errorOf([&] { field(*table, "com").setValue(5); }),
+              QStringLiteral("Table2 is not in edit or insert mode"));
+    EXPECT_EQ(errorOf([&] { field(*table, "com").setText(QStringLiteral("5")); }),
+              QStringLiteral("Table2 is not in edit or insert mode"));
+    EXPECT_EQ(fixture.stored().value(0).value(2).toInt(), 1);
+}
+
+TEST(Edit, PostWritesTheRowAndReadsItBack)
+{
+    TableFixture fixture({row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
+    auto table = fixture.openTable();
+    table->next();
+    table->edit();
+    EXPECT_EQ(table->state(), DataSetState::Edit);
+    field(*table, "项目").setText(QStringLiteral("标题"));
+    field(*table, "com").setText(QStringLiteral(" 120 "));
+    field(*table, "是否打印").setText(QStringLiteral("false"));
+    field(*table, "内容").setText(QString());
+    EXPECT_TRUE(table->modified());
+    EXPECT_EQ(field(*table, "com").asInteger(), 120);
+    table->post();
+    EXPECT_EQ(table->state(), DataSetState::Browse);
+    EXPECT_EQ(table->currentKey(), qint64(2));
+    EXPECT_EQ(fixture.stored().value(1),
+              (QVariantList{2LL, QStringLiteral("标题"), 120LL, 0LL, QVariant(), 0LL}));
+    EXPECT_EQ(field(*table, "是否打印").displayText(), QStringLiteral("False"));
+}
+
+TEST(Edit, SettingAnEqualValueChangesNothingAndAnUnmodifiedPostWritesNothing)
+{
+    TableFixture fixture({row(QStringLiteral("a"), 40)});
+    fixture.database.exec(QStringLiteral("CREATE TABLE writes (n INTEGER)"));
+    fixture.database.exec(
+        QStringLiteral("CREATE TRIGGER counted AFTER UPDATE ON item BEGIN INSERT INTO writes VALUES (1); END"));
+    auto table = fixture.openTable();
+    table->edit();
+    QSignalSpy changed(table.get(), &TDataSet::fieldChanged);
+    field(*table, "com").setText(QStringLiteral("40"));
+    field(*table, "项目").setValue(QStringLiteral("a"));
+    field(*table, "是否打印").setText(QStringLiteral("TRUE"));
+    EXPECT_FALSE(table->modified());
+    EXPECT_EQ(changed.count(), 0);
+    table->post();
+    EXPECT_EQ(table->state(), DataSetState::Browse);
+    EXPECT_EQ(fixture.database.query(QStringLiteral("SELECT count(*) FROM writes")).value(0).value(0).toInt(), 0);
+}
+
+struct ValueCase {
+    const char *name;
+    const char *field;
+    QString text;
+    QString error;  // empty: accepted
+    QString shown = {};  // what the field shows once accepted, if not the text
+};
+
+void PrintTo(const ValueCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class Validation : public ::testing::TestWithParam<ValueCase> {
+};
+
+// A value that does not fit is refused with a message naming the field; the buffer keeps its
+// value and nothing reaches the file.
+TEST_P(Validation, RefusesWhatDoesNotFitAndNeverCuts)
+{
+    const ValueCase &c = GetParam();
+    TableFixture fixture({row(QStringLiteral("before"), 7, QStringLiteral("原文"))});
+    const QList<QVariantList> before = fixture.stored();
+    auto table = fixture.openTable();
+    table->edit();
+    TField &target = field(*table, c.field);
+    const QVariant old = target.value();
+    const QString error = errorOf([&] { target.setText(c.text); });
+    if (c.error.isEmpty()) {
+        EXPECT_EQ(error, QStringLiteral("(no error)"));
+        const QString shown = c.shown.isEmpty() ? c.text : c.shown;
+        EXPECT_EQ(target.displayText(), shown);
+        table->post();
+        EXPECT_EQ(field(*table, c.field).displayText(), shown);
+    } else {
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(target.value(), old);
+        EXPECT_FALSE(table->modified());
+        table->post();
+        EXPECT_EQ(fixture.stored(), before);
+    }
+}
+
+QString repeated(const QString &unit, int count)
+{
+    return unit.repeated(count);
+}
+
+const QString nonBmp = QString::fromUcs4(U"𠀀");  // one character, two UTF-16 units
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, Validation,
+    ::testing::Values(
+        ValueCase{"IntegerMax", "com", QStringLiteral("2147483647"), {}},
+        ValueCase{"IntegerMin", "com", QStringLiteral("-2147483648"), {}},
+        ValueCase{"IntegerAboveMax", "com", QStringLiteral("2147483648"),
+                  QStringLiteral("2147483648 is out of range for field 'com', which holds whole numbers from "
+                                 "-2147483648 to 2147483647")},
+        ValueCase{"IntegerBelowMin", "line", QStringLiteral("-2147483649"),
+                  QStringLiteral("-2147483649 is out of range for field 'line', which holds whole numbers from "
+                                 "-2147483648 to 2147483647")},
+        ValueCase{"IntegerHuge", "com", QStringLiteral("99999999999999999999999"),
+                  QStringLiteral("99999999999999999999999 is out of range for field 'com', which holds whole "
+                                 "numbers from -2147483648 to 2147483647")},
+        ValueCase{"IntegerText", "com", QStringLiteral("abc"), QStringLiteral("'abc' is not a valid integer for field 'com'")},
+        ValueCase{"IntegerFraction", "com", QStringLiteral("1.5"), QStringLiteral("'1.5' is not a valid integer for field 'com'")},
+        ValueCase{"String50", "项目", repeated(QStringLiteral("项"), 50), {}},
+        ValueCase{"String51", "项目", repeated(QStringLiteral("项"), 51),
+                  QStringLiteral("Value for field '项目' is 51 characters long; the field holds at most 50")},
+        ValueCase{"NonBmp50", "内容", repeated(nonBmp, 50), {}},
+        ValueCase{"NonBmp51", "内容", repeated(nonBmp, 51),
+                  QStringLiteral("Value for field '内容' is 51 characters long; the field holds at most 50")},
+        ValueCase{"BooleanAnyCase", "是否打印", QStringLiteral("fAlSe"), {}, QStringLiteral("False")},
+        ValueCase{"BooleanOther", "是否打印", QStringLiteral("yes"),
+                  QStringLiteral("'yes' is not a valid boolean for field '是否打印'; it takes True or False")},
+        ValueCase{"AutoIncrement", "ID", QStringLiteral("5"), QStringLiteral("Field 'ID' cannot be modified")}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Validation, BooleanTextIsStoredAsTrueOrFalse)
+{
+    TableFixture fixture({row(QStringLiteral("a"), 1, {}, false)});
+    auto table = fixture.openTable();
+    table->edit();
+    field(*table, "是否打印").setText(QStringLiteral("true"));
+    EXPECT_EQ(field(*table, "是否打印").displayText(), QStringLiteral("True"));
+    table->post();
+    EXPECT_EQ(fixture.stored().value(0).value(5).toInt(), 1);
+}
+
+TEST(Insert, TheDatabaseAssignsTheIdAndTheRowShowsItAtOnce)
+{
+    TableFixture fixture({row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
+    fixture.database.exec(QStringLiteral("DELETE FROM item WHERE ID = 2"));  // IDs are not reused
+    auto table = fixture.openTable();
+    table->insert();
+    EXPECT_EQ(table->state(), DataSetState::Insert);
+    EXPECT_EQ(table->insertionKey(), qint64(1));
+    EXPECT_FALSE(table->currentKey().has_value());
+    EXPECT_TRUE(field(*table, "ID").isNull());
+    field(*table, "项目").setText(QStringLiteral("新"));
+    field(*table, "是否打印").setValue(true);
+    table->post();
+    EXPECT_EQ(table->state(), DataSetState::Browse);
+    EXPECT_EQ(table->currentKey(), qint64(3));
+    EXPECT_EQ(field(*table, "ID").asInteger(), 3);
+    EXPECT_EQ(fixture.stored().value(1), (QVariantList{3LL, QStringLiteral("新"), QVariant(), QVariant(), QVariant(), 1LL}));
+    table->next();
+    EXPECT_TRUE(table->eof());
+}
+
+TEST(Insert, ARequiredFieldWithoutValueIsRefusedAndTheRowStaysInTheEditor)
+{
+    TableFixture fixture;
+    auto table = fixture.openTable();
+    table->append();
+    field(*table, "项目").setText(QStringLiteral("未完"));
+    EXPECT_EQ(errorOf([&] { table->post(); }), QStringLiteral("Field '是否打印' must have a value"));
+    EXPECT_EQ(table->state(), DataSetState::Insert);
+    EXPECT_EQ(field(*table, "项目").asString(), QStringLiteral("未完"));
+    EXPECT_TRUE(fixture.stored().isEmpty());
+
+    field(*table, "是否打印").setText(QStringLiteral("True"));
+    table->post();
+    EXPECT_EQ(fixture.stored().size(), 1);
+}
+
+TEST(Insert, CancelDropsTheNewRow)
+{
+    TableFixture fixture({row(QStringLiteral("a"), 1)});
+    auto table = fixture.openTable();
+    table->insert();
+    field(*table, "项目").setText(QStringLiteral("x"));
+    table->cancel();
+    EXPECT_EQ(table->state(), DataSetState::Browse);
+    EXPECT_EQ(table->currentKey(), qint64(1));
+    EXPECT_EQ(field(*table, "项目").asString(), QStringLiteral("a"));
+    EXPECT_EQ(fixture.stored().size(), 1);
+}
+
+TEST(Edit, LeavingTheRowPostsItAfterTellingTheViews)
+{
+    TableFixture fixture({row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
+    auto table = fixture.openTable();
+    table->edit();
+    QStringList order;
+    QObject::connect(table.get(), &TDataSet::aboutToLeaveRow, [&] {
+        order.append(QStringLiteral("leave"));
+        // A view pushes its pending editor text here.
+        table->fieldByName(QStringLiteral("com"))->setText(QStringLiteral("99"));
+    });
+    QObject::connect(table.get(), &TDataSet::stateChanged, [&] { order.append(QStringLiteral("state")); });
+    table->next();
+    EXPECT_EQ(order, (QStringList{QStringLiteral("leave"), QStringLiteral("state")}));
+    EXPECT_EQ(table->currentKey(), qint64(2));
+    EXPECT_EQ(fixture.stored().value(0).value(2).toInt(), 99);
+}
+
+TEST(Edit, ARefusedPostOnLeavingKeepsTheRowAndTheCursor)
+{
+    TableFixture fixture({row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
+    auto table = fixture.openTable();
+    table->append();
+    field(*table, "项目").setText(QStringLiteral("x"));
+    EXPECT_EQ(errorOf([&] { table->first(); }), QStringLiteral("Field '是否打印' must have a value"));
+    EXPECT_EQ(table->state(), DataSetState::Insert);
+    EXPECT_EQ(field(*table, "项目").asString(), QStringLiteral("x"));
+}
+
+TEST(Delete, TheFollowingRowOrTheNewLastRowBecomesCurrent)
+{
+    TableFixture fixture({row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2), row(QStringLiteral("c"), 3)});
+    auto table = fixture.openTable();
+    table->deleteRecord();
+    EXPECT_EQ(table->currentKey(), qint64(2));
+    table->last();
+    table->deleteRecord();
+    EXPECT_EQ(table->currentKey(), qint64(2));
+    table->deleteRecord();
+    EXPECT_FALSE(table->currentKey().has_value());
+    EXPECT_TRUE(table->eof());
+    EXPECT_TRUE(table->bof());
+    EXPECT_TRUE(table->isEmpty());
+    EXPECT_TRUE(fixture.stored().isEmpty());
+    EXPECT_EQ(errorOf([&] { table->deleteRecord(); }), QStringLiteral("Table2 has no row to delete"));
+}
+
+TEST(CachedUpdates, MakeTheTableReadOnly)
+{
+    TableFixture fixture({row(QStringLiteral("a"), 1)});
+    auto table = fixture.table(QStringLiteral("Table1"));
+    table->setCachedUpdates(true);
+    table->open();
+    EXPECT_FALSE(table->canModify());
+    const QString expected =
+        QStringLiteral("Table1 is read-only: it holds cached updates, which this program never applies");
+    EXPECT_EQ(errorOf([&] { table->edit(); }), expected);
+    EXPECT_EQ(errorOf([&] { table->insert(); }), expected);
+    EXPECT_EQ(errorOf([&] { table->append(); }), expected);
+    EXPECT_EQ(errorOf([&] { table->deleteRecord(); }), expected);
+    EXPECT_EQ(table->state(), DataSetState::Browse);
+    EXPECT_EQ(fixture.stored().size(), 1);
+}
+
+// Two views of one table, each with its own connection, as the program's two windows have.
+TEST(Concurrency, TheSecondOfTwoEditsOfOneRowIsRefusedAndKeptInTheEditor)
+{
+    TableFixture fixture({row(QStringLiteral("a"), 1)});
+    auto first = fixture.openTable(QStringLiteral("Table2"));
+    auto second = fixture.openTable(QStringLiteral("Other"));
+    first->edit();
+    second->edit();
+    field(*first, "项目").setText(QStringLiteral("first"));
+    field(*second, "项目").setText(QStringLiteral("second"));
+    first->post();
+    EXPECT_EQ(errorOf([&] { second->post(); }),
+              QStringLiteral("The row with ID 1 was changed or deleted by another user since it was read; your "
+                             "changes are kept in the editor"));
+    EXPECT_EQ(second->state(), DataSetState::Edit);
+    EXPECT_EQ(field(*second, "项目").asString(), QStringLiteral("second"));
+    EXPECT_EQ(fixture.stored().value(0).value(1).toString(), QStringLiteral("first"));
+
+    // After cancel and refresh the second view sees the first one's post.
+    second->cancel();
+    second->refresh();
+    EXPECT_EQ(field(*second, "项目").asString(), QStringLiteral("first"));
+}
+
+TEST(Concurrency, DeletingARowChangedByAnotherViewIsRefused)
+{
+    TableFixture fixture({row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
+    auto first = fixture.openTable(QStringLiteral("Table2"));
+    auto second = fixture.openTable(QStringLiteral("Other"));
+    first->edit();
+    field(*first, "com").setValue(5);
+    first->post();
+    EXPECT_EQ(errorOf([&] { second->deleteRecord(); }),
+              QStringLiteral("The row with ID 1 was changed or deleted by another user since it was read; it was "
+                             "not deleted"));
+    EXPECT_EQ(second->currentKey(), qint64(1));
+    EXPECT_EQ(fixture.stored().size(), 2);
+}
+
+TEST(Concurrency, ViewsSeeEachOthersPostsAfterRefresh)
+{
+    TableFixture fixture({row(QStringLiteral("a"), 1)});
+    auto first = fixture.openTable(QStringLiteral("Table2"));
+    auto second = fixture.openTable(QStringLiteral("Other"));
+    first->append();
+    field(*first, "项目").setText(QStringLiteral("added"));
+    field(*first, "是否打印").setText(QStringLiteral("True"));
+    first->post();
+    second->refresh();
+    second->last();
+    EXPECT_EQ(second->currentKey(), qint64(2));
+    EXPECT_EQ(field(*second, "项目").asString(), QStringLiteral("added"));
+    second->edit();
+    field(*second, "com").setText(QStringLiteral("77"));
+    second->post();
+    first->refresh();
+    EXPECT_EQ(field(*first, "com").asInteger(), 77);
+}
+
+} // namespace

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "LayoutDatabase.h"
+#include "TTable.h"
+
+#include <QDebug>
+
+#include <memory>
+#include <ostream>
+
+// Readable values in failure messages.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+inline void PrintTo(const QVariant &value, std::ostream *os)
+{
+    QString shown;
+    QDebug(&shown) << value;
+    *os << shown.toStdString();
+}
+
+// A layout database of the test's own, and tables over it made the way a window makes them.
+class TableFixture {
+public:
+    explicit TableFixture(const std::vector<LayoutRow> &rows = {})
+        : database(rows), session(database.session())
+    {
+    }
+
+    // A closed table over alias 报表, table item, named `name` for messages.
+    std::unique_ptr<TTable> table(const QString &name = QStringLiteral("Table2"))
+    {
+        auto table = std::make_unique<TTable>();
+        table->setObjectName(name);
+        table->setSession(session.get());
+        table->setDatabaseName(LayoutTable::alias());
+        table->setTableName(LayoutTable::tableName());
+        return table;
+    }
+
+    std::unique_ptr<TTable> openTable(const QString &name = QStringLiteral("Table2"))
+    {
+        auto opened = table(name);
+        opened->open();
+        return opened;
+    }
+
+    // The table's rows as stored, in ID order: ID, 项目, com, line, 内容, 是否打印.
+    QList<QVariantList> stored() const
+    {
+        return database.query(QStringLiteral("SELECT ID, \"项目\", com, line, \"内容\", \"是否打印\" FROM item ORDER BY ID"));
+    }
+
+    testsupport::LayoutDatabase database;
+    std::unique_ptr<db::Session> session;
+};
+
+inline LayoutRow row(const QString &item, int com, const QString &content = QString(), bool print = true)
+{
+    return LayoutRow{item, com, com / 40, content.isNull() ? std::nullopt : std::optional<QString>(content), print};
+}
+
+// The message of the EDatabaseError `call` raises, or "(no error)".
+template <class Call>
+QString errorOf(Call &&call)
+{
+    try {
+        call();
+    } catch (const Exception &error) {
+        return error.message();
+    }
+    return QStringLiteral("(no error)");
+}
