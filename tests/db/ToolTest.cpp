@@ -1,0 +1,179 @@
+#include "TableFixture.h"
+
+#include "Connection.h"
+#include "Statement.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs the tool with a home of the test's own and no configuration variables of the caller's.
+class Tool : public ::testing::Test {
+protected:
+    ToolRun run(const QStringList &arguments, const QString &workingFolder = QString())
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        environment.remove(QStringLiteral("XDG_DATA_HOME"));
+        environment.remove(QStringLiteral("REPORTPAD_DB_CONFIG"));
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(workingFolder.isEmpty() ? home.path() : workingFolder);
+        process.start(QStringLiteral(REPORTPAD_DB_TOOL), arguments);
+        EXPECT_TRUE(process.waitForFinished(60000)) << process.errorString().toStdString();
+        ToolRun result;
+        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.out = QString::fromUtf8(process.readAllStandardOutput());
+        result.err = QString::fromUtf8(process.readAllStandardError());
+        return result;
+    }
+
+    QString configPath() const { return home.filePath(QStringLiteral(".config/reportpad/databases.ini")); }
+    QString databasePath() const { return home.filePath(QStringLiteral(".local/share/reportpad/报表.sqlite")); }
+
+    QByteArray digest(const QString &path) const
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return QByteArray();
+        }
+        return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+    }
+
+    int rowCount()
+    {
+        db::Connection connection(databasePath(), db::Connection::Mode::Existing);
+        return connection.queryText(QStringLiteral("SELECT count(*) FROM item")).toInt();
+    }
+
+    QTemporaryDir home;
+};
+
+TEST_F(Tool, InitCreatesTheDatabaseAndTheAliasThatTablesOpen)
+{
+    const ToolRun first = run({QStringLiteral("init")});
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_TRUE(first.out.contains(databasePath())) << first.out.toStdString();
+    EXPECT_EQ(rowCount(), int(LayoutTable::sampleRows().size()));
+
+    db::Session session(configPath());
+    EXPECT_EQ(session.config().resolve(LayoutTable::alias()).path, databasePath());
+    TTable table;
+    table.setSession(&session);
+    table.setDatabaseName(LayoutTable::alias());
+    table.setTableName(LayoutTable::tableName());
+    table.open();
+    table.last();
+    EXPECT_EQ(table.fieldByName(QStringLiteral("内容"))->asString(), *LayoutTable::sampleRows().back().content);
+}
+
+TEST_F(Tool, ASecondInitChangesNothing)
+{
+    ASSERT_EQ(run({QStringLiteral("init")}).exitCode, 0);
+    const QByteArray config = digest(configPath());
+    const QByteArray data = digest(databasePath());
+    const ToolRun second = run({QStringLiteral("init")});
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_TRUE(second.out.contains(QStringLiteral("already defined"))) << second.out.toStdString();
+    EXPECT_EQ(digest(configPath()), config);
+    EXPECT_EQ(digest(databasePath()), data);
+}
+
+TEST_F(Tool, InitNeverOverwritesAnExistingDatabaseItOnlyRegistersIt)
+{
+    ASSERT_EQ(run({QStringLiteral("init")}).exitCode, 0);
+    {
+        db::Connection connection(databasePath(), db::Connection::Mode::Existing);
+        connection.exec(QStringLiteral("DELETE FROM item WHERE ID > 1"));
+    }
+    ASSERT_TRUE(QFile::remove(configPath()));
+    const ToolRun again = run({QStringLiteral("init")});
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_EQ(rowCount(), 1);
+    EXPECT_EQ(db::AliasConfig::fromFile(configPath()).resolve(LayoutTable::alias()).path, databasePath());
+}
+
+TEST_F(Tool, SetAddsAndChangesAliasesKeepingTheRestOfTheFile)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(configPath()).absolutePath()));
+    {
+        QFile file(configPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("# my aliases\n[old]\npath=/data/old.sqlite\n");
+    }
+    const ToolRun added = run({QStringLiteral("set"), QStringLiteral("报表"), QStringLiteral("sub/a.sqlite")});
+    ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
+    const ToolRun changed = run({QStringLiteral("set"), QStringLiteral("old"), QStringLiteral("/data/new.sqlite")});
+    ASSERT_EQ(changed.exitCode, 0) << changed.err.toStdString();
+
+    const ToolRun listed = run({QStringLiteral("list")});
+    EXPECT_EQ(listed.exitCode, 0);
+    EXPECT_TRUE(listed.out.contains(QStringLiteral("报表\t") + home.filePath(QStringLiteral("sub/a.sqlite"))))
+        << listed.out.toStdString();
+    EXPECT_TRUE(listed.out.contains(QStringLiteral("old\t/data/new.sqlite"))) << listed.out.toStdString();
+    QFile file(configPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("# my aliases\n[old]\npath=/data/new.sqlite\n"));
+}
+
+struct FailureCase {
+    const char *name;
+    QStringList arguments;
+    QByteArray config;  // written first when not empty
+    QString error;
+};
+
+void PrintTo(const FailureCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ToolFailures : public Tool, public ::testing::WithParamInterface<FailureCase> {
+};
+
+TEST_P(ToolFailures, ExitWithOneAndAClearMessage)
+{
+    const FailureCase &c = GetParam();
+    if (!c.config.isEmpty()) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(configPath()).absolutePath()));
+        QFile file(configPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.config);
+    }
+    const QByteArray before = digest(configPath());
+    const ToolRun result = run(c.arguments);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, QString(c.error).replace(QStringLiteral("{config}"), configPath())) << result.out.toStdString();
+    EXPECT_EQ(digest(configPath()), before);
+    EXPECT_FALSE(QFileInfo::exists(databasePath()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ToolFailures,
+    ::testing::Values(
+        FailureCase{"NoCommand", {}, {}, QStringLiteral("reportpad-db: no command given; see reportpad-db --help\n")},
+        FailureCase{"UnknownCommand", {QStringLiteral("create")}, {},
+                    QStringLiteral("reportpad-db: unknown command 'create'; see reportpad-db --help\n")},
+        FailureCase{"SetWithoutPath", {QStringLiteral("set"), QStringLiteral("x")}, {},
+                    QStringLiteral("reportpad-db: wrong number of arguments for 'set'; see reportpad-db --help\n")},
+        FailureCase{"InitOverABrokenConfiguration", {QStringLiteral("init")}, "[a]\npath=x\nnonsense\n",
+                    QStringLiteral("reportpad-db: {config}, line 3: malformed line \"nonsense\"; expected [alias], "
+                                   "key=value or a comment\n")},
+        FailureCase{"SetOverABrokenConfiguration", {QStringLiteral("set"), QStringLiteral("报表"), QStringLiteral("/x")},
+                    "[a]\n", QStringLiteral("reportpad-db: {config}, line 1: alias 'a' has no path\n")}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
