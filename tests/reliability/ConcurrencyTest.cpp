@@ -1,0 +1,292 @@
+// Two programs (or two views) on one database: writes to different rows all land without
+// "database is locked"; a write to a row someone else changed since it was read is refused,
+// loudly, and the user's edit stays in the editor.
+#include "PostedRow.h"
+#include "WriterProcess.h"
+
+#include "EDatabaseError.h"
+#include "LayoutDatabase.h"
+#include "LayoutTable.h"
+#include "TTable.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using reliability::PostedRow;
+using testsupport::LayoutDatabase;
+
+namespace {
+
+const QString changedByAnother = QStringLiteral("changed or deleted by another user");
+
+QVariantList storedRow(const LayoutDatabase &database, qint64 id)
+{
+    return database
+        .query(QStringLiteral("SELECT \"项目\", com, line, \"内容\", \"是否打印\" FROM item WHERE ID = ?"), {id})
+        .value(0);
+}
+
+std::string text(const QVariantList &row)
+{
+    QStringList parts;
+    for (const QVariant &value : row) {
+        parts.append(value.isValid() ? value.toString() : QStringLiteral("NULL"));
+    }
+    return parts.join(QStringLiteral(", ")).toStdString();
+}
+
+} // namespace
+
+// --- two programs, different rows -----------------------------------------------------------
+
+struct TwoWritersCase {
+    const char *name;
+    bool append;  // both add rows; otherwise each edits a row of its own
+};
+
+class TwoWritersOnDifferentRows : public ::testing::TestWithParam<TwoWritersCase> {};
+
+TEST_P(TwoWritersOnDifferentRows, EveryPostLandsAndNobodyIsLockedOut)
+{
+    const int posts = 300;
+    const std::vector<LayoutRow> initial = LayoutTable::sampleRows();
+    LayoutDatabase database(initial);
+    const QStringList tags{QStringLiteral("甲"), QStringLiteral("乙")};
+    std::vector<std::unique_ptr<WriterProcess>> writers;
+    for (int w = 0; w < 2; ++w) {
+        QStringList arguments{database.configPath()};
+        if (GetParam().append) {
+            arguments << QStringLiteral("append") << tags.at(w) << QString::number(posts);
+        } else {
+            arguments << QStringLiteral("edit") << QString::number(w + 1) << tags.at(w) << QString::number(posts);
+        }
+        arguments << QStringLiteral("gated");
+        writers.push_back(std::make_unique<WriterProcess>(arguments));
+    }
+    for (const auto &writer : writers) {
+        ASSERT_TRUE(writer->start()) << writer->error().toStdString();
+    }
+    // Both open before either writes, then both go at once. (The rows need not interleave: a
+    // writer that finds the file busy waits in SQLite's busy handler while the other commits,
+    // which is the point: it waits, it does not fail.)
+    for (const auto &writer : writers) {
+        ASSERT_TRUE(writer->waitForLine(QStringLiteral("ready"), 20000)) << writer->describe().toStdString();
+    }
+    for (const auto &writer : writers) {
+        writer->sendLine("go");
+    }
+    for (const auto &writer : writers) {
+        ASSERT_TRUE(writer->waitForExit(60000)) << writer->describe().toStdString();
+        EXPECT_EQ(writer->exitCode(), 0) << writer->describe().toStdString();
+        EXPECT_FALSE(writer->standardError().contains(QStringLiteral("locked"))) << writer->describe().toStdString();
+        EXPECT_EQ(writer->linesStartingWith(QStringLiteral("posted ")).size(), posts) << writer->describe().toStdString();
+    }
+
+    if (GetParam().append) {
+        for (int w = 0; w < 2; ++w) {
+            for (const QString &line : writers[w]->linesStartingWith(QStringLiteral("posted "))) {
+                const QStringList parts = line.split(QLatin1Char(' '));
+                const PostedRow expected = PostedRow::make(tags.at(w), parts.value(1).toInt());
+                const QVariantList row = storedRow(database, parts.value(2).toLongLong());
+                ASSERT_EQ(row.size(), 5) << "acknowledged row missing: " << line.toStdString();
+                EXPECT_EQ(row.at(0).toString(), expected.item) << line.toStdString();
+                EXPECT_EQ(row.at(1).toInt(), expected.com) << line.toStdString();
+                EXPECT_EQ(row.at(3).toString(), expected.content) << line.toStdString();
+            }
+        }
+        EXPECT_EQ(database.query(QStringLiteral("SELECT count(*) FROM item")).value(0).value(0).toInt(),
+                  int(initial.size()) + 2 * posts);
+    } else {
+        for (int w = 0; w < 2; ++w) {
+            const PostedRow last = PostedRow::make(tags.at(w), posts - 1);
+            const QVariantList row = storedRow(database, w + 1);
+            EXPECT_EQ(row.value(3).toString(), last.content) << text(row);
+            EXPECT_EQ(row.value(1).toInt(), last.com) << text(row);
+            EXPECT_EQ(row.value(0).toString(), *initial[w].item) << "a field nobody edited changed: " << text(row);
+        }
+    }
+    EXPECT_EQ(database.query(QStringLiteral("PRAGMA integrity_check")).value(0).value(0).toString(),
+              QStringLiteral("ok"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Reliability, TwoWritersOnDifferentRows,
+                         ::testing::Values(TwoWritersCase{"EachEditsItsOwnRow", false},
+                                           TwoWritersCase{"BothAppendRows", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// --- two views in one program, the same row --------------------------------------------------
+
+enum class FirstWriter { Nobody, ChangesTheSameField, ChangesAnotherField, FillsANull, DeletesTheRow };
+enum class SecondWriter { Posts, Deletes };
+
+struct SameRowCase {
+    const char *name;
+    qint64 row;          // 1: every value set; 2: nulls everywhere but 是否打印
+    FirstWriter first;
+    SecondWriter second;
+};
+
+class SameRowInTwoViews : public ::testing::TestWithParam<SameRowCase> {
+protected:
+    static std::vector<LayoutRow> rows()
+    {
+        return {{QStringLiteral("项目"), 40, 1, QStringLiteral("项目名称"), true},
+                {std::nullopt, std::nullopt, std::nullopt, std::nullopt, false}};
+    }
+
+    void SetUp() override
+    {
+        m_session = m_database.session();
+        for (auto *table : {&m_first, &m_second}) {
+            table->setSession(m_session.get());
+            table->setDatabaseName(LayoutTable::alias());
+            table->setTableName(LayoutTable::tableName());
+            table->open();
+            ASSERT_TRUE(table->locate(GetParam().row));
+        }
+    }
+
+    TField *field(TTable &table, const QString &name) { return table.fieldByName(name); }
+
+    LayoutDatabase m_database{rows()};
+    std::unique_ptr<db::Session> m_session;
+    TTable m_first;   // each view has its own connection, as two programs would
+    TTable m_second;
+};
+
+TEST_P(SameRowInTwoViews, AStaleWriteIsRefusedAndTheEditStays)
+{
+    const SameRowCase &c = GetParam();
+    const QString secondText = QStringLiteral("乙的修改");
+    if (c.second == SecondWriter::Posts) {
+        m_second.edit();
+        field(m_second, LayoutTable::contentField())->setValue(secondText);
+    }
+
+    switch (c.first) {
+    case FirstWriter::Nobody:
+        break;
+    case FirstWriter::ChangesTheSameField:
+        m_first.edit();
+        field(m_first, LayoutTable::contentField())->setValue(QStringLiteral("甲的修改"));
+        m_first.post();
+        break;
+    case FirstWriter::ChangesAnotherField:
+        m_first.edit();
+        field(m_first, LayoutTable::comField())->setValue(999);
+        m_first.post();
+        break;
+    case FirstWriter::FillsANull:
+        m_first.edit();
+        field(m_first, LayoutTable::lineField())->setValue(7);
+        m_first.post();
+        break;
+    case FirstWriter::DeletesTheRow:
+        m_first.deleteRecord();
+        break;
+    }
+    const QVariantList afterFirst = storedRow(m_database, c.row);
+
+    const auto secondAct = [&] {
+        if (c.second == SecondWriter::Posts) {
+            m_second.post();
+        } else {
+            m_second.deleteRecord();
+        }
+    };
+
+    if (c.first == FirstWriter::Nobody) {
+        ASSERT_NO_THROW(secondAct());
+        const QVariantList stored = storedRow(m_database, c.row);
+        if (c.second == SecondWriter::Posts) {
+            EXPECT_EQ(stored.value(3).toString(), secondText) << text(stored);
+            EXPECT_EQ(m_second.state(), DataSetState::Browse);
+        } else {
+            EXPECT_TRUE(stored.isEmpty()) << text(stored);
+        }
+        return;
+    }
+
+    try {
+        secondAct();
+        FAIL() << "the stale write went through; the row now holds " << text(storedRow(m_database, c.row));
+    } catch (const EDatabaseError &error) {
+        EXPECT_TRUE(error.message().contains(changedByAnother)) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(QStringLiteral("ID %1").arg(c.row))) << error.message().toStdString();
+    }
+    // Nothing was overwritten, and the refused edit is still in the editor to be kept or dropped.
+    EXPECT_EQ(storedRow(m_database, c.row), afterFirst) << text(storedRow(m_database, c.row));
+    if (c.second == SecondWriter::Posts) {
+        EXPECT_EQ(m_second.state(), DataSetState::Edit);
+        EXPECT_EQ(field(m_second, LayoutTable::contentField())->asString(), secondText);
+        EXPECT_TRUE(m_second.modified());
+    } else {
+        EXPECT_EQ(m_second.state(), DataSetState::Browse);
+    }
+
+    // The way out: drop the edit, read the row again, and edit what is there now.
+    m_second.cancel();
+    m_second.refresh();
+    if (c.first == FirstWriter::DeletesTheRow) {
+        EXPECT_FALSE(m_second.locate(c.row));
+        return;
+    }
+    ASSERT_TRUE(m_second.locate(c.row));
+    m_second.edit();
+    field(m_second, LayoutTable::contentField())->setValue(secondText);
+    ASSERT_NO_THROW(m_second.post());
+    QVariantList expected = afterFirst;
+    expected[3] = secondText;
+    EXPECT_EQ(storedRow(m_database, c.row), expected) << text(storedRow(m_database, c.row));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reliability, SameRowInTwoViews,
+    ::testing::Values(SameRowCase{"NobodyElse_Posts", 1, FirstWriter::Nobody, SecondWriter::Posts},
+                      SameRowCase{"NobodyElse_PostsOverNulls", 2, FirstWriter::Nobody, SecondWriter::Posts},
+                      SameRowCase{"NobodyElse_DeletesRowWithNulls", 2, FirstWriter::Nobody, SecondWriter::Deletes},
+                      SameRowCase{"SameField_Posts", 1, FirstWriter::ChangesTheSameField, SecondWriter::Posts},
+                      SameRowCase{"SameFieldOverNulls_Posts", 2, FirstWriter::ChangesTheSameField, SecondWriter::Posts},
+                      SameRowCase{"AnotherField_Posts", 1, FirstWriter::ChangesAnotherField, SecondWriter::Posts},
+                      SameRowCase{"FillsANull_Posts", 2, FirstWriter::FillsANull, SecondWriter::Posts},
+                      SameRowCase{"DeletedRow_Posts", 1, FirstWriter::DeletesTheRow, SecondWriter::Posts},
+                      SameRowCase{"SameField_Deletes", 1, FirstWriter::ChangesTheSameField, SecondWriter::Deletes},
+                      SameRowCase{"FillsANull_Deletes", 2, FirstWriter::FillsANull, SecondWriter::Deletes}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// --- two programs, the same row ---------------------------------------------------------------
+
+TEST(TwoWritersOnTheSameRow, TheSecondPostIsRefusedAndItsEditStaysInItsEditor)
+{
+    LayoutDatabase database(LayoutTable::sampleRows());
+    const QVariantList before = storedRow(database, 1);
+    WriterProcess first({database.configPath(), QStringLiteral("hold"), QStringLiteral("1"), QStringLiteral("甲的修改")});
+    WriterProcess second({database.configPath(), QStringLiteral("hold"), QStringLiteral("1"), QStringLiteral("乙的修改")});
+    ASSERT_TRUE(first.start()) << first.error().toStdString();
+    ASSERT_TRUE(second.start()) << second.error().toStdString();
+    // Both have read the row and typed their change before either posts.
+    ASSERT_TRUE(first.waitForLine(QStringLiteral("editing"), 20000)) << first.describe().toStdString();
+    ASSERT_TRUE(second.waitForLine(QStringLiteral("editing"), 20000)) << second.describe().toStdString();
+
+    first.sendLine("post");
+    ASSERT_TRUE(first.waitForLine(QStringLiteral("state "), 20000)) << first.describe().toStdString();
+    EXPECT_TRUE(first.lines().contains(QStringLiteral("posted"))) << first.describe().toStdString();
+    EXPECT_TRUE(first.lines().contains(QStringLiteral("state Browse 甲的修改"))) << first.describe().toStdString();
+
+    second.sendLine("post");
+    ASSERT_TRUE(second.waitForLine(QStringLiteral("state "), 20000)) << second.describe().toStdString();
+    const QStringList refused = second.linesStartingWith(QStringLiteral("refused "));
+    ASSERT_EQ(refused.size(), 1) << second.describe().toStdString();
+    EXPECT_TRUE(refused.front().contains(changedByAnother)) << refused.front().toStdString();
+    EXPECT_TRUE(second.lines().contains(QStringLiteral("state Edit 乙的修改"))) << second.describe().toStdString();
+
+    EXPECT_TRUE(first.waitForExit(20000));
+    EXPECT_TRUE(second.waitForExit(20000));
+    EXPECT_EQ(first.exitCode(), 0) << first.describe().toStdString();
+    EXPECT_EQ(second.exitCode(), 0) << second.describe().toStdString();
+
+    QVariantList expected = before;
+    expected[3] = QStringLiteral("甲的修改");
+    EXPECT_EQ(storedRow(database, 1), expected) << text(storedRow(database, 1));
+}
