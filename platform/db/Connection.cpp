@@ -3,6 +3,8 @@
 #include "SqliteError.h"
 #include "Statement.h"
 
+#include <QUrl>
+
 #include <sqlite3.h>
 
 namespace db {
@@ -10,10 +12,13 @@ namespace db {
 Connection::Connection(const QString &path, Mode mode) : m_path(path)
 {
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE;
+    QByteArray utf8 = path.toUtf8();
     if (mode == Mode::Create) {
         flags |= SQLITE_OPEN_CREATE;
+    } else if (mode == Mode::Immutable) {
+        flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_EXRESCODE;
+        utf8 = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded).toUtf8() + "?immutable=1";
     }
-    const QByteArray utf8 = path.toUtf8();
     const int rc = sqlite3_open_v2(utf8.constData(), &m_handle, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = m_handle ? QString::fromUtf8(sqlite3_errmsg(m_handle))

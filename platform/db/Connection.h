@@ -17,6 +17,10 @@ public:
         Existing,
         // Creates the file if missing (callers check beforehand that it is).
         Create,
+        // Read-only, without locks or the -shm file, for a write-protected file in a
+        // write-protected folder: SQLite cannot read such a file in WAL mode otherwise. Changes
+        // others make while it is open may go unseen.
+        Immutable,
     };
 
     Connection(const QString &path, Mode mode);

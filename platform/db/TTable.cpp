@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <limits>
 
@@ -159,16 +161,31 @@ void TTable::doOpen()
     std::unique_ptr<db::Connection> connection;
     QList<Column> columns;
     try {
-        connection = std::make_unique<db::Connection>(entry.path, db::Connection::Mode::Existing);
-        connection->exec(QStringLiteral("PRAGMA busy_timeout=5000"));
         // Read before anything could write: a file that is not a database must stay as it was.
-        try {
-            connection->queryText(QStringLiteral("SELECT 1 FROM sqlite_schema LIMIT 1"));
-        } catch (const db::SqliteError &error) {
-            if (error.primaryCode() == 26 /* SQLITE_NOTADB */) {
-                throw EDatabaseError(QStringLiteral("%1: %2 is not a database").arg(displayName(), where));
+        const auto verify = [&](db::Connection::Mode mode) {
+            connection = std::make_unique<db::Connection>(entry.path, mode);
+            connection->exec(QStringLiteral("PRAGMA busy_timeout=5000"));
+            try {
+                connection->queryText(QStringLiteral("SELECT 1 FROM sqlite_schema LIMIT 1"));
+            } catch (const db::SqliteError &error) {
+                if (error.primaryCode() == SQLITE_NOTADB) {
+                    throw EDatabaseError(QStringLiteral("%1: %2 is not a database").arg(displayName(), where));
+                }
+                throw;
             }
-            throw;
+        };
+        try {
+            verify(db::Connection::Mode::Existing);
+        } catch (const db::SqliteError &error) {
+            // A write-protected file in WAL mode, in a folder where SQLite cannot make its
+            // shared-memory file, can still be browsed without locks.
+            const bool writeProtected = !info.isWritable() || !QFileInfo(info.absolutePath()).isWritable();
+            if (!writeProtected
+                || (error.primaryCode() != SQLITE_READONLY && error.primaryCode() != SQLITE_CANTOPEN)) {
+                throw;
+            }
+            connection.reset();
+            verify(db::Connection::Mode::Immutable);
         }
 
         db::Statement schema(*connection, QStringLiteral("SELECT name, sql FROM sqlite_schema "
