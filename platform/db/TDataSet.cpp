@@ -578,7 +578,13 @@ void TDataSet::leaveEditing()
 {
     if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) {
         emit aboutToLeaveRow();
-        post();
+        // A row nobody typed into is dropped, not posted: a new row the user only looked at
+        // must not stop the cursor with "must have a value".
+        if (m_modified) {
+            post();
+        } else {
+            cancel();
+        }
     }
 }
 

@@ -25,6 +25,14 @@ struct RowData {
 // End and start of table follow the classic cursor rules: next() from the last row sets eof()
 // and keeps the last row current; prior() from the first row sets bof(); first() on an empty
 // table leaves both set.
+//
+// Moving while a row is edited or inserted (first, last, next, prior, moveBy, locate,
+// seekApproximate, insert, append, refresh) first emits aboutToLeaveRow(), so views push
+// pending editor text, then posts the row if it was modified (a refused post raises and
+// nothing moves) or drops it if not. close() drops it.
+//
+// Errors are EDatabaseError (EConfigError for the alias configuration); a refused operation
+// leaves the state, the current row and the edit buffer as they were.
 class TDataSet : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool Active READ active WRITE setActive)
@@ -159,7 +167,8 @@ private:
     void checkActive(const QString &operation) const;
     void checkModifiable() const;
     void checkRequired() const;
-    // Before the cursor leaves the current row: a row being edited or inserted is posted.
+    // Before the cursor leaves the current row: a row being edited or inserted is posted if
+    // modified, else dropped.
     void leaveEditing();
     void clearFields();
     void startInsert(std::optional<qint64> before);

@@ -327,7 +327,9 @@ void TTable::doOpen()
         cursor->rowsLast = prepare(select + QStringLiteral("ORDER BY rowid DESC LIMIT ?"));
         cursor->rowsAfter = prepare(select + QStringLiteral("WHERE rowid > ? ORDER BY rowid LIMIT ?"));
         cursor->rowsBefore = prepare(select + QStringLiteral("WHERE rowid < ? ORDER BY rowid DESC LIMIT ?"));
-        cursor->bounds = prepare(QStringLiteral("SELECT min(rowid), max(rowid) FROM %1").arg(table));
+        // Two subqueries: SQLite answers a lone min() or max() from the b-tree's ends, but
+        // min() and max() in one select scan the table.
+        cursor->bounds = prepare(QStringLiteral("SELECT (SELECT min(rowid) FROM %1), (SELECT max(rowid) FROM %1)").arg(table));
         cursor->seek = prepare(select + QStringLiteral("WHERE rowid >= ? ORDER BY rowid LIMIT 1"));
 
         QStringList matches{QStringLiteral("rowid = ?")};

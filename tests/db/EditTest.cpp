@@ -230,6 +230,32 @@ TEST(Edit, ARefusedPostOnLeavingKeepsTheRowAndTheCursor)
     EXPECT_EQ(field(*table, "项目").asString(), QStringLiteral("x"));
 }
 
+TEST(Insert, AnUntouchedNewRowIsDroppedWhenTheCursorMoves)
+{
+    TableFixture fixture({row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
+    auto table = fixture.openTable();
+    table->append();
+    QSignalSpy left(table.get(), &TDataSet::aboutToLeaveRow);
+    table->first();
+    EXPECT_EQ(left.count(), 1);
+    EXPECT_EQ(table->state(), DataSetState::Browse);
+    EXPECT_EQ(table->currentKey(), qint64(1));
+    EXPECT_EQ(fixture.stored().size(), 2);
+}
+
+TEST(Delete, WhileEditingDeletesTheStoredRowAndDropsTheEdit)
+{
+    TableFixture fixture({row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
+    auto table = fixture.openTable();
+    table->edit();
+    field(*table, "项目").setText(QStringLiteral("typed"));
+    table->deleteRecord();
+    EXPECT_EQ(table->state(), DataSetState::Browse);
+    EXPECT_EQ(table->currentKey(), qint64(2));
+    EXPECT_EQ(fixture.stored().size(), 1);
+    EXPECT_EQ(fixture.stored().value(0).value(1).toString(), QStringLiteral("b"));
+}
+
 TEST(Delete, TheFollowingRowOrTheNewLastRowBecomesCurrent)
 {
     TableFixture fixture({row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2), row(QStringLiteral("c"), 3)});
