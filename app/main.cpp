@@ -1,13 +1,7 @@
-#include "TApplication.h"
-#include "Unit1.h"
-#include "Unit2.h"
+#include "RunProgram.h"
+#include "Startup.h"
 
 int main(int argc, char *argv[])
 {
-    return forms::runProgram(argc, argv, [] {
-        Application->Initialize();
-        Application->CreateForm(Form1);
-        Application->CreateForm(Form2);
-        Application->Run();
-    });
+    return forms::runProgram(argc, argv, startReportpad);
 }

@@ -69,7 +69,7 @@ public:
     template <class T>
     void add()
     {
-        add(T::staticMetaObject.className(), [](QObject *owner) -> QObject * {
+        add(QString::fromLatin1(T::staticMetaObject.className()), [](QObject *owner) -> QObject * {
             if constexpr (std::is_base_of_v<QWidget, T>) {
                 return new T(static_cast<QWidget *>(owner));
             } else {

@@ -15,5 +15,10 @@ struct TNotifyEvent {
     explicit operator bool() const { return target && !method.isEmpty(); }
     // Calls the handler; errors it raises propagate to the caller.
     void operator()(QObject *sender) const;
+
+    friend bool operator==(const TNotifyEvent &a, const TNotifyEvent &b)
+    {
+        return a.target == b.target && a.method == b.method;
+    }
 };
 Q_DECLARE_METATYPE(TNotifyEvent)

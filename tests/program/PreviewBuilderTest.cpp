@@ -1,0 +1,195 @@
+#include "ProgramFixture.h"
+
+#include "PageInspector.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+using reporting::RecordedText;
+
+LayoutRow row(const char *item, std::optional<qint32> com, std::optional<qint32> line = std::nullopt,
+              const char *content = nullptr)
+{
+    LayoutRow r;
+    if (item) {
+        r.item = QString::fromUtf8(item);
+    }
+    r.com = com;
+    r.line = line;
+    if (content) {
+        r.content = QString::fromUtf8(content);
+    }
+    return r;
+}
+
+// The band's top-left corner lies at the page's margins: 10 mm from the left and top edges.
+constexpr double BandLeftMm = 10.0;
+constexpr double BandTopMm = 10.0;
+// One screen pixel at 96 pixels per inch.
+constexpr double MmPerPixel = 25.4 / 96.0;
+
+QList<RecordedText> textsOf(const QPicture &page, const QString &text)
+{
+    QList<RecordedText> found;
+    for (const RecordedText &t : reporting::recordedTexts(page)) {
+        if (t.text == text) {
+            found.append(t);
+        }
+    }
+    return found;
+}
+
+class PreviewBuilder : public ProgramFixture {
+protected:
+    void SetUp() override {}
+    void click() { Form1->Button1->click(); }
+};
+
+TEST_F(PreviewBuilder, PlacesBothElementsOfARowAtComPixelsFromTheBandCornerWhateverLineHolds)
+{
+    start({row("内容", 100, 500, "标题")});
+    Form2->QuickRep1->setPixelsPerInch(96);
+    click();
+
+    ASSERT_EQ(previews.documents.size(), 1u);
+    ASSERT_EQ(previews.documents.back().pages.size(), 1);
+    // The design-time element prints 项目 of the last row, "内容"; the two new ones print 内容.
+    const QList<RecordedText> placed = textsOf(lastPage(), QStringLiteral("标题"));
+    ASSERT_EQ(placed.size(), 2) << reporting::PageInspector(lastPage()).strings().join(u',').toStdString();
+    for (const RecordedText &t : placed) {
+        EXPECT_NEAR(t.topLeft.x(), BandLeftMm + 100 * MmPerPixel, 0.05);
+        EXPECT_NEAR(t.topLeft.y(), BandTopMm + 100 * MmPerPixel, 0.05);
+    }
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
+}
+
+TEST_F(PreviewBuilder, EveryElementPrintsItsFieldFromTheLastRow)
+{
+    start({
+        row("内容", 40, 1, "第一行"),
+        row("com", 120, 2, "第二行"),
+        row("COM", 200, 3, "第三行"),  // letter case does not matter
+        row("", 280, 4, "第四行"),     // an empty name prints nothing
+        row("没有", 360, 5, "第五行"),  // neither does an unknown one
+        row("项目", 440, 6, "最后一行"),
+    });
+    click();
+
+    const QStringList strings = reporting::PageInspector(lastPage()).strings();
+    // Two elements per row; the last row's 内容 is "最后一行", its com 440, its 项目 "项目".
+    EXPECT_EQ(strings.count(QStringLiteral("最后一行")), 2);
+    EXPECT_EQ(strings.count(QStringLiteral("440")), 4);
+    // The design-time element and the last row's two both print 项目 of the last row.
+    EXPECT_EQ(strings.count(QStringLiteral("项目")), 3);
+    EXPECT_FALSE(strings.contains(QStringLiteral("第一行")));
+    for (const QString &s : strings) {
+        EXPECT_FALSE(s.isEmpty());
+    }
+    EXPECT_EQ(strings.size(), 2 + 4 + 3);
+}
+
+TEST_F(PreviewBuilder, AnEmptyTableGivesTheBandWithTheDesignElementAloneAndLeavesM1Empty)
+{
+    start({});
+    click();
+
+    ASSERT_EQ(previews.documents.size(), 1u);
+    EXPECT_EQ(previews.documents.back().pages.size(), 1);
+    EXPECT_TRUE(reporting::recordedTexts(lastPage()).isEmpty());
+    EXPECT_EQ(Form2->findChildren<TQRDBText *>().size(), 1);
+    EXPECT_TRUE(Form2->m1.isNull());
+}
+
+TEST_F(PreviewBuilder, SetsThePaperToCustomAndKeepsTheA4Page)
+{
+    start({row("内容", 10)});
+    ASSERT_EQ(Form2->QuickRep1->page()->paperSize(), TQRPage::A4);
+    click();
+
+    const TQRPage *page = Form2->QuickRep1->page();
+    EXPECT_EQ(page->paperSize(), TQRPage::Custom);
+    EXPECT_DOUBLE_EQ(page->length(), 2970.0);
+    EXPECT_DOUBLE_EQ(page->width(), 2100.0);
+    const reporting::ReportDocument &document = previews.documents.back();
+    EXPECT_NEAR(document.paperMm.width(), 210.0, 0.01);
+    EXPECT_NEAR(document.paperMm.height(), 297.0, 0.01);
+    EXPECT_EQ(document.pageSize.id(), QPageSize::Custom);
+}
+
+TEST_F(PreviewBuilder, HasNoLimitOnTheNumberOfRows)
+{
+    std::vector<LayoutRow> rows;
+    for (int i = 0; i < 45; ++i) {
+        rows.push_back(row("ID", 5 + 15 * i));
+    }
+    start(rows);
+    click();
+
+    // Every element prints the last row's ID, 45.
+    EXPECT_EQ(reporting::PageInspector(lastPage()).strings().count(QStringLiteral("45")), 90);
+    ASSERT_FALSE(Form2->m1.isNull());
+    EXPECT_EQ(Form2->m1->left(), 5 + 15 * 44);
+}
+
+TEST_F(PreviewBuilder, ASecondRunShowsOnlyTheNewPlacesAndRowsPostedSinceStartUp)
+{
+    start({row("内容", 50, 0, "旧"), row("内容", 60, 0, "值")});
+    click();
+    ASSERT_EQ(textsOf(lastPage(), QStringLiteral("值")).size(), 4);
+
+    // The user moves the last row through the grid's data set and adds one.
+    Form1->Table2->last();
+    Form1->Table2->edit();
+    Form1->Table2->fieldByName(QStringLiteral("com"))->setValue(300);
+    Form1->Table2->post();
+    Form1->Table2->append();
+    Form1->Table2->fieldByName(QStringLiteral("项目"))->setText(QStringLiteral("com"));
+    Form1->Table2->fieldByName(QStringLiteral("com"))->setValue(400);
+    Form1->Table2->fieldByName(QStringLiteral("是否打印"))->setValue(true);
+    Form1->Table2->post();
+    click();
+
+    ASSERT_EQ(previews.documents.size(), 2u);
+    // Rows: (内容, 50), (内容, 300), (com, 400); the last row is (com, 400, 内容 null), so the
+    // elements of the first two rows print nothing.
+    QList<RecordedText> all;
+    for (const RecordedText &t : reporting::recordedTexts(lastPage())) {
+        if (!t.text.isEmpty()) {
+            all.append(t);
+        }
+    }
+    EXPECT_EQ(all.size(), 2 /* "400" twice */ + 1 /* QRDBText1 prints "com" */)
+        << reporting::PageInspector(lastPage()).strings().join(u',').toStdString();
+    for (const RecordedText &t : all) {
+        if (t.text == QStringLiteral("400")) {
+            EXPECT_NEAR(t.topLeft.y(), BandTopMm + 400 * MmPerPixel, 0.05);
+        }
+    }
+    // Two elements per row of this run, plus the design-time one; none of the first run.
+    EXPECT_EQ(Form2->findChildren<TQRDBText *>().size(), 1 + 2 * 3);
+    // The first preview still shows what it showed.
+    EXPECT_EQ(textsOf(previews.documents.front().pages.front(), QStringLiteral("值")).size(), 4);
+}
+
+TEST_F(PreviewBuilder, ClosesTheReportViewAfterThePreview)
+{
+    start({row("内容", 10)});
+    EXPECT_TRUE(Form2->Table1->active());
+    click();
+    EXPECT_FALSE(Form2->Table1->active());
+    click();
+    EXPECT_FALSE(Form2->Table1->active());
+    EXPECT_EQ(previews.documents.size(), 2u);
+}
+
+TEST_F(PreviewBuilder, ThePrintButtonDoesNothing)
+{
+    start({row("内容", 10)});
+    Form1->Button2->click();
+    EXPECT_TRUE(previews.documents.empty());
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+    EXPECT_EQ(Form2->findChildren<TQRDBText *>().size(), 1);
+}
+
+} // namespace

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Dialogs.h"
+#include "LayoutDatabase.h"
+#include "PreviewHost.h"
+#include "ReportDocument.h"
+#include "TApplication.h"
+#include "TQRPreviewWindow.h"
+#include "Unit1.h"
+#include "Unit2.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+// Answers every box without showing one and remembers what it was asked.
+class RecordingDialogs : public forms::Dialogs {
+public:
+    void showError(const QString &caption, const QString &text) override { errors.append(caption + u'|' + text); }
+    void showApplicationError(const QString &text) override { applicationErrors.append(text); }
+    bool confirm(const QString &, const QString &question) override
+    {
+        questions.append(question);
+        return answer;
+    }
+    QStringList errors;
+    QStringList applicationErrors;
+    QStringList questions;
+    bool answer = true;
+};
+
+// Keeps what each preview showed and closes the window at once, as a user would.
+class RecordingPreviewHost : public reporting::PreviewHost {
+public:
+    void show(TQRPreviewWindow &window) override { documents.push_back(window.document()); }
+    void wait(TQRPreviewWindow &window) override { window.close(); }
+    std::vector<reporting::ReportDocument> documents;
+};
+
+// The program's two windows over a layout database of the test's own, with every box and the
+// preview's wait answered by the test.
+class ProgramFixture : public testing::Test {
+protected:
+    void start(const std::vector<LayoutRow> &rows)
+    {
+        database = std::make_unique<testsupport::LayoutDatabase>(rows);
+        database->exportConfigToEnvironment();
+        application = std::make_unique<TApplication>();
+        application->Initialize();
+        application->CreateForm(Form1);
+        application->CreateForm(Form2);
+        Form2->QuickRep1->setPreviewHost(&previews);
+    }
+
+    void TearDown() override
+    {
+        application.reset();
+        database.reset();
+    }
+
+    // The single page of the latest preview.
+    const QPicture &lastPage() const { return previews.documents.back().pages.front(); }
+
+    RecordingDialogs dialogs;
+    forms::ScopedDialogs installed{dialogs};
+    RecordingPreviewHost previews;
+    std::unique_ptr<testsupport::LayoutDatabase> database;
+    std::unique_ptr<TApplication> application;
+};

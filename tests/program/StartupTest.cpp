@@ -1,0 +1,160 @@
+#include "ProgramFixture.h"
+
+#include "EventLoopPreviewHost.h"
+#include "RunProgram.h"
+#include "Startup.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace {
+
+std::vector<LayoutRow> oneRow()
+{
+    LayoutRow r;
+    r.item = QStringLiteral("内容");
+    r.com = 20;
+    r.content = QStringLiteral("标题");
+    return {r};
+}
+
+int visibleTopLevels()
+{
+    int count = 0;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        count += w->isVisible() ? 1 : 0;
+    }
+    return count;
+}
+
+char programName[] = "reportpad";
+char *programArgv[] = {programName, nullptr};
+
+class Startup : public testing::Test {
+protected:
+    int runStartup()
+    {
+        int argc = 1;
+        return forms::runProgram(argc, programArgv, startReportpad);
+    }
+    RecordingDialogs dialogs;
+    forms::ScopedDialogs installed{dialogs};
+};
+
+TEST_F(Startup, AMissingAliasShowsOneApplicationErrorNoWindowAndExitsWithOne)
+{
+    testsupport::LayoutDatabase database(oneRow());
+    // A configuration that knows another alias only.
+    database.exec(QStringLiteral("SELECT 1"));
+    QFile config(database.configPath());
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    config.write("[其他]\ndriver=sqlite\npath=x.sqlite\n");
+    config.close();
+    database.exportConfigToEnvironment();
+
+    bool shownDuringStartup = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] { shownDuringStartup |= visibleTopLevels() > 0; });
+    probe.start(0);
+
+    EXPECT_EQ(runStartup(), 1);
+    ASSERT_EQ(dialogs.applicationErrors.size(), 1);
+    const QStringList lines = dialogs.applicationErrors.first().split(u'\n');
+    ASSERT_EQ(lines.size(), 2) << dialogs.applicationErrors.first().toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Exception EConfigError in module reportpad at "))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(u'.'));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("报表"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(u'.'));
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+    EXPECT_FALSE(shownDuringStartup);
+    EXPECT_EQ(Form1, nullptr);
+    EXPECT_EQ(Form2, nullptr);
+}
+
+TEST_F(Startup, ClosingTheMainWindowEndsTheProgramThoughTheReportWindowExists)
+{
+    testsupport::LayoutDatabase database(oneRow());
+    database.exportConfigToEnvironment();
+    bool reportWindowExisted = false;
+    QTimer::singleShot(0, [&] {
+        reportWindowExisted = Form2 != nullptr;
+        ASSERT_NE(Form1, nullptr);
+        EXPECT_TRUE(Form1->isVisible());
+        EXPECT_FALSE(Form2->isVisible());
+        Form1->close();
+    });
+    EXPECT_EQ(runStartup(), 0);
+    EXPECT_TRUE(reportWindowExisted);
+    EXPECT_TRUE(dialogs.applicationErrors.isEmpty());
+}
+
+TEST_F(Startup, ClosingTheMainWindowDuringAPreviewEndsTheWaitAndTheProgram)
+{
+    testsupport::LayoutDatabase database(oneRow());
+    database.exportConfigToEnvironment();
+    QPointer<TQRPreviewWindow> preview;
+    bool previewMaximized = false;
+    bool mainUsable = false;
+    QTimer::singleShot(0, [&] {
+        // The real host: a maximized window and a nested event loop.
+        QTimer::singleShot(0, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (auto *p = qobject_cast<TQRPreviewWindow *>(w)) {
+                    preview = p;
+                }
+            }
+            previewMaximized = preview && preview->isMaximized();
+            mainUsable = Form1->isEnabled() && !QApplication::activeModalWidget();
+            Form1->close();
+        });
+        Form1->Button1->click();
+    });
+    EXPECT_EQ(runStartup(), 0);
+    EXPECT_TRUE(previewMaximized);
+    EXPECT_TRUE(mainUsable);
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(preview.isNull());
+}
+
+TEST_F(Startup, ASecondClickDuringAPreviewRunsAgainWithoutBreakingTheFirst)
+{
+    testsupport::LayoutDatabase database(oneRow());
+    database.exportConfigToEnvironment();
+    QList<QPointer<TQRPreviewWindow>> previews;
+    auto collect = [&] {
+        previews.clear();
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *p = qobject_cast<TQRPreviewWindow *>(w); p && p->isVisible()) {
+                previews.append(p);
+            }
+        }
+    };
+    int openDuringSecond = 0;
+    QStringList firstTexts;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] {
+            collect();
+            ASSERT_EQ(previews.size(), 1);
+            QPointer<TQRPreviewWindow> first = previews.first();
+            QTimer::singleShot(0, [&, first] {
+                collect();
+                openDuringSecond = int(previews.size());
+                ASSERT_FALSE(first.isNull());
+                firstTexts = reporting::PageInspector(first->document().pages.front()).strings();
+                for (const auto &p : std::as_const(previews)) {
+                    p->close();
+                }
+                QTimer::singleShot(0, [] { Form1->close(); });
+            });
+            Form1->Button1->click();
+        });
+        Form1->Button1->click();
+    });
+    EXPECT_EQ(runStartup(), 0);
+    EXPECT_EQ(openDuringSecond, 2);
+    EXPECT_EQ(firstTexts.count(QStringLiteral("标题")), 2);
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
+}
+
+} // namespace
