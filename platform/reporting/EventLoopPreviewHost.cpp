@@ -1,0 +1,36 @@
+#include "EventLoopPreviewHost.h"
+
+#include "TQRPreviewWindow.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QPointer>
+
+namespace reporting {
+
+void EventLoopPreviewHost::show(TQRPreviewWindow &window)
+{
+    window.setWindowModality(Qt::NonModal);
+    window.showMaximized();
+    window.raise();
+    window.activateWindow();
+}
+
+void EventLoopPreviewHost::wait(TQRPreviewWindow &window)
+{
+    if (QCoreApplication::closingDown()) {
+        return;
+    }
+    QPointer<TQRPreviewWindow> watched(&window);
+    QEventLoop loop;
+    QObject::connect(&window, &TQRPreviewWindow::closed, &loop, &QEventLoop::quit);
+    QObject::connect(&window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
+    // The window may have been closed while it was being shown.
+    if (!watched || !watched->isVisible()) {
+        return;
+    }
+    loop.exec();
+}
+
+} // namespace reporting

@@ -1,0 +1,7 @@
+#include "PreviewHost.h"
+
+namespace reporting {
+
+PreviewHost::~PreviewHost() = default;
+
+} // namespace reporting

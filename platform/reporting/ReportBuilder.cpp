@@ -1,0 +1,247 @@
+#include "ReportBuilder.h"
+
+#include "ReportFonts.h"
+#include "ReportGeometry.h"
+#include "TQRBand.h"
+#include "TQRDBText.h"
+#include "TQuickRep.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPicture>
+
+#include <algorithm>
+#include <cmath>
+
+namespace reporting {
+
+namespace {
+
+QRectF toPaperUnits(const QRectF &tenths)
+{
+    return {tenths.x() * PaperUnitsPerTenth, tenths.y() * PaperUnitsPerTenth, tenths.width() * PaperUnitsPerTenth,
+            tenths.height() * PaperUnitsPerTenth};
+}
+
+void drawFrame(QPainter &painter, const TQRFrame &frame, const QRectF &rect, double pixelsPerInch)
+{
+    if (!frame.anyLine()) {
+        return;
+    }
+    QPen pen(paperColor(frame.color()));
+    pen.setWidthF(pixelsToTenths(std::max(frame.width(), 1), pixelsPerInch) * PaperUnitsPerTenth);
+    pen.setCapStyle(Qt::SquareCap);
+    painter.save();
+    painter.setPen(pen);
+    if (frame.drawTop()) {
+        painter.drawLine(rect.topLeft(), rect.topRight());
+    }
+    if (frame.drawBottom()) {
+        painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+    }
+    if (frame.drawLeft()) {
+        painter.drawLine(rect.topLeft(), rect.bottomLeft());
+    }
+    if (frame.drawRight()) {
+        painter.drawLine(rect.topRight(), rect.bottomRight());
+    }
+    painter.restore();
+}
+
+Qt::Alignment horizontalAlignment(TQRDBText::Alignment alignment)
+{
+    switch (alignment) {
+    case TQRDBText::taRightJustify:
+        return Qt::AlignRight;
+    case TQRDBText::taCenter:
+        return Qt::AlignHCenter;
+    case TQRDBText::taLeftJustify:
+        break;
+    }
+    return Qt::AlignLeft;
+}
+
+// Lays bands out page after page, recording each page once.
+class PageBuilder {
+public:
+    explicit PageBuilder(TQuickRep &report) : m_report(report), m_page(*report.page())
+    {
+        const QSizeF paper = m_page.paperTenths();
+        m_paperTenths = paper;
+        m_bandWidth = std::max(0.0, paper.width() - m_page.leftMargin() - m_page.rightMargin());
+        for (TQRBand *band : report.bands()) {
+            m_byType[band->bandType()].append(band);
+        }
+    }
+
+    ReportDocument run()
+    {
+        ReportDocument document;
+        document.pageSize = m_page.pageSize();
+        document.orientation = m_page.pageOrientation();
+        document.paperMm = m_paperTenths / 10.0;
+        document.title = m_report.reportTitle();
+        const TQRPrinterSettings &printer = *m_report.printerSettings();
+        document.copies = std::max(1, printer.copies());
+        document.duplex = printer.duplex();
+        document.firstPage = printer.firstPage();
+        document.lastPage = printer.lastPage();
+
+        TDataSet *data = m_report.dataSet();
+        const bool hasRows = data && data->active() && !data->isEmpty();
+        if (!hasRows && !m_report.printIfEmpty()) {
+            return document;
+        }
+
+        startPage();
+        placeAll(TQRBand::rbTitle);
+        placeAll(TQRBand::rbColumnHeader);
+        if (hasRows) {
+            for (data->first(); !data->eof(); data->next()) {
+                placeAll(TQRBand::rbDetail);
+            }
+        }
+        placeAll(TQRBand::rbSummary);
+        finishPage(true);
+        document.pages = std::move(m_pages);
+        return document;
+    }
+
+private:
+    double footerHeight() const
+    {
+        double height = 0;
+        for (const TQRBand *band : m_byType.value(TQRBand::rbPageFooter)) {
+            height += band->size()->height();
+        }
+        return height;
+    }
+
+    void startPage()
+    {
+        m_picture = QPicture();
+        m_painter.begin(&m_picture);
+        m_used = 0;
+        m_hasContent = false;
+        m_bottom = m_paperTenths.height() - m_page.bottomMargin() - m_page.topMargin() - footerHeight();
+        const bool first = m_pages.isEmpty();
+        if (!first || m_report.options().testFlag(TQuickRep::FirstPageHeader)) {
+            for (const TQRBand *band : m_byType.value(TQRBand::rbPageHeader)) {
+                draw(*band);
+            }
+        }
+        for (const TQRBand *band : m_byType.value(TQRBand::rbOverlay)) {
+            drawBand(m_painter, *band, bandOrigin(m_page.leftMargin(), m_page.topMargin(), 0), m_bandWidth);
+        }
+    }
+
+    void finishPage(bool last)
+    {
+        if (!last || m_report.options().testFlag(TQuickRep::LastPageFooter)) {
+            double top = m_paperTenths.height() - m_page.bottomMargin() - footerHeight();
+            for (const TQRBand *band : m_byType.value(TQRBand::rbPageFooter)) {
+                drawBand(m_painter, *band, QPointF(m_page.leftMargin(), top), m_bandWidth);
+                top += band->size()->height();
+            }
+        }
+        const QRectF content(m_page.leftMargin(), m_page.topMargin(), m_bandWidth,
+                             m_paperTenths.height() - m_page.topMargin() - m_page.bottomMargin());
+        drawFrame(m_painter, *m_report.frame(), toPaperUnits(content), m_report.pixelsPerInch());
+        m_painter.end();
+        m_picture.setBoundingRect(QRect(0, 0, int(std::lround(m_paperTenths.width() * PaperUnitsPerTenth)),
+                                        int(std::lround(m_paperTenths.height() * PaperUnitsPerTenth))));
+        m_pages.append(m_picture);
+    }
+
+    void placeAll(TQRBand::BandType type)
+    {
+        for (const TQRBand *band : m_byType.value(type)) {
+            place(*band);
+        }
+    }
+
+    void place(const TQRBand &band)
+    {
+        const double height = band.size()->height();
+        if (m_hasContent && (band.forceNewPage() || m_used + height > m_bottom)) {
+            finishPage(false);
+            startPage();
+        }
+        draw(band);
+        m_hasContent = true;
+    }
+
+    void draw(const TQRBand &band)
+    {
+        drawBand(m_painter, band, bandOrigin(m_page.leftMargin(), m_page.topMargin(), m_used), m_bandWidth);
+        m_used += band.size()->height();
+    }
+
+    TQuickRep &m_report;
+    const TQRPage &m_page;
+    QSizeF m_paperTenths;
+    double m_bandWidth = 0;
+    QHash<int, QList<const TQRBand *>> m_byType;
+    QList<QPicture> m_pages;
+    QPicture m_picture;
+    QPainter m_painter;
+    double m_used = 0;
+    double m_bottom = 0;
+    bool m_hasContent = false;
+};
+
+} // namespace
+
+ReportDocument buildReport(TQuickRep &report)
+{
+    return PageBuilder(report).run();
+}
+
+void drawBand(QPainter &painter, const TQRBand &band, const QPointF &corner, double bandWidth)
+{
+    const QRectF area = toPaperUnits(QRectF(corner, QSizeF(bandWidth, band.size()->height())));
+    if (band.color() != Graphics::clNone) {
+        painter.fillRect(area, paperColor(band.color()));
+    }
+    for (const TQRDBText *element : band.elements()) {
+        drawElement(painter, *element, corner, bandWidth);
+    }
+    drawFrame(painter, *band.frame(), area, band.pixelsPerInch());
+}
+
+void drawElement(QPainter &painter, const TQRDBText &element, const QPointF &corner, double bandWidth)
+{
+    const QString text = element.printedText();
+    const TFont &font = element.effectiveFont();
+    const QFont printing = fontForText(font, text, pointsToPaperUnits(font.pointSizeF()));
+    const QFontMetricsF metrics(printing);
+
+    QRectF area = toPaperUnits(elementOnPaper(corner, element.size()->rect()));
+    if (element.alignToBand()) {
+        area.setLeft(corner.x() * PaperUnitsPerTenth);
+        area.setWidth(bandWidth * PaperUnitsPerTenth);
+    }
+    int flags = int(horizontalAlignment(element.alignment())) | Qt::AlignTop | Qt::TextDontClip;
+    if (element.autoSize() && !element.alignToBand()) {
+        // An auto-sized element fits what it prints, on one line, whatever the design showed.
+        area.setWidth(text.isEmpty() ? 0.0 : metrics.horizontalAdvance(text));
+        area.setHeight(std::max(area.height(), text.isEmpty() ? 0.0 : metrics.height()));
+    } else if (element.wordWrap()) {
+        flags |= Qt::TextWordWrap;
+    }
+    if (element.autoStretch() && !text.isEmpty()) {
+        area.setHeight(std::max(area.height(), metrics.boundingRect(area, flags, text).height()));
+    }
+
+    if (!element.transparent() && element.color() != Graphics::clNone && !area.isEmpty()) {
+        painter.fillRect(area, paperColor(element.color()));
+    }
+    if (!text.isEmpty()) {
+        painter.setFont(printing);
+        painter.setPen(paperColor(font.color()));
+        painter.drawText(area, flags, text);
+    }
+    drawFrame(painter, *element.frame(), area, element.pixelsPerInch());
+}
+
+} // namespace reporting

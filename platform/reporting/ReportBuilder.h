@@ -1,0 +1,30 @@
+#pragma once
+
+#include "ReportDocument.h"
+
+#include <QPointF>
+
+class QPainter;
+class TQuickRep;
+class TQRBand;
+class TQRDBText;
+
+namespace reporting {
+
+// Builds the report's pages into vector recordings (see TQuickRep::build()).
+//
+// Order on the paper: the title bands, column headers, a detail band per row of the report's
+// data set, then the summary; page headers start every page (the first only with the
+// FirstPageHeader option) and page footers end them (the last only with LastPageFooter). A band
+// that does not fit, or asks for a new page, starts the next page. Without rows the report
+// prints once with PrintIfEmpty and not at all without it.
+ReportDocument buildReport(TQuickRep &report);
+
+// Draws a band and its elements with the band's top-left corner at `corner` (tenths of a
+// millimetre from the sheet's corner) onto a painter working in paper units.
+void drawBand(QPainter &painter, const TQRBand &band, const QPointF &corner, double bandWidth);
+
+// Draws one element of a band whose corner is at `corner` (tenths).
+void drawElement(QPainter &painter, const TQRDBText &element, const QPointF &corner, double bandWidth);
+
+} // namespace reporting

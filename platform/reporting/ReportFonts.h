@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Graphics.h"
+
+#include <QColor>
+#include <QFont>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+// Fonts and colours as the report puts them on paper. Qt Gui only.
+namespace reporting {
+
+// Families tried after a font's own, in order: a metric twin of the usual Latin face, then CJK
+// faces, so Chinese text always finds glyphs instead of depending on the system's fallback.
+QStringList fallbackFamilies();
+
+// The Qt font that prints `text` in `font` with an em of `pixelSize` units (paper units or
+// pixels; whatever the caller draws in). The first family - the font's own, then the
+// fallbacks - that has every character of the text comes first; the others follow it, so a
+// renderer still has somewhere to go. Choosing one family that covers the whole text also
+// keeps the line's height that of that family at every zoom.
+QFont fontForText(const TFont &font, const QString &text, double pixelSize);
+
+// True when `font`'s first family, as the system resolves it, has a glyph for every character.
+bool fontHasGlyphs(const QFont &font, const QString &text);
+
+// Width of the text on one line and the height of a line, in the font's pixel units, measured
+// without hinting so they scale linearly with the size.
+QSizeF textExtent(const QFont &font, const QString &text);
+double lineHeight(const QFont &font);
+
+// The colour a stored colour prints in: the system's text colour prints black and its window
+// colour white whatever the screen's theme is.
+QColor paperColor(Graphics::TColor color);
+
+} // namespace reporting

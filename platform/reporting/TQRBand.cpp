@@ -1,0 +1,69 @@
+#include "TQRBand.h"
+
+#include "ReportGeometry.h"
+#include "TQRDBText.h"
+
+TQRBand::TQRBand(QObject *owner) : QObject(owner), m_size(new TQRSize(this)), m_frame(new TQRFrame(this))
+{
+    // A new band spans an A4 page between 10 mm margins and is 40 pixels high at 96 ppi.
+    m_size->setWidth(1900);
+    m_size->setHeight(reporting::pixelsToTenths(40, TFont::DesignPixelsPerInch));
+}
+
+TQRBand::~TQRBand()
+{
+    if (m_report) {
+        m_report->detachBand(this);
+    }
+}
+
+void TQRBand::setReport(TQuickRep *report)
+{
+    if (report == m_report) {
+        return;
+    }
+    if (m_report) {
+        m_report->detachBand(this);
+    }
+    m_report = report;
+    if (m_report) {
+        m_report->attachBand(this);
+    }
+}
+
+double TQRBand::pixelsPerInch() const
+{
+    return m_report ? m_report->pixelsPerInch() : TQuickRep::screenPixelsPerInch();
+}
+
+int TQRBand::width() const
+{
+    return reporting::tenthsToWholePixels(m_size->width(), pixelsPerInch());
+}
+
+void TQRBand::setWidth(int pixels)
+{
+    m_size->setWidth(reporting::pixelsToTenths(pixels, pixelsPerInch()));
+}
+
+int TQRBand::height() const
+{
+    return reporting::tenthsToWholePixels(m_size->height(), pixelsPerInch());
+}
+
+void TQRBand::setHeight(int pixels)
+{
+    m_size->setHeight(reporting::pixelsToTenths(pixels, pixelsPerInch()));
+}
+
+void TQRBand::attachElement(TQRDBText *element)
+{
+    if (!m_elements.contains(element)) {
+        m_elements.append(element);
+    }
+}
+
+void TQRBand::detachElement(TQRDBText *element)
+{
+    m_elements.removeAll(element);
+}

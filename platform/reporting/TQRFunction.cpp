@@ -1,0 +1,5 @@
+#include "TQRFunction.h"
+
+TQRFunction::TQRFunction(QObject *owner) : QObject(owner)
+{
+}

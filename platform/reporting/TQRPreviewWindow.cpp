@@ -1,0 +1,306 @@
+#include "TQRPreviewWindow.h"
+
+#include "Exception.h"
+#include "PreviewCanvas.h"
+#include "ReportOutput.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QToolBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double ZoomStep = 1.25;
+constexpr double MinimumZoom = 0.1;
+constexpr double MaximumZoom = 8.0;
+
+TQRPreviewWindow::Dialogs standardDialogs()
+{
+    TQRPreviewWindow::Dialogs dialogs;
+    dialogs.chooseSaveFile = [](QWidget *parent, const QString &suggested) {
+        return QFileDialog::getSaveFileName(parent, TQRPreviewWindow::tr("Save as PDF"), suggested,
+                                            TQRPreviewWindow::tr("PDF files (*.pdf)"));
+    };
+    dialogs.choosePrinter = [](QPrinter &printer, QWidget *parent, int pageCount) {
+        QPrintDialog dialog(&printer, parent);
+        dialog.setMinMax(1, std::max(1, pageCount));
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    dialogs.showError = [](QWidget *parent, const QString &message) {
+        QMessageBox::warning(parent, TQRPreviewWindow::tr("Print preview"), message);
+    };
+    return dialogs;
+}
+
+} // namespace
+
+TQRPreviewWindow::TQRPreviewWindow(reporting::ReportDocument document, QWidget *parent)
+    : QMainWindow(parent),
+      m_document(std::move(document)),
+      m_dialogs(standardDialogs()),
+      m_canvas(new PreviewCanvas),
+      m_scroll(new QScrollArea(this)),
+      m_pageLabel(new QLabel(this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::NonModal);
+    setWindowTitle(m_document.title.isEmpty() ? tr("Print preview") : tr("Print preview - %1").arg(m_document.title));
+
+    m_scroll->setWidget(m_canvas);
+    m_scroll->setAlignment(Qt::AlignCenter);
+    m_scroll->setBackgroundRole(QPalette::Dark);
+    m_scroll->viewport()->installEventFilter(this);
+    setCentralWidget(m_scroll);
+    connect(m_canvas, &PreviewCanvas::zoomStep, this, [this](int steps) {
+        setZoom(m_zoom * std::pow(ZoomStep, steps), FitMode::None);
+    });
+
+    QToolBar *tools = addToolBar(tr("Preview"));
+    tools->setObjectName(QStringLiteral("previewTools"));
+    tools->setMovable(false);
+    tools->addAction(addTool(QStringLiteral("fitPage"), tr("Fit page"), QKeySequence(), &TQRPreviewWindow::fitPage));
+    tools->addAction(addTool(QStringLiteral("fitWidth"), tr("Fit width"), QKeySequence(), &TQRPreviewWindow::fitWidth));
+    tools->addAction(addTool(QStringLiteral("actualSize"), tr("100 %"), QKeySequence(Qt::CTRL | Qt::Key_0),
+                             &TQRPreviewWindow::actualSize));
+    tools->addAction(addTool(QStringLiteral("zoomIn"), tr("Zoom in"), QKeySequence::ZoomIn, &TQRPreviewWindow::zoomIn));
+    tools->addAction(addTool(QStringLiteral("zoomOut"), tr("Zoom out"), QKeySequence::ZoomOut, &TQRPreviewWindow::zoomOut));
+    tools->addSeparator();
+    tools->addAction(addTool(QStringLiteral("firstPage"), tr("First page"), QKeySequence(Qt::CTRL | Qt::Key_Home),
+                             &TQRPreviewWindow::firstPage));
+    tools->addAction(addTool(QStringLiteral("priorPage"), tr("Prior page"), QKeySequence(Qt::Key_PageUp),
+                             &TQRPreviewWindow::priorPage));
+    tools->addWidget(m_pageLabel);
+    tools->addAction(addTool(QStringLiteral("nextPage"), tr("Next page"), QKeySequence(Qt::Key_PageDown),
+                             &TQRPreviewWindow::nextPage));
+    tools->addAction(addTool(QStringLiteral("lastPage"), tr("Last page"), QKeySequence(Qt::CTRL | Qt::Key_End),
+                             &TQRPreviewWindow::lastPage));
+    tools->addSeparator();
+    tools->addAction(addTool(QStringLiteral("print"), tr("Print..."), QKeySequence::Print, &TQRPreviewWindow::print));
+    tools->addAction(addTool(QStringLiteral("savePdf"), tr("Save as PDF..."), QKeySequence::Save, &TQRPreviewWindow::saveAsPdf));
+    tools->addSeparator();
+    QAction *closing = new QAction(tr("Close"), this);
+    closing->setObjectName(QStringLiteral("close"));
+    closing->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(closing, &QAction::triggered, this, &QWidget::close);
+    addAction(closing);
+    tools->addAction(closing);
+
+    showPage(0);
+    // A sensible size for a window that is not maximized; the usual host maximizes it.
+    resize(900, 1000);
+}
+
+TQRPreviewWindow::~TQRPreviewWindow() = default;
+
+QAction *TQRPreviewWindow::addTool(const QString &name, const QString &text, const QKeySequence &shortcut,
+                                   void (TQRPreviewWindow::*slot)())
+{
+    auto *created = new QAction(text, this);
+    created->setObjectName(name);
+    if (!shortcut.isEmpty()) {
+        created->setShortcut(shortcut);
+    }
+    connect(created, &QAction::triggered, this, slot);
+    addAction(created);
+    return created;
+}
+
+QAction *TQRPreviewWindow::action(const QString &name) const
+{
+    return findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
+}
+
+void TQRPreviewWindow::setDialogs(const Dialogs &dialogs)
+{
+    if (dialogs.chooseSaveFile) {
+        m_dialogs.chooseSaveFile = dialogs.chooseSaveFile;
+    }
+    if (dialogs.choosePrinter) {
+        m_dialogs.choosePrinter = dialogs.choosePrinter;
+    }
+    if (dialogs.showError) {
+        m_dialogs.showError = dialogs.showError;
+    }
+}
+
+QString TQRPreviewWindow::pageLabelText() const
+{
+    if (pageCount() == 0) {
+        return tr("No pages");
+    }
+    return tr("Page %1 of %2").arg(m_current + 1).arg(pageCount());
+}
+
+double TQRPreviewWindow::screenPixelsPerMm() const
+{
+    return logicalDpiX() / 25.4;
+}
+
+void TQRPreviewWindow::setZoom(double zoom, FitMode fit)
+{
+    m_zoom = std::clamp(zoom, MinimumZoom, MaximumZoom);
+    m_fit = fit;
+    m_canvas->setPixelsPerMm(screenPixelsPerMm() * m_zoom);
+    updateControls();
+}
+
+void TQRPreviewWindow::applyFit()
+{
+    const QSize room = m_scroll->viewport()->size() - QSize(2 * PreviewCanvas::Margin, 2 * PreviewCanvas::Margin);
+    const QSizeF paper = m_document.paperMm.isEmpty() ? QSizeF(210, 297) : m_document.paperMm;
+    if (room.width() <= 0 || room.height() <= 0) {
+        return;
+    }
+    const double perMm = screenPixelsPerMm();
+    const double byWidth = room.width() / (paper.width() * perMm);
+    const double byHeight = room.height() / (paper.height() * perMm);
+    if (m_fit == FitMode::Page) {
+        setZoom(std::min(byWidth, byHeight), FitMode::Page);
+    } else if (m_fit == FitMode::Width) {
+        // Leave room for the vertical scroll bar the taller page will need.
+        const int bar = m_scroll->verticalScrollBar()->sizeHint().width();
+        setZoom((room.width() - bar) / (paper.width() * perMm), FitMode::Width);
+    }
+}
+
+void TQRPreviewWindow::fitPage()
+{
+    m_fit = FitMode::Page;
+    applyFit();
+}
+
+void TQRPreviewWindow::fitWidth()
+{
+    m_fit = FitMode::Width;
+    applyFit();
+}
+
+void TQRPreviewWindow::actualSize()
+{
+    setZoom(1.0, FitMode::None);
+}
+
+void TQRPreviewWindow::zoomIn()
+{
+    setZoom(m_zoom * ZoomStep, FitMode::None);
+}
+
+void TQRPreviewWindow::zoomOut()
+{
+    setZoom(m_zoom / ZoomStep, FitMode::None);
+}
+
+void TQRPreviewWindow::showPage(int index)
+{
+    if (pageCount() == 0) {
+        m_current = 0;
+        m_canvas->setPage(QPicture(), m_document.paperMm);
+    } else {
+        m_current = std::clamp(index, 0, pageCount() - 1);
+        m_canvas->setPage(m_document.pages[m_current], m_document.paperMm);
+    }
+    m_scroll->verticalScrollBar()->setValue(0);
+    updateControls();
+}
+
+void TQRPreviewWindow::firstPage()
+{
+    showPage(0);
+}
+
+void TQRPreviewWindow::priorPage()
+{
+    showPage(m_current - 1);
+}
+
+void TQRPreviewWindow::nextPage()
+{
+    showPage(m_current + 1);
+}
+
+void TQRPreviewWindow::lastPage()
+{
+    showPage(pageCount() - 1);
+}
+
+void TQRPreviewWindow::updateControls()
+{
+    m_pageLabel->setText(QStringLiteral("  %1  ").arg(pageLabelText()));
+    const bool many = pageCount() > 1;
+    action(QStringLiteral("firstPage"))->setEnabled(many && m_current > 0);
+    action(QStringLiteral("priorPage"))->setEnabled(many && m_current > 0);
+    action(QStringLiteral("nextPage"))->setEnabled(many && m_current < pageCount() - 1);
+    action(QStringLiteral("lastPage"))->setEnabled(many && m_current < pageCount() - 1);
+    action(QStringLiteral("print"))->setEnabled(pageCount() > 0);
+    action(QStringLiteral("zoomIn"))->setEnabled(m_zoom < MaximumZoom);
+    action(QStringLiteral("zoomOut"))->setEnabled(m_zoom > MinimumZoom);
+}
+
+void TQRPreviewWindow::print()
+{
+    if (pageCount() == 0) {
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    reporting::configurePrinter(printer, m_document);
+    if (!m_dialogs.choosePrinter(printer, this, pageCount())) {
+        return;
+    }
+    try {
+        reporting::printDocument(m_document, printer);
+    } catch (const Exception &error) {
+        m_dialogs.showError(this, error.message());
+    }
+}
+
+void TQRPreviewWindow::saveAsPdf()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString name = (m_document.title.isEmpty() ? tr("report") : m_document.title) + QStringLiteral(".pdf");
+    const QString fileName = m_dialogs.chooseSaveFile(this, folder.isEmpty() ? name : folder + u'/' + name);
+    if (fileName.isEmpty()) {
+        return;
+    }
+    try {
+        reporting::savePdf(m_document, fileName);
+    } catch (const Exception &error) {
+        m_dialogs.showError(this, error.message());
+    }
+}
+
+void TQRPreviewWindow::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted()) {
+        emit closed();
+    }
+}
+
+bool TQRPreviewWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_fit != FitMode::None) {
+        applyFit();
+    }
+    // Ctrl + wheel over the desk around the page zooms too, as it does over the page.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        if (wheel->modifiers().testFlag(Qt::ControlModifier) && wheel->angleDelta().y() != 0) {
+            setZoom(m_zoom * std::pow(ZoomStep, wheel->angleDelta().y() > 0 ? 1 : -1), FitMode::None);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

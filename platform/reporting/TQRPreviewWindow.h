@@ -1,0 +1,91 @@
+#pragma once
+
+#include "ReportDocument.h"
+
+#include <QMainWindow>
+
+#include <functional>
+
+class PreviewCanvas;
+class QAction;
+class QLabel;
+class QPrinter;
+class QScrollArea;
+
+// The preview of a built report: one page at a time on a grey desk, with fit page, fit width,
+// 100 %, zoom in and out (also Ctrl + wheel), page navigation ("Page n of N"), Print (Ctrl+P),
+// Save as PDF (Ctrl+S) and Close (Esc). It keeps its own copy of the pages, so it shows what it
+// was given however the report changes. A top-level window that deletes itself when closed.
+class TQRPreviewWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // The questions the window asks the user, replaceable so that tests can answer them.
+    struct Dialogs {
+        // A file name to save the PDF under, empty to cancel. Gets a suggested name.
+        std::function<QString(QWidget *parent, const QString &suggested)> chooseSaveFile;
+        // Lets the user pick the printer and range; false cancels.
+        std::function<bool(QPrinter &printer, QWidget *parent, int pageCount)> choosePrinter;
+        // Tells the user that something failed.
+        std::function<void(QWidget *parent, const QString &message)> showError;
+    };
+
+    enum class FitMode { None, Page, Width };
+
+    explicit TQRPreviewWindow(reporting::ReportDocument document, QWidget *parent = nullptr);
+    ~TQRPreviewWindow() override;
+
+    // Replaces the dialogs that are set in `dialogs`; unset ones stay as they are.
+    void setDialogs(const Dialogs &dialogs);
+
+    const reporting::ReportDocument &document() const { return m_document; }
+    int pageCount() const { return int(m_document.pages.size()); }
+    // Counting from 0.
+    int currentPage() const { return m_current; }
+    // 1.0 is the paper's real size on screen.
+    double zoomFactor() const { return m_zoom; }
+    FitMode fitMode() const { return m_fit; }
+    QString pageLabelText() const;
+    // The window's actions by object name: fitPage, fitWidth, actualSize, zoomIn, zoomOut,
+    // firstPage, priorPage, nextPage, lastPage, print, savePdf, close.
+    QAction *action(const QString &name) const;
+    PreviewCanvas *canvas() const { return m_canvas; }
+
+public slots:
+    void fitPage();
+    void fitWidth();
+    void actualSize();
+    void zoomIn();
+    void zoomOut();
+    void showPage(int index);
+    void firstPage();
+    void priorPage();
+    void nextPage();
+    void lastPage();
+    void print();
+    void saveAsPdf();
+
+signals:
+    // The user closed the window (it is deleted soon after).
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QAction *addTool(const QString &name, const QString &text, const QKeySequence &shortcut, void (TQRPreviewWindow::*slot)());
+    void setZoom(double zoom, FitMode fit);
+    void applyFit();
+    void updateControls();
+    double screenPixelsPerMm() const;
+
+    reporting::ReportDocument m_document;
+    Dialogs m_dialogs;
+    PreviewCanvas *m_canvas;
+    QScrollArea *m_scroll;
+    QLabel *m_pageLabel;
+    int m_current = 0;
+    double m_zoom = 1.0;
+    FitMode m_fit = FitMode::Page;
+};

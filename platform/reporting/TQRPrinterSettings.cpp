@@ -1,0 +1,5 @@
+#include "TQRPrinterSettings.h"
+
+TQRPrinterSettings::TQRPrinterSettings(QObject *owner) : QObject(owner)
+{
+}

@@ -1,0 +1,5 @@
+#include "TQRSize.h"
+
+TQRSize::TQRSize(QObject *owner) : QObject(owner)
+{
+}

@@ -1,0 +1,278 @@
+#include "ReportFixture.h"
+
+#include "EventLoopPreviewHost.h"
+#include "PageInspector.h"
+#include "PreviewCanvas.h"
+#include "PreviewHost.h"
+#include "TQRPreviewWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QPointer>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+QString u8(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+void deletePendingWindows()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Shows the window the usual way and hands it to the test to answer, then waits as usual.
+class AnsweringHost : public reporting::PreviewHost {
+public:
+    std::function<void(TQRPreviewWindow &)> whileOpen;
+    bool wasMaximized = false;
+    bool wasModal = true;
+    bool wasVisible = false;
+    int shown = 0;
+
+    void show(TQRPreviewWindow &window) override
+    {
+        ++shown;
+        m_standard.show(window);
+        wasMaximized = window.isMaximized();
+        wasModal = window.isModal();
+        wasVisible = window.isVisible();
+    }
+
+    void wait(TQRPreviewWindow &window) override
+    {
+        if (whileOpen) {
+            // Answered from inside the wait, as the user would be, while events flow.
+            QPointer<TQRPreviewWindow> guarded(&window);
+            QTimer::singleShot(0, &window, [this, guarded] {
+                if (guarded) {
+                    whileOpen(*guarded);
+                }
+            });
+        }
+        m_standard.wait(window);
+    }
+
+private:
+    reporting::EventLoopPreviewHost m_standard;
+};
+
+class PreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fixture.addText(u8("内容"), 100, 100);
+        fixture.report->setPreviewHost(&host);
+    }
+    void TearDown() override { deletePendingWindows(); }
+
+    ReportFixture fixture;
+    AnsweringHost host;
+};
+
+TEST_F(PreviewTest, OpensMaximizedNotModalAndReturnsWhenClosed)
+{
+    QPointer<TQRPreviewWindow> seen;
+    QStringList shownTexts;
+    host.whileOpen = [&](TQRPreviewWindow &window) {
+        seen = &window;
+        shownTexts = reporting::PageInspector(window.document().pages.value(0)).strings();
+        EXPECT_EQ(window.pageLabelText(), QStringLiteral("Page 1 of 1"));
+        window.close();
+    };
+    fixture.report->Preview();
+
+    EXPECT_EQ(host.shown, 1);
+    EXPECT_TRUE(host.wasMaximized);
+    EXPECT_FALSE(host.wasModal);
+    EXPECT_TRUE(host.wasVisible);
+    EXPECT_EQ(shownTexts, QStringList{u8("甲乙 text")});
+    deletePendingWindows();
+    EXPECT_TRUE(seen.isNull()) << "the closed window deletes itself";
+}
+
+TEST_F(PreviewTest, TheStandardHostWaitsUntilTheWindowIsClosed)
+{
+    fixture.report->setPreviewHost(nullptr);
+    bool closedByTimer = false;
+    QTimer::singleShot(50, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *window = qobject_cast<TQRPreviewWindow *>(widget); window && window->isVisible()) {
+                EXPECT_TRUE(window->isMaximized());
+                closedByTimer = window->close();
+            }
+        }
+    });
+    fixture.report->Preview();
+    EXPECT_TRUE(closedByTimer) << "Preview returned before its window was closed";
+}
+
+TEST_F(PreviewTest, AnOpenPreviewKeepsItsPagesThroughChangesAndANestedPreview)
+{
+    QStringList firstBefore;
+    QStringList firstAfter;
+    QStringList second;
+    int depth = 0;
+    host.whileOpen = [&](TQRPreviewWindow &window) {
+        ++depth;
+        if (depth == 1) {
+            firstBefore = reporting::PageInspector(window.document().pages.value(0)).strings();
+            // Change the report while this preview is open, and preview it again.
+            fixture.addText(QStringLiteral("com"), 10, 10);
+            fixture.report->Preview();
+            firstAfter = reporting::PageInspector(window.document().pages.value(0)).strings();
+            QImage shown = window.canvas()->grab().toImage();
+            EXPECT_FALSE(shown.isNull());
+        } else {
+            second = reporting::PageInspector(window.document().pages.value(0)).strings();
+        }
+        window.close();
+    };
+    fixture.report->Preview();
+    EXPECT_EQ(firstBefore, QStringList{u8("甲乙 text")});
+    EXPECT_EQ(firstAfter, firstBefore);
+    EXPECT_EQ(second, (QStringList{u8("甲乙 text"), QStringLiteral("42")}));
+}
+
+TEST_F(PreviewTest, ZoomAndPageNavigation)
+{
+    std::vector<LayoutRow> rows;
+    for (int i = 0; i < 9; ++i) {
+        rows.push_back({QStringLiteral("row"), i, i, QStringLiteral("content %1").arg(i), true});
+    }
+    ReportFixture many(rows);
+    auto *detail = new TQRBand(&many.window);
+    detail->setReport(many.report);
+    detail->setBandType(TQRBand::rbDetail);
+    detail->setHeight(400); // 106 mm: two a page, one under the title band
+    many.addText(u8("内容"), 0, 0, detail);
+    many.report->setDataSet(many.table);
+
+    TQRPreviewWindow window(many.report->build());
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.resize(800, 900);
+    window.show();
+    ASSERT_EQ(window.pageCount(), 5);
+    EXPECT_EQ(window.pageLabelText(), QStringLiteral("Page 1 of 5"));
+    EXPECT_FALSE(window.action(QStringLiteral("priorPage"))->isEnabled());
+
+    struct Step {
+        const char *action;
+        int page;
+    };
+    for (const Step step : {Step{"nextPage", 1}, Step{"nextPage", 2}, Step{"lastPage", 4}, Step{"nextPage", 4},
+                            Step{"priorPage", 3}, Step{"firstPage", 0}, Step{"priorPage", 0}}) {
+        window.action(QString::fromLatin1(step.action))->trigger();
+        EXPECT_EQ(window.currentPage(), step.page) << step.action;
+    }
+    window.lastPage();
+    EXPECT_EQ(window.pageLabelText(), QStringLiteral("Page 5 of 5"));
+
+    window.actualSize();
+    EXPECT_DOUBLE_EQ(window.zoomFactor(), 1.0);
+    EXPECT_NEAR(window.canvas()->pageRect().width(), 210 * window.logicalDpiX() / 25.4, 1.0);
+    window.zoomIn();
+    EXPECT_GT(window.zoomFactor(), 1.0);
+    window.zoomOut();
+    window.zoomOut();
+    EXPECT_LT(window.zoomFactor(), 1.0);
+
+    // Ctrl + wheel zooms; a plain wheel does not.
+    const double before = window.zoomFactor();
+    const QPointF middle = window.canvas()->rect().center();
+    QWheelEvent plain(middle, window.canvas()->mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window.canvas(), &plain);
+    EXPECT_DOUBLE_EQ(window.zoomFactor(), before);
+    QWheelEvent withControl(middle, window.canvas()->mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton,
+                            Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window.canvas(), &withControl);
+    EXPECT_GT(window.zoomFactor(), before);
+
+    // Fitting the page shows all of it in the window's view; fitting the width is wider.
+    window.fitPage();
+    const QSize view = window.centralWidget()->size();
+    EXPECT_LE(window.canvas()->pageRect().height(), view.height());
+    EXPECT_LE(window.canvas()->pageRect().width(), view.width());
+    const double pageZoom = window.zoomFactor();
+    window.fitWidth();
+    EXPECT_GT(window.zoomFactor(), pageZoom);
+    EXPECT_LE(window.canvas()->pageRect().width(), view.width());
+}
+
+TEST_F(PreviewTest, SaveAsPdfGoesThroughTheFileSeamAndEscapeCloses)
+{
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath(QStringLiteral("preview.pdf"));
+    QString suggested;
+    host.whileOpen = [&](TQRPreviewWindow &window) {
+        TQRPreviewWindow::Dialogs dialogs;
+        dialogs.chooseSaveFile = [&](QWidget *, const QString &suggestion) {
+            suggested = suggestion;
+            return fileName;
+        };
+        dialogs.showError = [](QWidget *, const QString &message) { ADD_FAILURE() << message.toStdString(); };
+        window.setDialogs(dialogs);
+        window.action(QStringLiteral("savePdf"))->trigger();
+        EXPECT_EQ(window.action(QStringLiteral("savePdf"))->shortcut(), QKeySequence(QKeySequence::Save));
+        EXPECT_EQ(window.action(QStringLiteral("print"))->shortcut(), QKeySequence(QKeySequence::Print));
+        window.action(QStringLiteral("close"))->trigger();
+        EXPECT_EQ(window.action(QStringLiteral("close"))->shortcut(), QKeySequence(Qt::Key_Escape));
+    };
+    fixture.report->Preview();
+    EXPECT_TRUE(suggested.endsWith(QStringLiteral(".pdf")));
+    QFile saved(fileName);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.read(5) == "%PDF-");
+}
+
+TEST_F(PreviewTest, AFailedSaveIsReportedThroughTheErrorSeam)
+{
+    QString reported;
+    host.whileOpen = [&](TQRPreviewWindow &window) {
+        TQRPreviewWindow::Dialogs dialogs;
+        dialogs.chooseSaveFile = [](QWidget *, const QString &) { return QStringLiteral("/nonexistent/folder/x.pdf"); };
+        dialogs.showError = [&](QWidget *, const QString &message) { reported = message; };
+        window.setDialogs(dialogs);
+        window.saveAsPdf();
+        window.close();
+    };
+    fixture.report->Preview();
+    EXPECT_TRUE(reported.contains(QStringLiteral("/nonexistent/folder/x.pdf"))) << reported.toStdString();
+}
+
+TEST_F(PreviewTest, PrintGoesThroughThePrinterSeamWithTheReportsPaper)
+{
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath(QStringLiteral("printed.pdf"));
+    bool asked = false;
+    host.whileOpen = [&](TQRPreviewWindow &window) {
+        TQRPreviewWindow::Dialogs dialogs;
+        dialogs.choosePrinter = [&](QPrinter &printer, QWidget *, int pageCount) {
+            asked = true;
+            EXPECT_EQ(pageCount, 1);
+            EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::A4);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(fileName);
+            return true;
+        };
+        window.setDialogs(dialogs);
+        window.print();
+        window.close();
+    };
+    fixture.report->Preview();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(QFile::exists(fileName));
+}
+
+} // namespace

@@ -1,0 +1,458 @@
+#include "ReportFixture.h"
+
+#include "PageInspector.h"
+#include "ReportFonts.h"
+
+#include <QMetaProperty>
+#include <QRawFont>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using reporting::PageInspector;
+using reporting::RecordedRect;
+using reporting::RecordedText;
+
+constexpr double Tolerance = 0.05; // millimetres
+
+QString u8(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// --- Where elements land on the paper -------------------------------------------------------
+
+struct PlaceCase {
+    std::string why;
+    double ppi;
+    int left;
+    int top;
+    double expectedX; // mm from the sheet's left edge
+    double expectedY; // mm from the sheet's top edge
+};
+
+class ElementOnPaper : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(ElementOnPaper, StandsAtMarginPlusItsPixelOffset)
+{
+    const PlaceCase &c = GetParam();
+    ReportFixture fixture;
+    fixture.report->setPixelsPerInch(c.ppi);
+    fixture.addText(u8("内容"), c.left, c.top);
+
+    const reporting::ReportDocument document = fixture.report->build();
+    ASSERT_EQ(document.pages.size(), 1);
+    const PageInspector page(document.pages.first());
+    const RecordedText *text = findText(page.texts(), u8("甲乙 text"));
+    ASSERT_NE(text, nullptr) << page.strings().join(u'|').toStdString();
+    EXPECT_NEAR(text->topLeft.x(), c.expectedX, Tolerance);
+    EXPECT_NEAR(text->topLeft.y(), c.expectedY, Tolerance);
+
+    // The element's white background starts at the same corner.
+    bool backgroundFound = false;
+    for (const RecordedRect &rect : page.rects()) {
+        if (std::abs(rect.rect.x() - c.expectedX) < Tolerance && std::abs(rect.rect.y() - c.expectedY) < Tolerance) {
+            backgroundFound = true;
+            EXPECT_EQ(rect.color, QColor(Qt::white));
+            EXPECT_GE(rect.rect.width(), text->width - Tolerance);
+        }
+    }
+    EXPECT_TRUE(backgroundFound);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ElementOnPaper,
+    ::testing::Values(
+        // 100 px at 96 ppi: 10 mm margin + 26.458 mm.
+        PlaceCase{"HundredPixelsAt96", 96, 100, 100, 36.458, 36.458},
+        // At the band's corner: just the 10 mm margins.
+        PlaceCase{"BandCorner", 96, 0, 0, 10, 10},
+        // The designed element of the report window (40, 64): 10 + 10.583, 10 + 16.933.
+        PlaceCase{"DesignedPlace", 96, 40, 64, 20.583, 26.933},
+        // On a 120 ppi screen 100 px are 21.167 mm.
+        PlaceCase{"HundredPixelsAt120", 120, 100, 100, 31.167, 31.167},
+        // Far outside the 299 px band, still on the paper: not clipped by the band.
+        PlaceCase{"BelowTheBand", 96, 300, 900, 89.375, 248.125}),
+    [](const ::testing::TestParamInfo<PlaceCase> &info) { return info.param.why; });
+
+// --- Which text an element prints ------------------------------------------------------------
+
+struct LookupCase {
+    std::string why;
+    QString dataField;
+    bool withDataSet;
+    QString expected; // empty: the element prints no text at all
+};
+
+class FieldLookup : public ::testing::TestWithParam<LookupCase> {};
+
+TEST_P(FieldLookup, PrintsTheNamedFieldOfTheCurrentRow)
+{
+    const LookupCase &c = GetParam();
+    ReportFixture fixture;
+    TQRDBText *element = fixture.addText(c.dataField, 100, 100);
+    if (!c.withDataSet) {
+        element->setDataSet(nullptr);
+    }
+    const PageInspector page(fixture.report->build().pages.value(0));
+    if (c.expected.isEmpty()) {
+        EXPECT_TRUE(page.texts().isEmpty()) << page.strings().join(u'|').toStdString();
+    } else {
+        EXPECT_EQ(page.strings(), QStringList{c.expected});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FieldLookup,
+    ::testing::Values(
+        // The report view rests on its last row: 项目 "内容", com 42, 内容 "甲乙 text".
+        LookupCase{"OtherField", u8("内容"), true, u8("甲乙 text")},
+        LookupCase{"ItsOwnName", u8("项目"), true, u8("内容")},
+        // Field names match whatever their case.
+        LookupCase{"DifferentCase", QStringLiteral("COM"), true, QStringLiteral("42")},
+        LookupCase{"Boolean", u8("是否打印"), true, QStringLiteral("True")},
+        LookupCase{"EmptyName", QString(), true, QString()},
+        LookupCase{"UnknownName", QStringLiteral("nosuchfield"), true, QString()},
+        LookupCase{"NoDataSet", u8("内容"), false, QString()}),
+    [](const ::testing::TestParamInfo<LookupCase> &info) { return info.param.why; });
+
+TEST(ReportBuild, ClosedDataSetPrintsNothingForItsElements)
+{
+    ReportFixture fixture;
+    fixture.addText(u8("内容"), 10, 10);
+    fixture.table->close();
+    EXPECT_TRUE(PageInspector(fixture.report->build().pages.value(0)).texts().isEmpty());
+}
+
+// --- Printing without rows -------------------------------------------------------------------
+
+TEST(ReportBuild, WithoutDataSetPrintIfEmptyPrintsTheTitleBandOnce)
+{
+    ReportFixture fixture;
+    fixture.addText(u8("项目"), 40, 64);
+    ASSERT_EQ(fixture.report->dataSet(), nullptr);
+
+    fixture.report->setPrintIfEmpty(true);
+    const reporting::ReportDocument document = fixture.report->build();
+    ASSERT_EQ(document.pages.size(), 1);
+    EXPECT_EQ(PageInspector(document.pages.first()).strings(), QStringList{u8("内容")});
+
+    fixture.report->setPrintIfEmpty(false);
+    EXPECT_TRUE(fixture.report->build().pages.isEmpty());
+}
+
+TEST(ReportBuild, DetailBandPrintsOncePerRowOfTheReportsDataSet)
+{
+    ReportFixture fixture;
+    auto *detail = new TQRBand(&fixture.window);
+    detail->setReport(fixture.report);
+    detail->setBandType(TQRBand::rbDetail);
+    detail->setHeight(20);
+    fixture.addText(u8("内容"), 0, 0, detail);
+    fixture.report->setDataSet(fixture.table);
+
+    const PageInspector page(fixture.report->build().pages.value(0));
+    EXPECT_EQ(page.strings(), (QStringList{u8("第一行"), u8("甲乙 text")}));
+    // The second row's band lies one band height (20 px = 5.292 mm) under the first, both under
+    // the 299 px title band.
+    ASSERT_EQ(page.texts().size(), 2);
+    EXPECT_NEAR(page.texts()[0].topLeft.y(), 10 + 299 * 25.4 / 96, Tolerance);
+    EXPECT_NEAR(page.texts()[1].topLeft.y() - page.texts()[0].topLeft.y(), 20 * 25.4 / 96, Tolerance);
+}
+
+TEST(ReportBuild, BandsThatDoNotFitGoOnTheNextPage)
+{
+    std::vector<LayoutRow> rows;
+    for (int i = 0; i < 12; ++i) {
+        rows.push_back({QStringLiteral("row %1").arg(i), i, i, QStringLiteral("content %1").arg(i), true});
+    }
+    ReportFixture fixture(rows);
+    auto *detail = new TQRBand(&fixture.window);
+    detail->setReport(fixture.report);
+    detail->setBandType(TQRBand::rbDetail);
+    // 300 px are 79.4 mm; 277 mm between the margins take two under the 79.1 mm title band,
+    // then three a page: 2 + 3 + 3 + 3 + 1.
+    detail->setHeight(300);
+    fixture.addText(QStringLiteral("com"), 0, 0, detail);
+    fixture.report->setDataSet(fixture.table);
+
+    const reporting::ReportDocument document = fixture.report->build();
+    ASSERT_EQ(document.pages.size(), 5);
+    EXPECT_EQ(PageInspector(document.pages[0]).strings(), (QStringList{QStringLiteral("0"), QStringLiteral("1")}));
+    EXPECT_EQ(PageInspector(document.pages[1]).strings(),
+              (QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}));
+    EXPECT_EQ(PageInspector(document.pages[3]).strings(),
+              (QStringList{QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("10")}));
+    EXPECT_EQ(PageInspector(document.pages[4]).strings(), QStringList{QStringLiteral("11")});
+}
+
+// --- Paper -----------------------------------------------------------------------------------
+
+TEST(ReportPage, CustomPaperKeepsEveryDistanceAndNamedPaperTakesItsSize)
+{
+    ReportFixture fixture;
+    TQRPage *page = fixture.report->page();
+    page->setValues({100, 2970, 100, 2100, 100, 100, 0});
+
+    page->setPaperSize(TQRPage::Custom);
+    EXPECT_EQ(page->values(), (QList<double>{100, 2970, 100, 2100, 100, 100, 0}));
+    EXPECT_NEAR(page->pageSize().size(QPageSize::Millimeter).width(), 210, 0.01);
+    EXPECT_NEAR(page->pageSize().size(QPageSize::Millimeter).height(), 297, 0.01);
+
+    page->setPaperSize(TQRPage::A5);
+    EXPECT_EQ(page->width(), 1480);
+    EXPECT_EQ(page->length(), 2100);
+    EXPECT_EQ(page->pageSize().id(), QPageSize::A5);
+
+    // Custom again: A5's distances stay; only the name changed.
+    page->setPaperSize(TQRPage::Custom);
+    EXPECT_EQ(page->width(), 1480);
+    EXPECT_EQ(page->length(), 2100);
+}
+
+TEST(ReportPage, ValuesComeInStoredOrderAndRefuseTooMany)
+{
+    TQRPage page;
+    // Through the property system, as a description sets them.
+    ASSERT_TRUE(page.setProperty("Values", QVariant::fromValue(QList<double>{50, 2000, 60, 1500, 70, 80, 5})));
+    EXPECT_EQ(page.bottomMargin(), 50);
+    EXPECT_EQ(page.length(), 2000);
+    EXPECT_EQ(page.topMargin(), 60);
+    EXPECT_EQ(page.width(), 1500);
+    EXPECT_EQ(page.leftMargin(), 70);
+    EXPECT_EQ(page.rightMargin(), 80);
+    EXPECT_EQ(page.columnSpace(), 5);
+
+    try {
+        page.setValues({1, 2, 3, 4, 5, 6, 7, 8});
+        FAIL() << "eight values were taken";
+    } catch (const EComponentError &error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("at most 7"))) << error.message().toStdString();
+    }
+    EXPECT_EQ(page.length(), 2000);
+}
+
+TEST(ReportPage, LandscapeTurnsThePrintedSheet)
+{
+    ReportFixture fixture;
+    fixture.report->page()->setOrientation(TQRPage::poLandscape);
+    const reporting::ReportDocument document = fixture.report->build();
+    EXPECT_NEAR(document.paperMm.width(), 297, 0.01);
+    EXPECT_NEAR(document.paperMm.height(), 210, 0.01);
+    EXPECT_EQ(document.orientation, QPageLayout::Landscape);
+    ASSERT_EQ(document.pages.size(), 1);
+    EXPECT_EQ(document.pages.first().boundingRect(), QRect(0, 0, 29700, 21000));
+}
+
+// --- Many elements, later changes, backgrounds, Chinese ---------------------------------------
+
+TEST(ReportBuild, EveryOneOfManyElementsAppearsAtItsPlace)
+{
+    ReportFixture fixture;
+    constexpr int Count = 45;
+    for (int i = 0; i < Count; ++i) {
+        fixture.addText(i % 2 ? u8("内容") : QStringLiteral("com"), 10 + 15 * i, 5 + 20 * i);
+    }
+    const PageInspector page(fixture.report->build().pages.value(0));
+    ASSERT_EQ(page.texts().size(), Count);
+    for (int i = 0; i < Count; ++i) {
+        const RecordedText &text = page.texts()[i];
+        EXPECT_EQ(text.text, i % 2 ? u8("甲乙 text") : QStringLiteral("42")) << i;
+        EXPECT_NEAR(text.topLeft.x(), 10 + (10 + 15 * i) * 25.4 / 96, Tolerance) << i;
+        EXPECT_NEAR(text.topLeft.y(), 10 + (5 + 20 * i) * 25.4 / 96, Tolerance) << i;
+    }
+}
+
+TEST(ReportBuild, ARecordingIgnoresLaterChangesToTheElements)
+{
+    ReportFixture fixture;
+    TQRDBText *moved = fixture.addText(u8("内容"), 100, 100);
+    TQRDBText *removed = fixture.addText(QStringLiteral("com"), 200, 50);
+    const reporting::ReportDocument before = fixture.report->build();
+    const QList<RecordedText> textsBefore = reporting::recordedTexts(before.pages.first());
+
+    moved->setLeft(300);
+    moved->setDataField(u8("项目"));
+    delete removed;
+    fixture.report->font()->setSize(20);
+    EXPECT_EQ(fixture.band->elements(), QList<TQRDBText *>{moved});
+
+    const QList<RecordedText> textsAfter = reporting::recordedTexts(before.pages.first());
+    ASSERT_EQ(textsAfter.size(), textsBefore.size());
+    for (qsizetype i = 0; i < textsBefore.size(); ++i) {
+        EXPECT_EQ(textsAfter[i].text, textsBefore[i].text);
+        EXPECT_EQ(textsAfter[i].topLeft, textsBefore[i].topLeft);
+        EXPECT_EQ(textsAfter[i].font, textsBefore[i].font);
+    }
+    // A new build does show the change.
+    EXPECT_EQ(PageInspector(fixture.report->build().pages.first()).strings(), QStringList{u8("内容")});
+}
+
+struct BackgroundCase {
+    std::string why;
+    bool transparent;
+    Graphics::TColor color;
+    QColor expected; // invalid: nothing painted behind the text
+};
+
+class ElementBackground : public ::testing::TestWithParam<BackgroundCase> {};
+
+TEST_P(ElementBackground, IsPaintedBehindTheTextUnlessTransparent)
+{
+    const BackgroundCase &c = GetParam();
+    ReportFixture fixture;
+    fixture.band->setColor(Graphics::clNone);
+    TQRDBText *element = fixture.addText(u8("内容"), 100, 100);
+    element->setTransparent(c.transparent);
+    element->setColor(c.color);
+
+    const PageInspector page(fixture.report->build().pages.first());
+    ASSERT_EQ(page.texts().size(), 1);
+    const RecordedText &text = page.texts().first();
+    QList<RecordedRect> behind;
+    for (const RecordedRect &rect : page.rects()) {
+        if (rect.rect.contains(text.topLeft + QPointF(text.width / 2, 1))) {
+            behind.append(rect);
+        }
+    }
+    if (!c.expected.isValid()) {
+        EXPECT_TRUE(behind.isEmpty());
+    } else {
+        ASSERT_EQ(behind.size(), 1);
+        EXPECT_EQ(behind.first().color, c.expected);
+        EXPECT_NEAR(behind.first().rect.left(), text.topLeft.x(), Tolerance);
+        EXPECT_NEAR(behind.first().rect.top(), text.topLeft.y(), Tolerance);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ElementBackground,
+                         ::testing::Values(BackgroundCase{"WhiteByDefault", false, Graphics::clWhite, QColor(Qt::white)},
+                                           BackgroundCase{"OtherColour", false, Graphics::clBlack, QColor(Qt::black)},
+                                           BackgroundCase{"Transparent", true, Graphics::clWhite, QColor()}),
+                         [](const ::testing::TestParamInfo<BackgroundCase> &info) { return info.param.why; });
+
+TEST(ReportBuild, ChineseTextIsDrawnInAFontThatHasItsGlyphs)
+{
+    ReportFixture fixture;
+    fixture.addText(u8("内容"), 100, 100)->ownFont()->setSize(20);
+    fixture.addText(u8("项目"), 100, 200);
+    const PageInspector page(fixture.report->build().pages.first());
+    ASSERT_EQ(page.texts().size(), 2);
+    for (const RecordedText &text : page.texts()) {
+        const QRawFont raw = QRawFont::fromFont(text.font);
+        ASSERT_TRUE(raw.isValid()) << text.font.toString().toStdString();
+        for (const char32_t character : text.text.toUcs4()) {
+            if (!QChar::isSpace(character)) {
+                EXPECT_TRUE(raw.supportsCharacter(character))
+                    << text.text.toStdString() << " in " << raw.familyName().toStdString();
+            }
+        }
+    }
+    // Size 20 is Height -27 at 96 ppi: 20.25 pt, a 7.144 mm em; the report's Height -13 is 9.75 pt.
+    EXPECT_NEAR(page.texts()[0].font.pixelSize() / 100.0, 20.25 * 25.4 / 72, 0.01);
+    EXPECT_NEAR(page.texts()[1].font.pixelSize() / 100.0, 9.75 * 25.4 / 72, 0.01);
+}
+
+// --- Elements on the design surface ------------------------------------------------------------
+
+TEST(ReportElement, NewElementDefaults)
+{
+    ReportFixture fixture;
+    auto *element = new TQRDBText(&fixture.window);
+    EXPECT_TRUE(element->autoSize());
+    EXPECT_FALSE(element->autoStretch());
+    EXPECT_TRUE(element->wordWrap());
+    EXPECT_EQ(element->alignment(), TQRDBText::taLeftJustify);
+    EXPECT_FALSE(element->alignToBand());
+    EXPECT_EQ(element->color(), Graphics::clWhite);
+    EXPECT_FALSE(element->transparent());
+    EXPECT_FALSE(element->frame()->anyLine());
+    EXPECT_EQ(element->dataSet(), nullptr);
+    element->setBand(fixture.band);
+    EXPECT_EQ(element->width(), 10);
+    EXPECT_EQ(element->height(), 10);
+    EXPECT_TRUE(element->parentFont());
+    EXPECT_EQ(&element->effectiveFont(), fixture.report->font());
+    EXPECT_EQ(element->effectiveFont().name(), QStringLiteral("Arial"));
+}
+
+TEST(ReportElement, AutoSizeFitsTheFieldNameAsPrintedAndOneLine)
+{
+    ReportFixture fixture;
+    // On the first row the field 项目 holds "项目", so the element prints its own field name:
+    // the design surface's auto size must match the width that name has on paper.
+    fixture.table->first();
+    TQRDBText *element = fixture.addText(u8("项目"), 40, 64);
+    element->ownFont()->setSize(10);
+    EXPECT_FALSE(element->parentFont());
+
+    const PageInspector page(fixture.report->build().pages.first());
+    const RecordedText *printed = findText(page.texts(), u8("项目"));
+    ASSERT_NE(printed, nullptr) << page.strings().join(u'|').toStdString();
+    EXPECT_NEAR(element->width(), printed->width * 96 / 25.4, 1.0);
+    const double linePixels = reporting::lineHeight(printed->font) / 100.0 * 96 / 25.4;
+    EXPECT_EQ(element->height(), int(std::ceil(linePixels - 1e-6)) + 1);
+    // Size holds the same in tenths of a millimetre.
+    EXPECT_NEAR(element->size()->width(), element->width() * 254.0 / 96, 1e-6);
+}
+
+TEST(ReportElement, MovesBetweenBandsAndLeavesItsBandWhenDestroyed)
+{
+    ReportFixture fixture;
+    auto *other = new TQRBand(&fixture.window);
+    other->setReport(fixture.report);
+    other->setBandType(TQRBand::rbSummary);
+    TQRDBText *element = fixture.addText(u8("内容"), 0, 0);
+    EXPECT_EQ(fixture.band->elements(), QList<TQRDBText *>{element});
+
+    element->setProperty("Parent", QVariant::fromValue(other));
+    EXPECT_TRUE(fixture.band->elements().isEmpty());
+    EXPECT_EQ(other->elements(), QList<TQRDBText *>{element});
+    EXPECT_EQ(element->parent(), &fixture.window) << "the window still owns it";
+
+    // Printed with the summary band, under the 299 px title band.
+    const PageInspector page(fixture.report->build().pages.first());
+    ASSERT_EQ(page.texts().size(), 1);
+    EXPECT_NEAR(page.texts().first().topLeft.y(), 10 + 299 * 25.4 / 96, Tolerance);
+
+    delete element;
+    EXPECT_TRUE(other->elements().isEmpty());
+    delete other;
+    EXPECT_EQ(fixture.report->bands(), QList<TQRBand *>{fixture.band});
+}
+
+// --- Properties as a description sets them ----------------------------------------------------
+
+TEST(ReportProperties, SubObjectsEnumsAndSetsAreReachableByName)
+{
+    ReportFixture fixture;
+    for (const char *name : {"Font", "Frame", "Functions", "Page", "PrinterSettings"}) {
+        const QMetaProperty property =
+            fixture.report->metaObject()->property(fixture.report->metaObject()->indexOfProperty(name));
+        EXPECT_TRUE(property.metaType().flags() & QMetaType::PointerToQObject) << name;
+        EXPECT_FALSE(property.isWritable()) << name;
+        EXPECT_NE(property.read(fixture.report).value<QObject *>(), nullptr) << name;
+    }
+    const QMetaObject &page = TQRPage::staticMetaObject;
+    const QMetaEnum papers = page.property(page.indexOfProperty("PaperSize")).enumerator();
+    EXPECT_EQ(papers.keyToValue("Default"), 0);
+    EXPECT_EQ(papers.keyToValue("A4"), 9);
+    EXPECT_EQ(papers.keyToValue("Custom"), 27);
+    const QMetaObject &report = TQuickRep::staticMetaObject;
+    const QMetaProperty options = report.property(report.indexOfProperty("Options"));
+    EXPECT_TRUE(options.isFlagType());
+    EXPECT_EQ(options.enumerator().keysToValue("FirstPageHeader|LastPageFooter"),
+              int(TQuickRep::FirstPageHeader | TQuickRep::LastPageFooter));
+    const QMetaObject &text = TQRDBText::staticMetaObject;
+    for (const char *name : {"Left", "Top", "Width", "Height"}) {
+        EXPECT_EQ(text.property(text.indexOfProperty(name)).metaType(), QMetaType::fromType<int>()) << name;
+    }
+    EXPECT_EQ(fixture.report->functions()->count(), 0);
+    fixture.report->functions()->add()->setProperty("Name", QStringLiteral("PAGENUMBER"));
+    EXPECT_EQ(fixture.report->functionList()->at(0)->name(), QStringLiteral("PAGENUMBER"));
+}
+
+} // namespace
