@@ -149,6 +149,7 @@ AliasConfig AliasConfig::parse(const QByteArray &text, const QString &path)
             entry.driver = sqliteDriver;
             entry.line = lineNumber;
             current = &config.m_aliases.emplace(name, entry).first->second;
+            config.m_folded.emplace(name.toCaseFolded(), name);
             currentHasDriver = false;
             currentHasPath = false;
             continue;
@@ -212,12 +213,12 @@ const AliasEntry *AliasConfig::find(const QString &alias) const
     if (exact != m_aliases.end()) {
         return &exact->second;
     }
-    for (const auto &[name, entry] : m_aliases) {
-        if (name.compare(alias, Qt::CaseInsensitive) == 0) {
-            return &entry;
-        }
+    const auto folded = m_folded.find(alias.toCaseFolded());
+    if (folded == m_folded.end()) {
+        return nullptr;
     }
-    return nullptr;
+    const auto entry = m_aliases.find(folded->second);
+    return entry == m_aliases.end() ? nullptr : &entry->second;
 }
 
 const AliasEntry &AliasConfig::resolve(const QString &alias) const

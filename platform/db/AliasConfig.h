@@ -61,6 +61,8 @@ private:
     QString m_filePath;
     QByteArray m_text;
     std::map<QString, AliasEntry> m_aliases;
+    // Case-folded name → name, so that lookups stay logarithmic on any input.
+    std::map<QString, QString> m_folded;
 };
 
 } // namespace db
