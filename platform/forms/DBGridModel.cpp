@@ -1,0 +1,176 @@
+#include "DBGridModel.h"
+
+#include "Guarded.h"
+
+namespace forms {
+
+DBGridModel::DBGridModel(QObject *parent) : QAbstractTableModel(parent)
+{
+}
+
+void DBGridModel::setDataSet(TDataSet *dataSet)
+{
+    beginResetModel();
+    m_dataSet = dataSet;
+    m_rows.clear();
+    m_currentRow = -1;
+    m_currentIsNew = false;
+    endResetModel();
+}
+
+void DBGridModel::setColumns(QList<GridColumn> columns)
+{
+    beginResetModel();
+    m_columns = std::move(columns);
+    endResetModel();
+}
+
+void DBGridModel::setWindow(std::vector<RowData> rows, int currentRow, bool currentIsNew)
+{
+    bool sameKeys = rows.size() == m_rows.size() && currentIsNew == m_currentIsNew &&
+                    (currentRow == m_currentRow || !currentIsNew);
+    for (std::size_t i = 0; sameKeys && i < rows.size(); ++i) {
+        sameKeys = rows[i].key == m_rows[i].key;
+    }
+    if (!sameKeys) {
+        beginResetModel();
+    }
+    const int previousCurrent = m_currentRow;
+    m_rows = std::move(rows);
+    m_currentRow = currentRow;
+    m_currentIsNew = currentIsNew;
+    if (!sameKeys) {
+        endResetModel();
+        return;
+    }
+    if (!m_rows.empty() && !m_columns.isEmpty()) {
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    }
+    if (!m_rows.empty()) {
+        const int first = std::max(0, std::min(previousCurrent, currentRow));
+        const int last = std::min(rowCount() - 1, std::max(previousCurrent, currentRow));
+        emit headerDataChanged(Qt::Vertical, std::min(first, last), std::max(first, last));
+    }
+}
+
+void DBGridModel::currentRowChanged()
+{
+    if (m_currentRow >= 0 && m_currentRow < rowCount() && !m_columns.isEmpty()) {
+        emit dataChanged(index(m_currentRow, 0), index(m_currentRow, columnCount() - 1));
+    }
+}
+
+std::optional<qint64> DBGridModel::keyAt(int row) const
+{
+    if (row < 0 || row >= rowCount() || (row == m_currentRow && m_currentIsNew)) {
+        return std::nullopt;
+    }
+    return m_rows[std::size_t(row)].key;
+}
+
+QString DBGridModel::cellText(const TField *field, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) {
+        return {};
+    }
+    if (field && field->kind() == FieldKind::Boolean) {
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    }
+    return value.toString();
+}
+
+int DBGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int DBGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant DBGridModel::valueAt(int row, const TField *field) const
+{
+    if (!field || !m_dataSet || field->index() < 0) {
+        return {};
+    }
+    if (row == m_currentRow) {
+        return m_dataSet->currentValue(field->index());
+    }
+    const RowData &data = m_rows[std::size_t(row)];
+    return data.values.value(field->index());
+}
+
+QVariant DBGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) {
+        return {};
+    }
+    const TField *field = m_columns[index.column()].field;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return cellText(field, valueAt(index.row(), field));
+    case Qt::TextAlignmentRole:
+        if (field && (field->kind() == FieldKind::Integer || field->kind() == FieldKind::AutoInc)) {
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        }
+        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant DBGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole) {
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    if (orientation == Qt::Horizontal) {
+        return section < m_columns.size() ? QVariant(m_columns[section].title) : QVariant();
+    }
+    // The row indicator: the current row's mark says what the data set is doing with it.
+    if (section != m_currentRow || !m_dataSet) {
+        return QString();
+    }
+    switch (m_dataSet->state()) {
+    case DataSetState::Edit:
+        return QStringLiteral("I");
+    case DataSetState::Insert:
+        return QStringLiteral("*");
+    default:
+        return QString(QChar(0x25B6)); // a right-pointing triangle
+    }
+}
+
+Qt::ItemFlags DBGridModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid()) {
+        return Qt::NoItemFlags;
+    }
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const TField *field = m_columns.value(index.column()).field;
+    if (field && field->kind() != FieldKind::AutoInc && m_dataSet && m_dataSet->canModify()) {
+        flags |= Qt::ItemIsEditable;
+    }
+    return flags;
+}
+
+bool DBGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || index.row() != m_currentRow || !m_dataSet) {
+        return false;
+    }
+    TField *field = m_columns.value(index.column()).field;
+    if (!field) {
+        return false;
+    }
+    return guarded([&] {
+        if (m_dataSet->state() == DataSetState::Browse) {
+            m_dataSet->edit();
+        }
+        field->setText(value.toString());
+    });
+}
+
+} // namespace forms

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+// Every message box and confirmation of the class library goes through this seam, so that a
+// test can answer them without a window ever blocking. The default implementation shows
+// QMessageBox dialogs; tests install their own with ScopedDialogs.
+namespace forms {
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // An error for the user: the application's default handler. Caption is the program's title.
+    virtual void showError(const QString &caption, const QString &text);
+    // The last-chance box, captioned "Application Error", task-modal.
+    virtual void showApplicationError(const QString &text);
+    // A yes/no question; true for yes.
+    virtual bool confirm(const QString &caption, const QString &question);
+};
+
+// The program file's base name: the caption of the program's message boxes.
+QString programTitle();
+
+// The dialogs in use: the installed ones, or the message-box implementation.
+Dialogs &dialogs();
+
+// Installs `dialogs` (borrowed; nullptr restores the message boxes) and returns the previous
+// installation (nullptr when it was the default).
+Dialogs *setDialogs(Dialogs *dialogs);
+
+// Installs a Dialogs for the lifetime of the guard and restores the previous one after.
+class ScopedDialogs {
+public:
+    explicit ScopedDialogs(Dialogs &dialogs) : m_previous(setDialogs(&dialogs)) {}
+    ~ScopedDialogs() { setDialogs(m_previous); }
+    ScopedDialogs(const ScopedDialogs &) = delete;
+    ScopedDialogs &operator=(const ScopedDialogs &) = delete;
+
+private:
+    Dialogs *m_previous;
+};
+
+} // namespace forms

@@ -1,0 +1,81 @@
+#include "RunProgram.h"
+
+#include "Dialogs.h"
+#include "Exception.h"
+#include "GuardedApplication.h"
+#include "TApplication.h"
+
+#include <QFileInfo>
+
+#include <cxxabi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <typeinfo>
+
+namespace forms {
+
+namespace {
+
+QString demangledName(const std::type_info &type)
+{
+    int status = 0;
+    std::unique_ptr<char, void (*)(void *)> demangled(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    return QString::fromLatin1(status == 0 && demangled ? demangled.get() : type.name());
+}
+
+void reportLastChance(const QString &text) noexcept
+{
+    try {
+        std::fputs(text.toLocal8Bit().constData(), stderr);
+        std::fputs("\n", stderr);
+        std::fflush(stderr);
+        dialogs().showApplicationError(text);
+    } catch (...) {
+        std::fputs("reportpad: the error box could not be shown\n", stderr);
+    }
+}
+
+} // namespace
+
+QString applicationErrorText(const std::exception &error)
+{
+    const auto *ours = dynamic_cast<const Exception *>(&error);
+    const QString className = ours ? ours->className() : demangledName(typeid(error));
+    const QString message = ours ? ours->message() : QString::fromUtf8(error.what());
+    const void *address = ours ? ours->address() : nullptr;
+    const QString module = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    const QString where = QStringLiteral("%1").arg(quintptr(address), int(sizeof(void *) * 2), 16,
+                                                  QLatin1Char('0')).toUpper();
+    return QStringLiteral("Exception %1 in module %2 at %3.\n%4")
+        .arg(className, module, where, withFullStopUnlessPresent(message));
+}
+
+int runProgram(int argc, char **argv, const std::function<void()> &body)
+{
+    std::optional<GuardedApplication> qtApplication;
+    if (!QCoreApplication::instance()) {
+        qtApplication.emplace(argc, argv);
+    }
+    int exitCode = 0;
+    try {
+        std::unique_ptr<TApplication> application;
+        if (!Application) {
+            application = std::make_unique<TApplication>();
+        }
+        body();
+        exitCode = Application ? Application->ExitCode() : 0;
+    } catch (const std::exception &error) {
+        reportLastChance(applicationErrorText(error));
+        return 1;
+    } catch (...) {
+        reportLastChance(applicationErrorText(Exception(QStringLiteral("Unknown error"))));
+        return 1;
+    }
+    return exitCode;
+}
+
+} // namespace forms

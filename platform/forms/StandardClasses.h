@@ -1,0 +1,11 @@
+#pragma once
+
+namespace forms {
+
+class ClassRegistry;
+
+// Registers the class library's components (TButton, TDataSource, TDBGrid, TDBNavigator) and
+// the database classes a window description may declare (TTable and the field classes).
+void registerStandardClasses(ClassRegistry &registry);
+
+} // namespace forms

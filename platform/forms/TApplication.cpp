@@ -1,0 +1,98 @@
+#include "TApplication.h"
+
+#include "Dialogs.h"
+#include "Exception.h"
+#include "Session.h"
+
+#include <QApplication>
+
+TApplication *Application = nullptr;
+
+TApplication::TApplication(QObject *parent) : QObject(parent)
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        throw EComponentError(
+            QStringLiteral("The application object needs a QApplication made before it."));
+    }
+    if (Application) {
+        throw EComponentError(QStringLiteral("There is already an application object."));
+    }
+    // Hidden windows (the report window) and other open windows must not keep the program
+    // alive or end it: only the main window's close ends it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    Application = this;
+}
+
+TApplication::~TApplication()
+{
+    while (!m_forms.empty()) {
+        OwnedForm last = std::move(m_forms.back());
+        m_forms.pop_back();
+        last.forget();
+        last.form.reset();
+    }
+    if (Application == this) {
+        Application = nullptr;
+    }
+}
+
+void TApplication::Initialize()
+{
+    m_session = std::make_unique<db::Session>(db::AliasConfig::defaultPath());
+}
+
+void TApplication::setSession(std::unique_ptr<db::Session> session)
+{
+    m_session = std::move(session);
+}
+
+void TApplication::adoptForm(std::unique_ptr<TForm> form, std::function<void()> forget)
+{
+    m_forms.push_back(OwnedForm{std::move(form), std::move(forget)});
+}
+
+TForm *TApplication::MainForm() const
+{
+    return m_forms.empty() ? nullptr : m_forms.front().form.get();
+}
+
+int TApplication::Run()
+{
+    if (m_terminated || m_forms.empty()) {
+        return m_exitCode;
+    }
+    for (const OwnedForm &owned : m_forms) {
+        if (owned.form.get() == MainForm() || owned.form->designVisible()) {
+            owned.form->show();
+        }
+    }
+    m_exitCode = QApplication::exec();
+    return m_exitCode;
+}
+
+void TApplication::Terminate()
+{
+    m_terminated = true;
+    m_exitCode = 0;
+    QCoreApplication::exit(0);
+}
+
+QString TApplication::Title() const
+{
+    return forms::programTitle();
+}
+
+void TApplication::HandleException(const std::exception &error)
+{
+    const auto *ours = dynamic_cast<const Exception *>(&error);
+    const QString message = ours ? ours->message() : QString::fromUtf8(error.what());
+    forms::dialogs().showError(Title(), withFullStopIfAfterDot(message));
+}
+
+void TApplication::formClosed(TForm *form)
+{
+    if (form == MainForm()) {
+        // Ends every running event loop, nested ones (a preview waiting) included.
+        Terminate();
+    }
+}

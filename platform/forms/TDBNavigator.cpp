@@ -1,0 +1,255 @@
+#include "TDBNavigator.h"
+
+#include "Dialogs.h"
+#include "Guarded.h"
+#include "TDBGrid.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+
+#include <bit>
+
+namespace {
+
+int indexOf(TDBNavigator::TNavigateBtn which)
+{
+    return std::countr_zero(unsigned(which));
+}
+
+// The glyphs are drawn rather than taken from a font, so they look the same everywhere.
+// Drawn on a 16x16 grid at twice the resolution for sharp edges on dense screens.
+QIcon glyph(int index, const QColor &ink)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(2, 2);
+    auto triangle = [&](double tipX, double baseX) {
+        QPainterPath path;
+        path.moveTo(tipX, 8);
+        path.lineTo(baseX, 3.5);
+        path.lineTo(baseX, 12.5);
+        path.closeSubpath();
+        painter.fillPath(path, ink);
+    };
+    QPen pen(ink, 2.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+    switch (index) {
+    case 0: // first
+        painter.fillRect(QRectF(3.5, 3.5, 2, 9), ink);
+        triangle(6, 12);
+        break;
+    case 1: // prior
+        triangle(4.5, 11);
+        break;
+    case 2: // next
+        triangle(11.5, 5);
+        break;
+    case 3: // last
+        triangle(10, 4);
+        painter.fillRect(QRectF(10.5, 3.5, 2, 9), ink);
+        break;
+    case 4: // insert
+        painter.fillRect(QRectF(7, 3, 2, 10), ink);
+        painter.fillRect(QRectF(3, 7, 10, 2), ink);
+        break;
+    case 5: // delete
+        painter.fillRect(QRectF(3, 7, 10, 2), ink);
+        break;
+    case 6: { // edit: a triangle pointing up
+        QPainterPath path;
+        path.moveTo(8, 4);
+        path.lineTo(13, 11);
+        path.lineTo(3, 11);
+        path.closeSubpath();
+        painter.fillPath(path, ink);
+        break;
+    }
+    case 7: { // post: a tick
+        pen.setColor(QColor(0, 128, 0));
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        painter.setPen(pen);
+        painter.drawPolyline(QPolygonF({QPointF(3.5, 8.5), QPointF(6.5, 11.5), QPointF(12.5, 4.5)}));
+        break;
+    }
+    case 8: // cancel: a cross
+        pen.setColor(QColor(176, 0, 0));
+        pen.setCapStyle(Qt::RoundCap);
+        painter.setPen(pen);
+        painter.drawLine(QPointF(4, 4), QPointF(12, 12));
+        painter.drawLine(QPointF(12, 4), QPointF(4, 12));
+        break;
+    case 9: { // refresh: an open circle with an arrow head
+        pen.setWidthF(1.6);
+        pen.setCapStyle(Qt::FlatCap);
+        painter.setPen(pen);
+        painter.drawArc(QRectF(3.5, 3.5, 9, 9), 90 * 16, 280 * 16);
+        QPainterPath head;
+        head.moveTo(8.5, 1.5);
+        head.lineTo(11.5, 4);
+        head.lineTo(8.5, 6.5);
+        head.closeSubpath();
+        painter.fillPath(head, ink);
+        break;
+    }
+    default:
+        break;
+    }
+    painter.end();
+    pixmap.setDevicePixelRatio(2);
+    return QIcon(pixmap);
+}
+
+const char *const toolTips[TDBNavigator::ButtonCount] = {
+    "First record", "Prior record", "Next record", "Last record", "Insert record",
+    "Delete record", "Edit record", "Post edit", "Cancel edit", "Refresh data",
+};
+const char *const names[TDBNavigator::ButtonCount] = {
+    "First", "Prior", "Next", "Last", "Insert", "Delete", "Edit", "Post", "Cancel", "Refresh",
+};
+
+} // namespace
+
+TDBNavigator::TDBNavigator(QWidget *owner) : QWidget(owner)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const QColor ink = palette().color(QPalette::ButtonText);
+    for (int i = 0; i < ButtonCount; ++i) {
+        auto *button = new QToolButton(this);
+        button->setObjectName(QString::fromLatin1(names[i]));
+        button->setToolTip(QString::fromLatin1(toolTips[i]));
+        button->setIcon(glyph(i, ink));
+        button->setIconSize(QSize(16, 16));
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        // Clicking a navigator button leaves the focus where it is (in the grid).
+        button->setFocusPolicy(Qt::NoFocus);
+        const auto which = TNavigateBtn(1 << i);
+        connect(button, &QToolButton::clicked, this, [this, which] { click(which); });
+        layout->addWidget(button, 1);
+        m_buttons[i] = button;
+    }
+    setFocusPolicy(Qt::NoFocus);
+    updateButtons();
+}
+
+QToolButton *TDBNavigator::button(TNavigateBtn which) const
+{
+    return m_buttons[indexOf(which)];
+}
+
+void TDBNavigator::setDataSource(TDataSource *source)
+{
+    if (m_dataSource) {
+        disconnect(m_dataSource, nullptr, this, nullptr);
+    }
+    m_dataSource = source;
+    if (source) {
+        connect(source, &TDataSource::dataSetChanged, this, &TDBNavigator::updateButtons);
+        connect(source, &TDataSource::stateChanged, this, &TDBNavigator::updateButtons);
+        connect(source, &TDataSource::scrolled, this, &TDBNavigator::updateButtons);
+        connect(source, &TDataSource::dataChanged, this, &TDBNavigator::updateButtons);
+        connect(source, &QObject::destroyed, this, &TDBNavigator::updateButtons);
+    }
+    updateButtons();
+}
+
+void TDBNavigator::setVisibleButtons(TButtonSet buttons)
+{
+    m_visible = buttons;
+    for (int i = 0; i < ButtonCount; ++i) {
+        m_buttons[i]->setVisible(buttons.testFlag(TNavigateBtn(1 << i)));
+    }
+}
+
+void TDBNavigator::updateButtons()
+{
+    TDataSet *data = m_dataSource ? m_dataSource->dataSet() : nullptr;
+    const bool active = data && data->active();
+    const DataSetState state = active ? data->state() : DataSetState::Inactive;
+    const bool browsing = state == DataSetState::Browse;
+    const bool editing = state == DataSetState::Edit || state == DataSetState::Insert;
+    const bool empty = active && data->isEmpty();
+    const bool modifiable = active && data->canModify();
+    const bool atStart = !active || data->bof();
+    const bool atEnd = !active || data->eof();
+    const bool enabled[ButtonCount] = {
+        !atStart,                          // first
+        !atStart,                          // prior
+        !atEnd,                            // next
+        !atEnd,                            // last
+        browsing && modifiable,            // insert
+        browsing && modifiable && !empty,  // delete
+        browsing && modifiable && !empty,  // edit
+        editing,                           // post
+        editing,                           // cancel
+        browsing,                          // refresh
+    };
+    for (int i = 0; i < ButtonCount; ++i) {
+        m_buttons[i]->setEnabled(enabled[i]);
+    }
+}
+
+void TDBNavigator::click(TNavigateBtn which)
+{
+    if (!button(which)->isEnabled()) {
+        return;
+    }
+    forms::guarded([this, which] { perform(which); });
+    updateButtons();
+}
+
+void TDBNavigator::perform(TNavigateBtn which)
+{
+    TDataSet *data = m_dataSource ? m_dataSource->dataSet() : nullptr;
+    if (!data) {
+        return;
+    }
+    // What the user typed into a grid over the same data set belongs to the row being posted.
+    if (which != nbCancel && which != nbRefresh) {
+        for (TDBGrid *grid : window()->findChildren<TDBGrid *>()) {
+            if (grid->dataSet() == data) {
+                grid->commitEditor();
+            }
+        }
+    }
+    switch (which) {
+    case nbFirst:
+        data->first();
+        break;
+    case nbPrior:
+        data->prior();
+        break;
+    case nbNext:
+        data->next();
+        break;
+    case nbLast:
+        data->last();
+        break;
+    case nbInsert:
+        data->insert();
+        break;
+    case nbDelete:
+        if (!m_confirmDelete ||
+            forms::dialogs().confirm(forms::programTitle(), QStringLiteral("Delete record?"))) {
+            data->deleteRecord();
+        }
+        break;
+    case nbEdit:
+        data->edit();
+        break;
+    case nbPost:
+        data->post();
+        break;
+    case nbCancel:
+        data->cancel();
+        break;
+    case nbRefresh:
+        data->refresh();
+        break;
+    }
+}

@@ -1,0 +1,179 @@
+#include "TForm.h"
+
+#include "Description.h"
+#include "Guarded.h"
+#include "TApplication.h"
+#include "TDBGrid.h"
+#include "TDataSet.h"
+
+#include <QCloseEvent>
+#include <QPalette>
+
+#include <algorithm>
+#include <cmath>
+
+TForm::TForm(QWidget *parent) : QWidget(parent, Qt::Window), m_font(new TFont(this))
+{
+    m_font->setObjectName(QStringLiteral("Font"));
+    connect(m_font, &TFont::changed, this, [this] { QWidget::setFont(m_font->toQFont()); });
+    QWidget::setFont(m_font->toQFont());
+    setColor(m_color);
+}
+
+TForm::~TForm() = default;
+
+int TForm::outerWidth() const
+{
+    return frameGeometry().width();
+}
+
+int TForm::outerHeight() const
+{
+    return frameGeometry().height();
+}
+
+void TForm::setOuterWidth(int width)
+{
+    m_outerSize = QSize(width, m_outerSize.isValid() ? m_outerSize.height() : outerHeight());
+    applyOuterSize();
+}
+
+void TForm::setOuterHeight(int height)
+{
+    m_outerSize = QSize(m_outerSize.isValid() ? m_outerSize.width() : outerWidth(), height);
+    applyOuterSize();
+}
+
+void TForm::applyOuterSize()
+{
+    const QSize frame = frameGeometry().size() - geometry().size();
+    resize(std::max(0, m_outerSize.width() - frame.width()),
+           std::max(0, m_outerSize.height() - frame.height()));
+}
+
+void TForm::setClientWidth(int width)
+{
+    m_outerSize = QSize();
+    resize(width, height());
+}
+
+void TForm::setClientHeight(int height)
+{
+    m_outerSize = QSize();
+    resize(width(), height);
+}
+
+void TForm::setColor(Graphics::TColor color)
+{
+    m_color = color;
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Graphics::toQColor(color));
+    setPalette(palette);
+    setAutoFillBackground(true);
+}
+
+void TForm::loadDescription(const QString &file)
+{
+    forms::loadDescription(this, file, Application ? Application->session() : nullptr);
+    applyScaling();
+    applyTabOrder();
+}
+
+QObject *TForm::findComponent(const QString &name) const
+{
+    return findChild<QObject *>(name, Qt::FindDirectChildrenOnly);
+}
+
+QString TForm::componentMismatch(const QString &name, QObject *found, const char *expected) const
+{
+    if (!found) {
+        return QStringLiteral("Window %1 has no component %2.").arg(objectName(), name);
+    }
+    return QStringLiteral("Component %2 of window %1 is a %3, not a %4.")
+        .arg(objectName(), name, QString::fromLatin1(found->metaObject()->className()),
+             QString::fromLatin1(expected));
+}
+
+void TForm::applyTabOrder()
+{
+    struct Stop {
+        int order;
+        QWidget *widget;
+    };
+    std::vector<Stop> stops;
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        const QVariant order = child->property("TabOrder");
+        if (order.isValid() && child->metaObject()->indexOfProperty("TabOrder") >= 0) {
+            stops.push_back({order.toInt(), child});
+        }
+    }
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const Stop &a, const Stop &b) { return a.order < b.order; });
+    for (std::size_t i = 1; i < stops.size(); ++i) {
+        QWidget::setTabOrder(stops[i - 1].widget, stops[i].widget);
+    }
+    // The first control in tab order has the focus when the window first shows.
+    for (const Stop &stop : stops) {
+        if (stop.widget->focusPolicy() != Qt::NoFocus) {
+            stop.widget->setFocus(Qt::OtherFocusReason);
+            break;
+        }
+    }
+}
+
+void TForm::applyScaling()
+{
+    if (!m_scaled || m_pixelsPerInch <= 0 || m_pixelsPerInch == TFont::DesignPixelsPerInch) {
+        return;
+    }
+    const double factor = double(TFont::DesignPixelsPerInch) / m_pixelsPerInch;
+    auto scale = [factor](int value) { return int(std::lround(value * factor)); };
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        const QRect r = child->geometry();
+        child->setGeometry(scale(r.x()), scale(r.y()), scale(r.width()), scale(r.height()));
+    }
+    resize(scale(width()), scale(height()));
+    if (m_outerSize.isValid()) {
+        m_outerSize = QSize(scale(m_outerSize.width()), scale(m_outerSize.height()));
+    }
+}
+
+void TForm::postPendingEdits()
+{
+    for (TDBGrid *grid : findChildren<TDBGrid *>()) {
+        grid->commitEditor();
+    }
+    for (TDataSet *dataSet : findChildren<TDataSet *>(Qt::FindDirectChildrenOnly)) {
+        const DataSetState state = dataSet->state();
+        if (state == DataSetState::Insert && !dataSet->modified()) {
+            dataSet->cancel();
+        } else if (state == DataSetState::Edit || state == DataSetState::Insert) {
+            dataSet->post();
+        }
+    }
+}
+
+void TForm::closeEvent(QCloseEvent *event)
+{
+    // A refused post keeps the window open with the typed values, after the error was shown.
+    if (!forms::guarded([this] { postPendingEdits(); })) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (Application) {
+        Application->formClosed(this);
+    }
+}
+
+void TForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        // Now the frame may be known: make the outer size what the description asked for.
+        if (m_outerSize.isValid()) {
+            applyOuterSize();
+        }
+    }
+}

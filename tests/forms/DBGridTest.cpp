@@ -1,0 +1,288 @@
+#include "GridFormFixture.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+
+namespace {
+
+std::vector<LayoutRow> threeRows()
+{
+    return {layoutRow(QStringLiteral("项目"), 40, QStringLiteral("第一行")),
+            layoutRow(QStringLiteral("com"), 80, QStringLiteral("第二行")),
+            layoutRow(QStringLiteral("ID"), 120, QStringLiteral("第三行"))};
+}
+
+// Rows whose optional columns are all NULL.
+std::vector<LayoutRow> nullRows()
+{
+    return {LayoutRow{std::nullopt, std::nullopt, std::nullopt, std::nullopt, true},
+            LayoutRow{std::nullopt, std::nullopt, std::nullopt, std::nullopt, false},
+            LayoutRow{std::nullopt, std::nullopt, std::nullopt, std::nullopt, true}};
+}
+
+class DBGridTest : public GridFormTest {};
+
+TEST_F(DBGridTest, TypingIntoACellPostsTheTextWhenTheRowIsLeft)
+{
+    openForm(threeRows());
+    selectCell(1, QStringLiteral("内容"));
+    ASSERT_EQ(table()->currentKey(), 2);
+
+    type(QStringLiteral("Total 42"));
+    EXPECT_EQ(table()->state(), DataSetState::Edit) << "typing starts editing the row";
+    press(Qt::Key_Down);
+
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.value(0).text.toStdString();
+    EXPECT_EQ(table()->state(), DataSetState::Browse);
+    EXPECT_EQ(table()->currentKey(), 3);
+    EXPECT_EQ(database->query(QStringLiteral("SELECT \"内容\" FROM item WHERE ID = 2")).value(0).value(0),
+              QVariant(QStringLiteral("Total 42")));
+}
+
+TEST_F(DBGridTest, MovingThroughCellsWithoutTypingChangesNothing)
+{
+    openForm(nullRows());
+    const QList<QVariantList> before = stored();
+    QList<DataSetState> states;
+    QObject::connect(table(), &TDataSet::stateChanged, [&] { states.append(table()->state()); });
+
+    selectCell(0, QStringLiteral("项目"));
+    press(Qt::Key_F2);
+    ASSERT_NE(grid()->editor(), nullptr);
+    for (int i = 0; i < 5; ++i) {
+        press(Qt::Key_Tab); // closes the editor on one cell and opens it on the next
+    }
+    EXPECT_EQ(table()->currentKey(), 2) << "the last Tab wrapped to the next row";
+    press(Qt::Key_Return);
+    press(Qt::Key_Down);
+    press(Qt::Key_F2);
+    press(Qt::Key_Up);
+
+    EXPECT_FALSE(states.contains(DataSetState::Edit));
+    EXPECT_FALSE(states.contains(DataSetState::Insert));
+    const QList<QVariantList> after = stored();
+    EXPECT_EQ(after, before);
+    for (const QVariantList &row : after) {
+        EXPECT_FALSE(row.value(1).isValid()) << "项目 stays NULL";
+        EXPECT_FALSE(row.value(4).isValid()) << "内容 stays NULL";
+    }
+}
+
+TEST_F(DBGridTest, EditorHoldsNoMoreThanTheStringFieldsSize)
+{
+    openForm(threeRows());
+    const struct {
+        const char *field;
+        int maxLength;
+    } cases[] = {
+        {"项目", 50},
+        {"内容", 50},
+        {"com", QLineEdit().maxLength()}, // not a string: no limit of its own
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field);
+        selectCell(0, QString::fromUtf8(c.field));
+        press(Qt::Key_F2);
+        ASSERT_NE(grid()->editor(), nullptr);
+        EXPECT_EQ(grid()->editor()->maxLength(), c.maxLength);
+        press(Qt::Key_Escape);
+        EXPECT_EQ(grid()->editor(), nullptr);
+    }
+}
+
+TEST_F(DBGridTest, UntouchedInsertedRowIsDroppedWhenTheGridLosesFocus)
+{
+    openForm(threeRows());
+    selectCell(1, QStringLiteral("项目"));
+    press(Qt::Key_Insert);
+    ASSERT_EQ(table()->state(), DataSetState::Insert);
+    EXPECT_EQ(grid()->model()->rowCount(), 4) << "the new row shows";
+    EXPECT_EQ(grid()->model()->currentRow(), 1) << "in the current row's place";
+
+    form->Button1->setFocus();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(table()->state(), DataSetState::Browse);
+    EXPECT_EQ(grid()->model()->rowCount(), 3);
+    EXPECT_EQ(table()->currentKey(), 2);
+    EXPECT_EQ(storedCount(), 3);
+}
+
+TEST_F(DBGridTest, InsertedRowWithTypedValueSurvivesFocusLossAndPostsOnLeaving)
+{
+    openForm(threeRows());
+    selectCell(2, QStringLiteral("项目"));
+    press(Qt::Key_Down); // on the last row: appends
+    ASSERT_EQ(table()->state(), DataSetState::Insert);
+    EXPECT_FALSE(table()->insertionKey().has_value());
+    EXPECT_EQ(grid()->model()->currentRow(), 3);
+    type(QStringLiteral("line"));
+    selectCell(3, QStringLiteral("是否打印")); // the same row: no move
+    type(QStringLiteral("False"));
+
+    form->Button1->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(table()->state(), DataSetState::Insert) << "a row with a value is kept";
+
+    grid()->setFocus();
+    press(Qt::Key_Up);
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.value(0).text.toStdString();
+    EXPECT_EQ(table()->state(), DataSetState::Browse);
+    EXPECT_EQ(storedCount(), 4);
+    EXPECT_EQ(stored().value(3), QVariantList({4, QStringLiteral("line"), QVariant(), QVariant(),
+                                                QVariant(), 0}));
+}
+
+TEST_F(DBGridTest, EscapeClosesTheEditorThenCancelsTheRow)
+{
+    openForm(threeRows());
+    const QList<QVariantList> before = stored();
+    selectCell(0, QStringLiteral("内容"));
+    type(QStringLiteral("changed"));
+    press(Qt::Key_Escape);
+    EXPECT_EQ(grid()->editor(), nullptr);
+    EXPECT_EQ(table()->state(), DataSetState::Edit);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(table()->state(), DataSetState::Browse);
+    press(Qt::Key_Down);
+    EXPECT_EQ(stored(), before);
+}
+
+TEST_F(DBGridTest, DeleteAsksFirstAndANoKeepsTheRow)
+{
+    openForm(threeRows());
+    selectCell(1, QStringLiteral("项目"));
+    dialogs.answers = {false};
+    press(Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    EXPECT_EQ(dialogs.questions[0].text, QStringLiteral("Delete record?"));
+    EXPECT_EQ(storedCount(), 3);
+
+    dialogs.answers = {true};
+    press(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(storedCount(), 2);
+    EXPECT_TRUE(database->query(QStringLiteral("SELECT 1 FROM item WHERE ID = 2")).isEmpty());
+    EXPECT_EQ(table()->currentKey(), 3);
+    EXPECT_EQ(grid()->model()->rowCount(), 2);
+}
+
+TEST_F(DBGridTest, RefusedDeleteIsShownAndTheRowStays)
+{
+    openForm(threeRows());
+    database->exec(QStringLiteral(
+        "CREATE TRIGGER keep BEFORE DELETE ON item BEGIN SELECT RAISE(ABORT, 'rows are kept'); END"));
+    selectCell(1, QStringLiteral("项目"));
+    press(Qt::Key_Delete, Qt::ControlModifier);
+
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].text.contains(QStringLiteral("rows are kept")))
+        << dialogs.errors[0].text.toStdString();
+    EXPECT_EQ(storedCount(), 3);
+    EXPECT_EQ(table()->currentKey(), 2);
+    EXPECT_EQ(grid()->model()->rowCount(), 3);
+    EXPECT_EQ(grid()->model()->keyAt(grid()->model()->currentRow()), 2);
+}
+
+TEST_F(DBGridTest, RefusedPostIsShownAndTheTypedRowStays)
+{
+    openForm(threeRows());
+    database->exec(QStringLiteral(
+        "CREATE TRIGGER frozen BEFORE UPDATE ON item BEGIN SELECT RAISE(ABORT, 'rows are frozen'); END"));
+    selectCell(0, QStringLiteral("内容"));
+    type(QStringLiteral("new"));
+    press(Qt::Key_Down);
+
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].text.contains(QStringLiteral("rows are frozen")))
+        << dialogs.errors[0].text.toStdString();
+    EXPECT_EQ(dialogs.errors[0].caption, application.Title());
+    EXPECT_EQ(table()->state(), DataSetState::Edit);
+    EXPECT_EQ(table()->currentKey(), 1);
+    EXPECT_EQ(grid()->model()->currentRow(), 0);
+    EXPECT_EQ(grid()->model()->index(0, column(QStringLiteral("内容"))).data().toString(),
+              QStringLiteral("new"));
+    EXPECT_EQ(database->query(QStringLiteral("SELECT \"内容\" FROM item WHERE ID = 1")).value(0).value(0),
+              QVariant(QStringLiteral("第一行")));
+}
+
+TEST_F(DBGridTest, AlphaColumnTurnsTheInputMethodOff)
+{
+    openForm(threeRows());
+    selectCell(0, QStringLiteral("是否打印"));
+    EXPECT_FALSE(view()->testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_EQ(view()->inputMethodHints(), Qt::ImhLatinOnly);
+    press(Qt::Key_F2);
+    ASSERT_NE(grid()->editor(), nullptr);
+    EXPECT_FALSE(grid()->editor()->testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_TRUE(grid()->editor()->inputMethodHints().testFlag(Qt::ImhLatinOnly));
+    press(Qt::Key_Escape);
+
+    selectCell(0, QStringLiteral("内容"));
+    EXPECT_TRUE(view()->testAttribute(Qt::WA_InputMethodEnabled));
+    press(Qt::Key_F2);
+    ASSERT_NE(grid()->editor(), nullptr);
+    EXPECT_TRUE(grid()->editor()->testAttribute(Qt::WA_InputMethodEnabled));
+}
+
+TEST_F(DBGridTest, ShowsTitlesBooleansAndTheRowIndicator)
+{
+    openForm(threeRows());
+    forms::DBGridModel *model = grid()->model();
+    QStringList titles;
+    for (int i = 0; i < model->columnCount(); ++i) {
+        titles << model->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+    }
+    EXPECT_EQ(titles, QStringList({QStringLiteral("ID"), QStringLiteral("项目"), QStringLiteral("com"),
+                                   QStringLiteral("line"), QStringLiteral("内容"), QStringLiteral("是否打印")}));
+    EXPECT_EQ(model->index(1, column(QStringLiteral("是否打印"))).data().toString(), QStringLiteral("True"));
+    EXPECT_EQ(view()->columnWidth(column(QStringLiteral("项目"))), 150);
+
+    selectCell(1, QStringLiteral("内容"));
+    EXPECT_EQ(model->headerData(1, Qt::Vertical, Qt::DisplayRole).toString(), QString(QChar(0x25B6)));
+    EXPECT_EQ(model->headerData(0, Qt::Vertical, Qt::DisplayRole).toString(), QString());
+    type(QStringLiteral("x"));
+    EXPECT_EQ(model->headerData(1, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("I"));
+}
+
+TEST_F(DBGridTest, LargeTableShowsOneScreenfulAndScrollsByPosition)
+{
+    std::vector<LayoutRow> rows(100000, layoutRow(QStringLiteral("项目"), 40, QStringLiteral("内容")));
+    openForm(rows);
+    forms::DBGridModel *model = grid()->model();
+    const int screenful = grid()->visibleRowCapacity();
+    EXPECT_GT(screenful, 5);
+    EXPECT_LT(screenful, 40);
+    EXPECT_EQ(model->rowCount(), screenful);
+    EXPECT_EQ(model->keyAt(0), 1);
+
+    press(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(table()->currentKey(), 100000);
+    EXPECT_EQ(model->rowCount(), screenful);
+    EXPECT_EQ(model->currentRow(), screenful - 1) << "the last row shows at the bottom";
+    EXPECT_EQ(grid()->scrollBar()->value(), grid()->scrollBar()->maximum());
+
+    press(Qt::Key_PageUp);
+    EXPECT_EQ(table()->currentKey(), 100000 - screenful);
+    EXPECT_EQ(model->rowCount(), screenful);
+
+    QScrollBar *bar = grid()->scrollBar();
+    bar->setSliderPosition((bar->minimum() + bar->maximum()) / 2);
+    bar->triggerAction(QAbstractSlider::SliderMove);
+    const qint64 middle = table()->currentKey().value_or(0);
+    EXPECT_GT(middle, 30000);
+    EXPECT_LT(middle, 70000);
+    EXPECT_EQ(model->rowCount(), screenful);
+}
+
+TEST_F(DBGridTest, ScreenshotOfTheGridAndNavigator)
+{
+    openForm(LayoutTable::sampleRows());
+    selectCell(2, QStringLiteral("内容"));
+    const QImage image = form->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), form->size() * image.devicePixelRatio());
+    const QString path = QStringLiteral("/tmp/reportpad-forms-grid.png");
+    EXPECT_TRUE(image.save(path)) << path.toStdString();
+}
+
+} // namespace

@@ -1,0 +1,163 @@
+#include "EDatabaseError.h"
+#include "Guarded.h"
+#include "RecordingDialogs.h"
+#include "RunProgram.h"
+#include "TApplication.h"
+#include "TButton.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+struct FullStopCase {
+    const char *name;
+    const char *message;
+    const char *shown;      // by the default handler: a stop when the last character sorts after '.'
+    const char *lastChance; // by the last-chance handler: a stop unless there is one
+};
+
+class FullStopTest : public ::testing::TestWithParam<FullStopCase> {
+protected:
+    RecordingDialogs dialogs;
+    forms::ScopedDialogs scoped{dialogs};
+};
+
+TEST_P(FullStopTest, HandlersEndTheMessageAsTheirRuleSays)
+{
+    const FullStopCase &c = GetParam();
+    TApplication application;
+    application.HandleException(EDatabaseError(QString::fromUtf8(c.message)));
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_EQ(dialogs.errors[0].caption, application.Title());
+    EXPECT_EQ(dialogs.errors[0].text.toStdString(), c.shown);
+
+    const QString text = forms::applicationErrorText(EDatabaseError(QString::fromUtf8(c.message)));
+    EXPECT_EQ(text.section(QLatin1Char('\n'), 1).toStdString(), c.lastChance);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, FullStopTest,
+    ::testing::Values(
+        FullStopCase{"Letter", "Table is busy", "Table is busy.", "Table is busy."},
+        FullStopCase{"FullStop", "Key violation.", "Key violation.", "Key violation."},
+        // '?' sorts after '.', so the default handler adds one; the last chance sees none.
+        FullStopCase{"Question", "Is the file there?", "Is the file there?.", "Is the file there?."},
+        // '!' and ')' sort before '.'.
+        FullStopCase{"Exclamation", "Stop!", "Stop!", "Stop!."},
+        FullStopCase{"Parenthesis", "Cannot open (locked)", "Cannot open (locked)", "Cannot open (locked)."},
+        FullStopCase{"Chinese", "找不到别名“报表”", "找不到别名“报表”.", "找不到别名“报表”."},
+        FullStopCase{"Digit", "Error 42", "Error 42.", "Error 42."},
+        FullStopCase{"Empty", "", "", ""}),
+    [](const ::testing::TestParamInfo<FullStopCase> &info) { return std::string(info.param.name); });
+
+class ErrorHandlingTest : public ::testing::Test {
+protected:
+    RecordingDialogs dialogs;
+    forms::ScopedDialogs scoped{dialogs};
+};
+
+TEST_F(ErrorHandlingTest, DefaultHandlerShowsForeignErrorsByTheirText)
+{
+    TApplication application;
+    application.HandleException(std::runtime_error("disk full"));
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_EQ(dialogs.errors[0].caption, QStringLiteral("forms_tests"));
+    EXPECT_EQ(dialogs.errors[0].text, QStringLiteral("disk full."));
+}
+
+class Handlers : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void Fails(QObject *) { throw EComponentError(QStringLiteral("Handler failed")); }
+};
+
+TEST_F(ErrorHandlingTest, ButtonHandlerErrorsGoToTheDefaultHandler)
+{
+    TApplication application;
+    Handlers handlers;
+    TButton button;
+    button.click(); // no handler: nothing happens
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+
+    button.setOnClick(TNotifyEvent{&handlers, QByteArrayLiteral("Fails")});
+    button.click();
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_EQ(dialogs.errors[0].text, QStringLiteral("Handler failed."));
+}
+
+TEST_F(ErrorHandlingTest, GuardReportsThroughTheDialogsWithoutAnApplication)
+{
+    ASSERT_EQ(Application, nullptr);
+    EXPECT_FALSE(forms::guarded([] { throw std::logic_error("broken"); }));
+    EXPECT_TRUE(forms::guarded([] {}));
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_EQ(dialogs.errors[0].caption, QStringLiteral("forms_tests"));
+    EXPECT_EQ(dialogs.errors[0].text, QStringLiteral("broken."));
+}
+
+struct LastChanceCase {
+    const char *name;
+    void (*raise)();
+    const char *firstLine; // a pattern
+    const char *secondLine;
+};
+
+class LastChanceTest : public ErrorHandlingTest, public ::testing::WithParamInterface<LastChanceCase> {};
+
+TEST_P(LastChanceTest, ErrorEscapingStartUpIsShownWrittenAndEndsWithOne)
+{
+    const LastChanceCase &c = GetParam();
+    char name[] = "forms_tests";
+    char *argv[] = {name, nullptr};
+    testing::internal::CaptureStderr();
+    const int code = forms::runProgram(1, argv, [&c] {
+        TForm *form = nullptr;
+        Application->CreateForm(form);
+        c.raise();
+    });
+    const std::string written = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(Application, nullptr) << "the program's application object is gone";
+    ASSERT_EQ(dialogs.applicationErrors.size(), 1);
+    const RecordingDialogs::Shown &box = dialogs.applicationErrors[0];
+    EXPECT_FALSE(box.windowVisible) << "no window shows when start-up fails";
+    const QStringList lines = box.text.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << box.text.toStdString();
+    EXPECT_TRUE(QRegularExpression(QString::fromUtf8(c.firstLine)).match(lines[0]).hasMatch())
+        << lines[0].toStdString();
+    EXPECT_EQ(lines[1].toStdString(), c.secondLine);
+    EXPECT_EQ(written, box.text.toStdString() + "\n");
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, LastChanceTest,
+    ::testing::Values(
+        LastChanceCase{"OurError",
+                       [] { throw EConfigError(QStringLiteral("Alias 报表 is not configured in /x/databases.ini")); },
+                       "^Exception EConfigError in module forms_tests at [0-9A-F]{16}\\.$",
+                       "Alias 报表 is not configured in /x/databases.ini."},
+        LastChanceCase{"ForeignError", [] { throw std::runtime_error("out of range."); },
+                       "^Exception std::runtime_error in module forms_tests at 0{16}\\.$",
+                       "out of range."}),
+    [](const ::testing::TestParamInfo<LastChanceCase> &info) { return std::string(info.param.name); });
+
+TEST_F(ErrorHandlingTest, NormalEndReturnsZeroAndShowsNothing)
+{
+    char name[] = "forms_tests";
+    char *argv[] = {name, nullptr};
+    bool ran = false;
+    EXPECT_EQ(forms::runProgram(1, argv, [&ran] { ran = true; }), 0);
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(dialogs.applicationErrors.isEmpty());
+    EXPECT_EQ(Application, nullptr);
+}
+
+} // namespace
+
+#include "ErrorHandlingTest.moc"

@@ -1,0 +1,206 @@
+#pragma once
+
+#include "LayoutDatabase.h"
+#include "LayoutTable.h"
+#include "RecordingDialogs.h"
+#include "TApplication.h"
+#include "TButton.h"
+#include "TDBGrid.h"
+#include "TDBNavigator.h"
+#include "TDataSource.h"
+#include "TForm.h"
+#include "TTable.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+inline void PrintTo(const QVariant &value, std::ostream *os)
+{
+    QString shown;
+    QDebug(&shown) << value;
+    *os << shown.toStdString();
+}
+
+// A window like the program's main window, built from a description: the layout table in a
+// grid with a navigator and a button.
+class TGridForm : public TForm {
+    Q_OBJECT
+
+public:
+    TTable *Table2 = nullptr;
+    TDataSource *DataSource1 = nullptr;
+    TDBGrid *DBGrid1 = nullptr;
+    TDBNavigator *DBNavigator1 = nullptr;
+    TButton *Button1 = nullptr;
+    int clicks = 0;
+
+    // The application makes its windows with no arguments: the fixture says which file.
+    static QString descriptionFile;
+
+    TGridForm()
+    {
+        loadDescription(descriptionFile);
+        Table2 = component<TTable>("Table2");
+        DataSource1 = component<TDataSource>("DataSource1");
+        DBGrid1 = component<TDBGrid>("DBGrid1");
+        DBNavigator1 = component<TDBNavigator>("DBNavigator1");
+        Button1 = component<TButton>("Button1");
+    }
+
+    Q_INVOKABLE void Button1Click(QObject *) { ++clicks; }
+};
+
+inline QByteArray gridFormDescription()
+{
+    return QByteArrayLiteral(R"(Form1 : TGridForm
+Form1.Left = 20
+Form1.Top = 20
+Form1.Width = 700
+Form1.Height = 420
+Form1.Caption = "Form1"
+Form1.Color = clBtnFace
+Form1.Font.Height = -11
+Form1.Font.Name = "MS Sans Serif"
+Form1.PixelsPerInch = 96
+Form1.TextHeight = 13
+DataSource1 : TDataSource
+DataSource1.DataSet = Table2
+Table2 : TTable
+Table2.DatabaseName = "报表"
+Table2.TableName = "item"
+Table2.Active = True
+DBGrid1 : TDBGrid
+DBGrid1.Left = 8
+DBGrid1.Top = 8
+DBGrid1.Width = 680
+DBGrid1.Height = 305
+DBGrid1.DataSource = DataSource1
+DBGrid1.TabOrder = 0
+DBGrid1.Columns[1].FieldName = "ID"
+DBGrid1.Columns[2].FieldName = "项目"
+DBGrid1.Columns[2].Width = 150
+DBGrid1.Columns[3].FieldName = "com"
+DBGrid1.Columns[3].Width = 80
+DBGrid1.Columns[4].FieldName = "line"
+DBGrid1.Columns[4].Width = 80
+DBGrid1.Columns[5].FieldName = "内容"
+DBGrid1.Columns[5].Width = 150
+DBGrid1.Columns[6].FieldName = "是否打印"
+DBGrid1.Columns[6].ImeMode = imAlpha
+DBGrid1.Columns[6].Width = 60
+DBNavigator1 : TDBNavigator
+DBNavigator1.Left = 8
+DBNavigator1.Top = 330
+DBNavigator1.Width = 400
+DBNavigator1.Height = 30
+DBNavigator1.DataSource = DataSource1
+DBNavigator1.TabOrder = 1
+Button1 : TButton
+Button1.Left = 420
+Button1.Top = 330
+Button1.Width = 90
+Button1.Height = 28
+Button1.Caption = "打印预览"
+Button1.TabOrder = 2
+Button1.OnClick = Button1Click
+)");
+}
+
+inline QString TGridForm::descriptionFile;
+
+// A test's own database, application object and main-window-like form, shown and focused on
+// the grid. Dialogs are answered by `dialogs`.
+class GridFormTest : public ::testing::Test {
+protected:
+    void openForm(const std::vector<LayoutRow> &rows)
+    {
+        database = std::make_unique<testsupport::LayoutDatabase>(rows);
+        application.setSession(database->session());
+        const QString path = database->folder() + QStringLiteral("/Grid.form");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(gridFormDescription());
+        file.close();
+        TGridForm::descriptionFile = path;
+        application.CreateForm(form);
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        form->DBGrid1->setFocus();
+        QCoreApplication::processEvents();
+    }
+
+    TTable *table() const { return form->Table2; }
+    TDBGrid *grid() const { return form->DBGrid1; }
+    QTableView *view() const { return form->DBGrid1->view(); }
+
+    // The grid column showing `field`.
+    int column(const QString &field) const
+    {
+        const auto &columns = grid()->model()->columns();
+        for (int i = 0; i < columns.size(); ++i) {
+            if (columns[i].title == field) {
+                return i;
+            }
+        }
+        ADD_FAILURE() << "no column " << field.toStdString();
+        return 0;
+    }
+
+    void selectCell(int row, const QString &field)
+    {
+        view()->setCurrentIndex(grid()->model()->index(row, column(field)));
+    }
+
+    // Types into the current cell as a user does: the first key opens the editor.
+    void type(const QString &text)
+    {
+        ASSERT_FALSE(text.isEmpty());
+        QTest::sendKeyEvent(QTest::Click, view(), Qt::Key_unknown, text.left(1), Qt::NoModifier);
+        ASSERT_NE(grid()->editor(), nullptr) << "typing did not open the editor";
+        for (const QChar c : text.mid(1)) {
+            QTest::sendKeyEvent(QTest::Click, grid()->editor(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+
+    // A key as the focused widget in the grid gets it (the editor when one is open).
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget *target = grid()->editor() ? static_cast<QWidget *>(grid()->editor()) : view();
+        QTest::keyClick(target, key, modifiers);
+    }
+
+    QList<QVariantList> stored() const
+    {
+        return database->query(QStringLiteral(
+            "SELECT ID, \"项目\", com, line, \"内容\", \"是否打印\" FROM item ORDER BY ID"));
+    }
+    qlonglong storedCount() const
+    {
+        return database->query(QStringLiteral("SELECT COUNT(*) FROM item")).value(0).value(0).toLongLong();
+    }
+
+    RecordingDialogs dialogs;
+    forms::ScopedDialogs scopedDialogs{dialogs};
+    std::unique_ptr<testsupport::LayoutDatabase> database;
+    TApplication application;
+    // The main window; owned by the application.
+    TGridForm *form = nullptr;
+};
+
+inline LayoutRow layoutRow(const QString &item, int com, const QString &content, bool print = true)
+{
+    return LayoutRow{item, com, com / 40, content, print};
+}
