@@ -72,6 +72,8 @@ public:
     // after the last row (append(), or insert() on an empty table).
     std::optional<qint64> insertionKey() const { return m_insertBefore; }
 
+    // Copies the current row into the edit buffer. On an empty table it starts a new row
+    // instead (as append()). Refused when canModify() is false.
     void edit();
     // Starts a new row before the current one (in display; rows are kept in key order, so a
     // posted row takes its place by its new key).
@@ -79,10 +81,14 @@ public:
     // Starts a new row after the last one.
     void append();
     // Writes the edited or inserted row in a transaction of its own. On failure the data set
-    // stays in its editing state with the typed values, and the error is raised.
+    // stays in its editing state with the typed values, and the error is raised. In Browse it
+    // does nothing; an edited row with no change returns to Browse without writing. A posted
+    // row is read back at once, so an inserted row shows the ID the database gave it.
     void post();
     void cancel();
-    // Deletes the current row; the next row (or the new last one) becomes current.
+    // Deletes the current row; the next row (or the new last one) becomes current. While
+    // editing, the stored row is deleted and the edit dropped; while inserting, the new row is
+    // dropped (nothing is stored yet).
     void deleteRecord();
     // Re-reads the current row and everything the views show.
     void refresh();

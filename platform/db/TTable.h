@@ -43,6 +43,17 @@ public:
 
 // A data set over one SQLite table of a database known by alias. Each table component has its
 // own connection, so two views of one table are independent cursors.
+//
+// Opening resolves the alias through the session and opens the existing file (never creating
+// one); errors name the data set, the alias and the file: a missing file, a directory, a file
+// that is not a database, a missing table, a column type other than VARCHAR(n), INTEGER,
+// BOOLEAN (INTEGER PRIMARY KEY is the auto-increment key), a persistent field that does not
+// match its column by name, kind and size. Nothing is written to a file that fails these
+// checks. A good file is switched to WAL mode; posts are synchronous (on disk when post()
+// returns). A write-protected file opens for browsing only.
+//
+// Posts are optimistic: an update or delete names every column's value as it was read, and is
+// refused, keeping the edit, when another connection changed the row meanwhile.
 class TTable : public TDataSet {
     Q_OBJECT
     Q_PROPERTY(QString DatabaseName READ databaseName WRITE setDatabaseName)
