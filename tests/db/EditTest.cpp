@@ -350,4 +350,78 @@ TEST(Concurrency, ViewsSeeEachOthersPostsAfterRefresh)
     EXPECT_EQ(field(*first, "com").asInteger(), 77);
 }
 
+// A write the database refuses is rolled back whole, leaves the row in the editor, and leaves
+// the connection able to write again.
+TEST(FailedWrites, LeaveTheEditorAndTheFileAsTheyWereAndTheConnectionUsable)
+{
+    TableFixture fixture({row(QStringLiteral("a"), 1)});
+    fixture.database.exec(QStringLiteral(
+        "CREATE TRIGGER no_update BEFORE UPDATE ON item WHEN NEW.com = 13 BEGIN SELECT RAISE(ABORT, 'unlucky'); END"));
+    fixture.database.exec(QStringLiteral(
+        "CREATE TRIGGER no_insert BEFORE INSERT ON item WHEN NEW.com = 13 BEGIN SELECT RAISE(ABORT, 'unlucky'); END"));
+    const QList<QVariantList> before = fixture.stored();
+    auto table = fixture.openTable();
+
+    table->edit();
+    field(*table, "com").setValue(13);
+    EXPECT_TRUE(errorOf([&] { table->post(); }).startsWith(QStringLiteral("Table2: the row with ID 1 could not be written: ")));
+    EXPECT_EQ(table->state(), DataSetState::Edit);
+    EXPECT_EQ(field(*table, "com").asInteger(), 13);
+    EXPECT_EQ(fixture.stored(), before);
+    field(*table, "com").setValue(12);
+    table->post();
+    EXPECT_EQ(fixture.stored().value(0).value(2).toInt(), 12);
+
+    table->append();
+    field(*table, "com").setValue(13);
+    field(*table, "是否打印").setValue(false);
+    EXPECT_TRUE(errorOf([&] { table->post(); }).startsWith(QStringLiteral("Table2: the new row could not be written: ")));
+    EXPECT_EQ(table->state(), DataSetState::Insert);
+    EXPECT_EQ(fixture.stored().size(), 1);
+    field(*table, "com").setValue(14);
+    table->post();
+    EXPECT_EQ(fixture.stored().size(), 2);
+}
+
+// Names are quoted, values bound: a table and columns whose names hold quotes and SQL work.
+TEST(Quoting, OddNamesAndValuesRoundTrip)
+{
+    TableFixture fixture;
+    fixture.database.exec(QStringLiteral(
+        "CREATE TABLE \"we\"\"ird; DROP TABLE item\" (\"a\"\"b\" VARCHAR(30), \"select\" INTEGER, ok BOOLEAN NOT NULL)"));
+    auto table = fixture.table(QStringLiteral("Odd"));
+    table->setTableName(QStringLiteral("we\"ird; DROP TABLE item"));
+    table->open();
+    table->append();
+    const QString value = QStringLiteral("'); DELETE FROM item; --");
+    table->fieldByName(QStringLiteral("a\"b"))->setText(value);
+    table->fieldByName(QStringLiteral("select"))->setText(QStringLiteral("7"));
+    table->fieldByName(QStringLiteral("ok"))->setText(QStringLiteral("True"));
+    table->post();
+    table->edit();
+    table->fieldByName(QStringLiteral("select"))->setText(QStringLiteral("8"));
+    table->post();
+    const QList<QVariantList> stored =
+        fixture.database.query(QStringLiteral("SELECT \"a\"\"b\", \"select\", ok FROM \"we\"\"ird; DROP TABLE item\""));
+    EXPECT_EQ(stored, (QList<QVariantList>{{value, 8LL, 1LL}}));
+    EXPECT_EQ(fixture.database.query(QStringLiteral("SELECT count(*) FROM item")).value(0).value(0).toInt(), 0);
+}
+
+TEST(Signals, EditingTellsTheViewsWhatChanged)
+{
+    TableFixture fixture({row(QStringLiteral("a"), 1)});
+    auto table = fixture.openTable();
+    QSignalSpy state(table.get(), &TDataSet::stateChanged);
+    QSignalSpy changed(table.get(), &TDataSet::fieldChanged);
+    QSignalSpy data(table.get(), &TDataSet::dataChanged);
+    table->edit();
+    EXPECT_EQ(state.count(), 1);
+    field(*table, "com").setValue(2);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toInt(), 2);
+    table->post();
+    EXPECT_EQ(state.count(), 2);
+    EXPECT_GE(data.count(), 1);
+}
+
 } // namespace
