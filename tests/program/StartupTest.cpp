@@ -1,10 +1,12 @@
 #include "ProgramFixture.h"
 
 #include "EventLoopPreviewHost.h"
+#include "PageInspector.h"
 #include "RunProgram.h"
 #include "Startup.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTimer>
 
 namespace {
@@ -61,7 +63,8 @@ TEST_F(Startup, AMissingAliasShowsOneApplicationErrorNoWindowAndExitsWithOne)
     ASSERT_EQ(dialogs.applicationErrors.size(), 1);
     const QStringList lines = dialogs.applicationErrors.first().split(u'\n');
     ASSERT_EQ(lines.size(), 2) << dialogs.applicationErrors.first().toStdString();
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Exception EConfigError in module reportpad at "))) << lines[0].toStdString();
+    const QString module = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Exception EConfigError in module %1 at ").arg(module))) << lines[0].toStdString();
     EXPECT_TRUE(lines[0].endsWith(u'.'));
     EXPECT_TRUE(lines[1].contains(QStringLiteral("报表"))) << lines[1].toStdString();
     EXPECT_TRUE(lines[1].endsWith(u'.'));

@@ -1,5 +1,6 @@
 #include "ProgramFixture.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QMetaProperty>
 #include <QTableView>
@@ -30,6 +31,14 @@ QVariant readPath(QObject *window, const QString &path)
             return {};
         }
         if (i + 1 == parts.size() && index < 0) {
+            // Enumerations and sets read as the names a description writes.
+            const QMetaProperty property =
+                object->metaObject()->property(object->metaObject()->indexOfProperty(name.toLatin1().constData()));
+            if (property.isEnumType()) {
+                const QMetaEnum e = property.enumerator();
+                const int number = *static_cast<const int *>(value.constData());
+                return QString::fromLatin1(e.isFlag() ? e.valueToKeys(number) : QByteArray(e.valueToKey(number)));
+            }
             return value;
         }
         object = value.value<QObject *>();
@@ -44,19 +53,8 @@ QVariant readPath(QObject *window, const QString &path)
     return {};
 }
 
-// Enumerations compare by their names, as the description writes them.
 QString text(const QVariant &value)
 {
-    if (value.metaType().flags() & QMetaType::IsEnumeration) {
-        const QMetaObject *scope = value.metaType().metaObject();
-        const QByteArray typeName = value.metaType().name();
-        const QByteArray shortName = typeName.mid(typeName.lastIndexOf(':') + 1);
-        if (scope) {
-            const QMetaEnum e = scope->enumerator(scope->indexOfEnumerator(shortName.constData()));
-            const int number = *static_cast<const int *>(value.constData());
-            return QString::fromLatin1(e.isFlag() ? e.valueToKeys(number) : QByteArray(e.valueToKey(number)));
-        }
-    }
     if (value.metaType() == QMetaType::fromType<QList<double>>()) {
         QStringList numbers;
         for (double d : value.value<QList<double>>()) {
@@ -236,6 +234,7 @@ TEST_F(WindowSettings, TheReportWindowHoldsTheReportTemplateAsStored)
         {"QRDBText1.Transparent", "false"},
         {"QRDBText1.Frame.DrawLeft", "false"},
         {"QRDBText1.Font.Size", "10"},
+        {"QRDBText1.Font.Name", "Arial"},
         {"Table1.DatabaseName", "报表"},
         {"Table1.TableName", "item"},
         {"Table1.CachedUpdates", "true"},
