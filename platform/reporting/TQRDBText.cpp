@@ -134,7 +134,7 @@ QString TQRDBText::printedText() const
 void TQRDBText::applyAutoSize()
 {
     // Auto size works on the design surface, which an element only has on a band.
-    if (!m_autoSize || !m_band || m_dataField.isEmpty()) {
+    if (!m_autoSize || !m_band || m_dataField.isEmpty() || m_loading) {
         return;
     }
     const TFont &font = effectiveFont();

@@ -92,6 +92,12 @@ public:
     int height() const;
     void setHeight(int pixels);
 
+    // A description stores the size auto size gave the element when it was designed; while one
+    // is being applied (between these two calls, made by the description reader) the stored
+    // size stands and auto size waits for later changes.
+    Q_INVOKABLE void beginLoading() { m_loading = true; }
+    Q_INVOKABLE void loaded() { m_loading = false; }
+
     // The report's pixels per inch through the band, or the screen's while it has none.
     double pixelsPerInch() const;
 
@@ -117,4 +123,5 @@ private:
     TQRSize *m_size;
     TFont *m_font;
     bool m_parentFont = true;
+    bool m_loading = false;
 };

@@ -399,6 +399,25 @@ TEST(ReportElement, AutoSizeFitsTheFieldNameAsPrintedAndOneLine)
     EXPECT_NEAR(element->size()->width(), element->width() * 254.0 / 96, 1e-6);
 }
 
+TEST(ReportElement, AStoredSizeSurvivesLoadingAndLaterChangesAutoSizeAgain)
+{
+    ReportFixture fixture;
+    auto *element = new TQRDBText(&fixture.window);
+    // In the order a description applies them.
+    element->beginLoading();
+    element->setBand(fixture.band);
+    element->setWidth(27);
+    element->setHeight(17);
+    element->setDataField(u8("项目"));
+    element->ownFont()->setSize(10);
+    element->loaded();
+    EXPECT_EQ(element->width(), 27);
+    EXPECT_EQ(element->height(), 17);
+
+    element->setDataField(u8("项目项目项目"));
+    EXPECT_GT(element->width(), 60);
+}
+
 TEST(ReportElement, MovesBetweenBandsAndLeavesItsBandWhenDestroyed)
 {
     ReportFixture fixture;
@@ -450,6 +469,19 @@ TEST(ReportProperties, SubObjectsEnumsAndSetsAreReachableByName)
     for (const char *name : {"Left", "Top", "Width", "Height"}) {
         EXPECT_EQ(text.property(text.indexOfProperty(name)).metaType(), QMetaType::fromType<int>()) << name;
     }
+    // Sets are written as their int value, as the description reader does, and read back by name.
+    const QMetaProperty writable = report.property(report.indexOfProperty("Options"));
+    QVariant none(writable.metaType(), nullptr);
+    *static_cast<int *>(none.data()) = 0;
+    ASSERT_TRUE(writable.write(fixture.report, none));
+    EXPECT_EQ(fixture.report->options(), TQuickRep::Options());
+    QVariant both(writable.metaType(), nullptr);
+    *static_cast<int *>(both.data()) = options.enumerator().keysToValue("FirstPageHeader|LastPageFooter");
+    ASSERT_TRUE(writable.write(fixture.report, both));
+    const QVariant back = writable.read(fixture.report);
+    EXPECT_EQ(options.enumerator().valueToKeys(*static_cast<const int *>(back.constData())),
+              QByteArray("FirstPageHeader|LastPageFooter"));
+
     EXPECT_EQ(fixture.report->functions()->count(), 0);
     fixture.report->functions()->add()->setProperty("Name", QStringLiteral("PAGENUMBER"));
     EXPECT_EQ(fixture.report->functionList()->at(0)->name(), QStringLiteral("PAGENUMBER"));
