@@ -44,7 +44,7 @@ QRectF PreviewCanvas::pageRect() const
 void PreviewCanvas::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0x80, 0x80, 0x80));
+    painter.fillRect(rect(), DeskColor);
     const QRectF page = pageRect();
     painter.fillRect(page.translated(5, 5), QColor(0x40, 0x40, 0x40));
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPicture>
 #include <QSizeF>
 #include <QWidget>
@@ -12,6 +13,7 @@ class PreviewCanvas : public QWidget {
 public:
     // Grey shown around the page, in pixels.
     static constexpr int Margin = 24;
+    static constexpr QColor DeskColor{0x80, 0x80, 0x80};
 
     explicit PreviewCanvas(QWidget *parent = nullptr);
 

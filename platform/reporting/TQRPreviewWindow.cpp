@@ -61,6 +61,10 @@ TQRPreviewWindow::TQRPreviewWindow(reporting::ReportDocument document, QWidget *
 
     m_scroll->setWidget(m_canvas);
     m_scroll->setAlignment(Qt::AlignCenter);
+    // The desk around the page is the same grey wherever the page does not reach.
+    QPalette desk = m_scroll->palette();
+    desk.setColor(QPalette::Dark, PreviewCanvas::DeskColor);
+    m_scroll->setPalette(desk);
     m_scroll->setBackgroundRole(QPalette::Dark);
     m_scroll->viewport()->installEventFilter(this);
     setCentralWidget(m_scroll);
@@ -159,7 +163,8 @@ void TQRPreviewWindow::setZoom(double zoom, FitMode fit)
 
 void TQRPreviewWindow::applyFit()
 {
-    const QSize room = m_scroll->viewport()->size() - QSize(2 * PreviewCanvas::Margin, 2 * PreviewCanvas::Margin);
+    // One pixel of slack: the canvas rounds the page up to whole pixels.
+    const QSize room = m_scroll->viewport()->size() - QSize(2 * PreviewCanvas::Margin + 1, 2 * PreviewCanvas::Margin + 1);
     const QSizeF paper = m_document.paperMm.isEmpty() ? QSizeF(210, 297) : m_document.paperMm;
     if (room.width() <= 0 || room.height() <= 0) {
         return;

@@ -131,8 +131,12 @@ TEST_F(PreviewTest, AnOpenPreviewKeepsItsPagesThroughChangesAndANestedPreview)
             fixture.addText(QStringLiteral("com"), 10, 10);
             fixture.report->Preview();
             firstAfter = reporting::PageInspector(window.document().pages.value(0)).strings();
-            QImage shown = window.canvas()->grab().toImage();
+            const QImage shown = window.grab().toImage();
             EXPECT_FALSE(shown.isNull());
+            // Set REPORTING_LOOK_DIR to look at the window as the user sees it.
+            if (const QString folder = qEnvironmentVariable("REPORTING_LOOK_DIR"); !folder.isEmpty()) {
+                shown.save(folder + QStringLiteral("/preview-window.png"));
+            }
         } else {
             second = reporting::PageInspector(window.document().pages.value(0)).strings();
         }
