@@ -71,6 +71,33 @@ TEST_F(ApplicationTest, RunAfterTerminateShowsNothing)
     EXPECT_FALSE(form->isVisible());
 }
 
+class ComponentLookUpTest : public GridFormTest {};
+
+TEST_F(ComponentLookUpTest, MissingOrMismatchedComponentNamesWindowAndComponent)
+{
+    openForm({});
+    EXPECT_EQ(form->lookUp<TDBGrid>("DBGrid1"), form->DBGrid1);
+    const struct {
+        const char *name;
+        std::function<void()> lookUp;
+        QString message;
+    } cases[] = {
+        {"Missing", [this] { form->lookUp<TButton>("Button9"); },
+         QStringLiteral("Window Form1 has no component Button9.")},
+        {"OtherClass", [this] { form->lookUp<TButton>("DBGrid1"); },
+         QStringLiteral("Component DBGrid1 of window Form1 is a TDBGrid, not a TButton.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.lookUp();
+            ADD_FAILURE() << "no error";
+        } catch (const EComponentError &error) {
+            EXPECT_EQ(error.message(), c.message);
+        }
+    }
+}
+
 // The main window closing while its table is being edited.
 class CloseWhileEditingTest : public GridFormTest {
 protected:

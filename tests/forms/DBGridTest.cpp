@@ -244,6 +244,23 @@ TEST_F(DBGridTest, ShowsTitlesBooleansAndTheRowIndicator)
     EXPECT_EQ(model->headerData(1, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("I"));
 }
 
+TEST_F(DBGridTest, AlwaysShownEditorFollowsTheCurrentCellWithoutEditing)
+{
+    openForm(threeRows());
+    grid()->setAlwaysShowEditor(true);
+    selectCell(0, QStringLiteral("内容"));
+    QCoreApplication::processEvents();
+    ASSERT_NE(grid()->editor(), nullptr);
+    EXPECT_EQ(grid()->editor()->text(), QStringLiteral("第一行"));
+
+    press(Qt::Key_Down);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(table()->currentKey(), 2);
+    ASSERT_NE(grid()->editor(), nullptr);
+    EXPECT_EQ(grid()->editor()->text(), QStringLiteral("第二行"));
+    EXPECT_EQ(table()->state(), DataSetState::Browse);
+}
+
 TEST_F(DBGridTest, LargeTableShowsOneScreenfulAndScrollsByPosition)
 {
     std::vector<LayoutRow> rows(100000, layoutRow(QStringLiteral("项目"), 40, QStringLiteral("内容")));

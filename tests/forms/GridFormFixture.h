@@ -60,6 +60,12 @@ public:
     }
 
     Q_INVOKABLE void Button1Click(QObject *) { ++clicks; }
+
+    template <class T>
+    T *lookUp(const char *name) const
+    {
+        return component<T>(name);
+    }
 };
 
 inline QByteArray gridFormDescription()
