@@ -51,6 +51,24 @@ public:
         }
     }
 
+    void drawLines(const QLineF *segments, int count) override
+    {
+        const double scale = std::sqrt(std::abs(m_transform.determinant()));
+        for (int i = 0; i < count; ++i) {
+            const QLineF mapped = m_transform.map(segments[i]);
+            lines.append({QLineF(mapped.p1() / PaperUnitsPerMm, mapped.p2() / PaperUnitsPerMm), m_pen.color(),
+                          m_pen.widthF() * scale / PaperUnitsPerMm});
+        }
+    }
+
+    void drawLines(const QLine *segments, int count) override
+    {
+        for (int i = 0; i < count; ++i) {
+            const QLineF line(segments[i]);
+            drawLines(&line, 1);
+        }
+    }
+
     void drawPath(const QPainterPath &path) override
     {
         addFill(m_transform.map(path).boundingRect());
@@ -58,7 +76,12 @@ public:
 
     void drawPolygon(const QPointF *points, int count, PolygonDrawMode mode) override
     {
+        // Playback hands lines over as two-point polylines.
         if (mode == PolylineMode) {
+            for (int i = 1; i < count; ++i) {
+                const QLineF segment(points[i - 1], points[i]);
+                drawLines(&segment, 1);
+            }
             return;
         }
         addFill(m_transform.map(QPolygonF(QList<QPointF>(points, points + count))).boundingRect());
@@ -93,6 +116,7 @@ public:
 
     QList<RecordedText> texts;
     QList<RecordedRect> rects;
+    QList<RecordedLine> lines;
 
 private:
     void addFill(const QRectF &area)
@@ -167,6 +191,7 @@ PageInspector::PageInspector(const QPicture &page)
     }
     m_texts = std::move(device.engine().texts);
     m_rects = std::move(device.engine().rects);
+    m_lines = std::move(device.engine().lines);
 }
 
 QStringList PageInspector::strings() const

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QLineF>
 #include <QList>
 #include <QPicture>
 #include <QPointF>
@@ -27,6 +28,13 @@ struct RecordedRect {
     QColor color;
 };
 
+// A stroked line (frames) in millimetres, with its colour and width.
+struct RecordedLine {
+    QLineF line;
+    QColor color;
+    double width = 0;
+};
+
 // Reads a page's recording back by playing it into a device that only listens: what was drawn,
 // where, and in which font. Tests and benchmarks judge the engine's output through this.
 // Text items Qt splits by script (Chinese, then Latin) are joined back into the run they were.
@@ -36,12 +44,14 @@ public:
 
     const QList<RecordedText> &texts() const { return m_texts; }
     const QList<RecordedRect> &rects() const { return m_rects; }
+    const QList<RecordedLine> &lines() const { return m_lines; }
     // The texts in drawing order.
     QStringList strings() const;
 
 private:
     QList<RecordedText> m_texts;
     QList<RecordedRect> m_rects;
+    QList<RecordedLine> m_lines;
 };
 
 // The texts of a page in drawing order.

@@ -334,6 +334,46 @@ INSTANTIATE_TEST_SUITE_P(Cases, ElementBackground,
                                            BackgroundCase{"Transparent", true, Graphics::clWhite, QColor()}),
                          [](const ::testing::TestParamInfo<BackgroundCase> &info) { return info.param.why; });
 
+struct FrameCase {
+    std::string why;
+    bool top, bottom, left, right;
+    int expectedLines;
+};
+
+class ElementFrame : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(ElementFrame, DrawsTheChosenEdgesOfThePrintedBox)
+{
+    const FrameCase &c = GetParam();
+    ReportFixture fixture;
+    TQRDBText *element = fixture.addText(u8("内容"), 100, 100);
+    element->frame()->setLines(c.top, c.bottom, c.left, c.right);
+    element->frame()->setWidth(2);
+
+    const PageInspector page(fixture.report->build().pages.first());
+    ASSERT_EQ(page.texts().size(), 1);
+    const RecordedText &text = page.texts().first();
+    ASSERT_EQ(page.lines().size(), c.expectedLines);
+    for (const reporting::RecordedLine &line : page.lines()) {
+        EXPECT_EQ(line.color, QColor(Qt::black));
+        EXPECT_NEAR(line.width, 2 * 25.4 / 96, 0.01); // two pixels at 96 ppi
+        // Every edge starts or ends at the box's corners: left edge x or top edge y.
+        const bool horizontal = std::abs(line.line.dy()) < 1e-6;
+        if (horizontal) {
+            EXPECT_NEAR(line.line.x1(), text.topLeft.x(), Tolerance);
+            EXPECT_NEAR(std::abs(line.line.dx()), text.width, Tolerance);
+        } else {
+            EXPECT_NEAR(line.line.y1(), text.topLeft.y(), Tolerance);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ElementFrame,
+                         ::testing::Values(FrameCase{"None", false, false, false, false, 0},
+                                           FrameCase{"TopAndBottom", true, true, false, false, 2},
+                                           FrameCase{"AllFour", true, true, true, true, 4}),
+                         [](const ::testing::TestParamInfo<FrameCase> &info) { return info.param.why; });
+
 TEST(ReportBuild, ChineseTextIsDrawnInAFontThatHasItsGlyphs)
 {
     ReportFixture fixture;
