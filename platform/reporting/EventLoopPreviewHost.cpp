@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPointer>
 
 namespace reporting {
@@ -11,6 +13,11 @@ namespace reporting {
 void EventLoopPreviewHost::show(TQRPreviewWindow &window)
 {
     window.setWindowModality(Qt::NonModal);
+    // Where no window manager honours the maximized state (a bare X server), the window still
+    // covers the screen's free area.
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        window.setGeometry(screen->availableGeometry());
+    }
     window.showMaximized();
     window.raise();
     window.activateWindow();
