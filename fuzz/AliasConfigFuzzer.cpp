@@ -44,15 +44,26 @@ void checkAccepted(const db::AliasConfig &config, const QByteArray &text)
     checkSameAliases(config, db::AliasConfig::parse(config.text(), configPath));
 }
 
-// Changes the first alias (if any) and adds a new one; every other alias must stay.
-void checkSetAlias(const db::AliasConfig &config)
+// Sets an alias (new or existing) and checks that it reads back as set while every other alias
+// stays as it was. `mayRefuse`: a name or path from the input may be one setAlias() cannot
+// write; a plain one must always be accepted.
+void checkSetAlias(const db::AliasConfig &config, const QString &newName, const QString &newPath, bool mayRefuse)
 {
     db::AliasConfig changed = config;
-    const QString newName = QStringLiteral("新别名");
-    const bool hadNewName = config.find(newName) != nullptr;
+    const db::AliasEntry *previous = config.find(newName);
     try {
-        changed.setAlias(newName, QStringLiteral("neu/报表.sqlite"));
+        changed.setAlias(newName, newPath);
     } catch (const EConfigError &error) {
+        if (mayRefuse) {
+            FUZZ_CHECK(changed.text() == config.text(), "a refused setAlias() changed the configuration");
+            // A refusal names the bad name or path; one that quotes a line of the file means
+            // setAlias() let through a value it then wrote in a form it cannot read back.
+            if (error.message().startsWith(configPath + QStringLiteral(", line"))) {
+                std::fprintf(stderr, "%s\n", error.what());
+                FUZZ_CHECK(false, "setAlias() wrote a name or path that does not read back");
+            }
+            return;
+        }
         // A file the reader accepted must stay writable: the tool that registers the alias
         // would otherwise be stuck with it.
         std::fprintf(stderr, "%s\n", error.what());
@@ -60,11 +71,12 @@ void checkSetAlias(const db::AliasConfig &config)
     }
     const db::AliasEntry *added = changed.find(newName);
     FUZZ_CHECK(added != nullptr, "setAlias() did not add the alias");
-    FUZZ_CHECK(added->path == QStringLiteral("/fuzz/config/neu/报表.sqlite"), "setAlias() wrote another path");
-    FUZZ_CHECK(changed.aliases().size() == config.aliases().size() + (hadNewName ? 0 : 1),
+    FUZZ_CHECK(added->path == QDir::cleanPath(QDir(QStringLiteral("/fuzz/config")).absoluteFilePath(newPath)),
+               "setAlias() wrote another path");
+    FUZZ_CHECK(changed.aliases().size() == config.aliases().size() + (previous ? 0 : 1),
                "setAlias() added or lost other aliases");
     for (const auto &[name, entry] : config.aliases()) {
-        if (name.compare(newName, Qt::CaseInsensitive) == 0) {
+        if (&entry == previous) {
             continue;
         }
         const db::AliasEntry *kept = changed.find(name);
@@ -78,11 +90,27 @@ void checkSetAlias(const db::AliasConfig &config)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const QByteArray text(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
+    // An input whose first line starts with '>' also names an alias and a path to set:
+    //   >name<TAB>path, then the configuration text.
+    QString setName;
+    QString setPath;
+    QByteArray text = input;
+    if (input.startsWith('>')) {
+        const qsizetype end = input.indexOf('\n');
+        const QByteArray first = input.mid(1, end < 0 ? -1 : end - 1);
+        const qsizetype tab = first.indexOf('\t');
+        setName = QString::fromUtf8(first.left(tab < 0 ? first.size() : tab));
+        setPath = tab < 0 ? QString() : QString::fromUtf8(first.mid(tab + 1));
+        text = end < 0 ? QByteArray() : input.mid(end + 1);
+    }
     try {
         const db::AliasConfig config = db::AliasConfig::parse(text, configPath);
         checkAccepted(config, text);
-        checkSetAlias(config);
+        checkSetAlias(config, QStringLiteral("新别名"), QStringLiteral("neu/报表.sqlite"), false);
+        if (!setName.isNull()) {
+            checkSetAlias(config, setName, setPath, true);
+        }
     } catch (const EConfigError &error) {
         FUZZ_CHECK(error.message().startsWith(configPath), "a refusal does not name the file");
     }
