@@ -1,0 +1,134 @@
+// Goal 4: a post through the browse view - type into a cell of the grid, then the navigator's
+// post - with the durability the program ships (WAL, synchronous=FULL), and for comparison
+// with synchronous=NORMAL, measured the same way.
+#include "BenchContext.h"
+#include "ProgramHarness.h"
+#include "Unit1.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <chrono>
+
+namespace bench {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// While it exists, every SQLite connection opened in this process starts with
+// synchronous=NORMAL and ignores later requests to change it, so that the program's own
+// "PRAGMA synchronous=FULL" on open has no effect. SQLite's automatic extensions carry no
+// context, hence the counter at namespace scope; it only counts the refused requests.
+int refusedSynchronousChanges = 0;
+
+int refuseSynchronous(void *, int action, const char *name, const char *value, const char *, const char *)
+{
+    if (action == SQLITE_PRAGMA && name && value && sqlite3_stricmp(name, "synchronous") == 0) {
+        ++refusedSynchronousChanges;
+        return SQLITE_IGNORE;
+    }
+    return SQLITE_OK;
+}
+
+int startNormal(sqlite3 *handle, char **, const sqlite3_api_routines *)
+{
+    const int rc = sqlite3_exec(handle, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_set_authorizer(handle, refuseSynchronous, nullptr);
+    }
+    return rc;
+}
+
+using EntryPoint = void (*)();
+
+class SynchronousNormal {
+public:
+    SynchronousNormal() { sqlite3_auto_extension(reinterpret_cast<EntryPoint>(startNormal)); }
+    ~SynchronousNormal() { sqlite3_cancel_auto_extension(reinterpret_cast<EntryPoint>(startNormal)); }
+    SynchronousNormal(const SynchronousNormal &) = delete;
+    SynchronousNormal &operator=(const SynchronousNormal &) = delete;
+};
+
+// The main window over a table of a thousand rows of its own (posts change it), shown, with
+// the grid focused on the first row's 内容 cell.
+class PostFixture {
+public:
+    explicit PostFixture(bool normal) : database(1000)
+    {
+        refusedSynchronousChanges = 0;
+        if (normal) {
+            SynchronousNormal override;
+            harness = std::make_unique<ProgramHarness>(database, ProgramHarness::Windows::MainOnly);
+            require(refusedSynchronousChanges > 0,
+                    QStringLiteral("The table's synchronous setting was not overridden"));
+        } else {
+            harness = std::make_unique<ProgramHarness>(database, ProgramHarness::Windows::MainOnly);
+        }
+        TForm1 &form = harness->main();
+        harness->showFirstScreen();
+        form.activateWindow();
+        form.DBGrid1->setFocus();
+        ProgramHarness::settle();
+        const auto &columns = form.DBGrid1->model()->columns();
+        for (int i = 0; i < columns.size(); ++i) {
+            if (columns[i].title == LayoutTable::contentField()) {
+                contentColumn = i;
+            }
+        }
+        require(contentColumn >= 0, QStringLiteral("The grid shows no column 内容"));
+    }
+
+    BenchDatabase database;
+    std::unique_ptr<ProgramHarness> harness;
+    int contentColumn = -1;
+};
+
+void post(benchmark::State &state, BenchContext &context, bool normal)
+{
+    runGuarded(state, context, [&] {
+        PostFixture &fixture = context.fixture<PostFixture>(normal ? "post/normal" : "post/full", [normal] {
+            return std::make_unique<PostFixture>(normal);
+        });
+        TForm1 &form = fixture.harness->main();
+        QTableView *view = form.DBGrid1->view();
+        double postOnly = 0;
+        qint64 typed = 0;
+        for (auto _ : state) {
+            const Clock::time_point start = Clock::now();
+            view->setCurrentIndex(form.DBGrid1->model()->index(0, fixture.contentColumn));
+            // Typing as a user does: the first key opens the editor, the others go to it.
+            const QString text = QStringLiteral("改%1").arg(++typed);
+            QTest::sendKeyEvent(QTest::Click, view, Qt::Key_unknown, text.left(1), Qt::NoModifier);
+            QLineEdit *editor = form.DBGrid1->editor();
+            require(editor != nullptr, QStringLiteral("Typing into the grid opened no editor"));
+            QTest::keyClicks(editor, text.mid(1));
+            const Clock::time_point typedAt = Clock::now();
+            form.DBNavigator1->click(TDBNavigator::nbPost);
+            const Clock::time_point posted = Clock::now();
+            state.SetIterationTime(std::chrono::duration<double>(posted - start).count());
+            postOnly += std::chrono::duration<double>(posted - typedAt).count();
+            require(form.Table2->state() == DataSetState::Browse &&
+                        form.Table2->fieldByName(LayoutTable::contentField())->asString() == text,
+                    QStringLiteral("The post of \"%1\" did not go through").arg(text));
+            ProgramHarness::settle();
+        }
+        state.counters["post_click_us"] = 1e6 * postOnly / double(state.iterations());
+    });
+}
+
+} // namespace
+
+void registerPostBenchmarks(BenchContext &context)
+{
+    benchmark::RegisterBenchmark("post_synchronous_full",
+                                 [&context](benchmark::State &state) { post(state, context, false); })
+        ->Unit(benchmark::kMillisecond)->UseManualTime();
+    benchmark::RegisterBenchmark("post_synchronous_normal",
+                                 [&context](benchmark::State &state) { post(state, context, true); })
+        ->Unit(benchmark::kMillisecond)->UseManualTime();
+}
+
+} // namespace bench

@@ -1,0 +1,153 @@
+// Goal 1: what "打印预览" does up to the recorded page (Button1Click with a preview host that
+// records and returns), against the floor of drawing as many strings at the same places into
+// the same kind of recording; and the memory the run's elements take.
+#include "BenchContext.h"
+#include "MemoryProbe.h"
+#include "PageInspector.h"
+#include "ProgramHarness.h"
+#include "ReportFonts.h"
+#include "ReportGeometry.h"
+#include "Unit2.h"
+
+#include <QPainter>
+#include <QPicture>
+
+#include <map>
+#include <vector>
+
+namespace bench {
+
+namespace {
+
+// The strings a preview of the table draws, where it draws them (paper units, baseline) and in
+// which font, read back from the program's own page.
+struct FloorText {
+    QString text;
+    QPointF baseline;
+    const QFont *font = nullptr;
+};
+
+class PreviewFixture {
+public:
+    PreviewFixture(const BenchDatabase &database) : harness(database, ProgramHarness::Windows::MainAndReport)
+    {
+        harness.preview();
+        const auto &document = harness.previews().lastDocument();
+        require(document && document->pages.size() == 1,
+                QStringLiteral("The preview of %1 rows did not record exactly one page").arg(database.rowCount()));
+        const reporting::PageInspector page(document->pages.front());
+        // Two elements per row, and the one placed at design time.
+        const qsizetype elements = harness.report().QRBand1->elements().size();
+        require(elements == 2 * database.rowCount() + 1,
+                QStringLiteral("The band holds %1 elements after a preview of %2 rows").arg(elements).arg(database.rowCount()));
+        require(page.texts().size() == elements,
+                QStringLiteral("The page of %1 rows shows %2 texts instead of %3")
+                    .arg(database.rowCount()).arg(page.texts().size()).arg(elements));
+
+        // The band draws its elements in order, so text i is element i's; each in the font the
+        // builder chooses for it.
+        const QList<TQRDBText *> &band = harness.report().QRBand1->elements();
+        texts.reserve(std::size_t(elements));
+        for (qsizetype i = 0; i < elements; ++i) {
+            const reporting::RecordedText &recorded = page.texts().at(i);
+            const TFont &font = band.at(i)->effectiveFont();
+            const QString key = font.toQFont().toString() + u'\n' + recorded.text;
+            auto found = fonts.find(key);
+            if (found == fonts.end()) {
+                found = fonts.emplace(key, reporting::fontForText(font, recorded.text,
+                                                                  reporting::pointsToPaperUnits(font.pointSizeF())))
+                            .first;
+            }
+            texts.push_back({recorded.text, recorded.baseline * reporting::PaperUnitsPerMm, &found->second});
+        }
+    }
+
+    ProgramHarness harness;
+    // By the element's font and the text: the same font object for equal pairs, so the floor
+    // changes fonts only where the page does.
+    std::map<QString, QFont> fonts;
+    std::vector<FloorText> texts;
+};
+
+PreviewFixture &previewFixture(BenchContext &context, qint64 rows)
+{
+    return context.fixture<PreviewFixture>(benchName("preview", rows), [&context, rows] {
+        return std::make_unique<PreviewFixture>(context.database(rows));
+    });
+}
+
+void previewBuild(benchmark::State &state, BenchContext &context, qint64 rows)
+{
+    runGuarded(state, context, [&] {
+        PreviewFixture &fixture = previewFixture(context, rows);
+        for (auto _ : state) {
+            fixture.harness.preview();
+        }
+        require(fixture.harness.previews().lastDocument().has_value(), QStringLiteral("No preview was recorded"));
+        state.counters["rows"] = double(rows);
+    });
+}
+
+void previewFloor(benchmark::State &state, BenchContext &context, qint64 rows)
+{
+    runGuarded(state, context, [&] {
+        const PreviewFixture &fixture = previewFixture(context, rows);
+        for (auto _ : state) {
+            QPicture picture;
+            QPainter painter(&picture);
+            painter.setPen(Qt::black);
+            const QFont *current = nullptr;
+            for (const FloorText &text : fixture.texts) {
+                if (text.font != current) {
+                    painter.setFont(*text.font);
+                    current = text.font;
+                }
+                painter.drawText(text.baseline, text.text);
+            }
+            painter.end();
+            benchmark::DoNotOptimize(picture.size());
+        }
+        state.counters["rows"] = double(rows);
+    });
+}
+
+// One run on new windows: the peak resident memory over what the windows and the open report
+// view took before it, per element made.
+void previewMemory(benchmark::State &state, BenchContext &context, qint64 rows)
+{
+    runGuarded(state, context, [&] {
+        context.dropFixture();
+        ProgramHarness harness(context.database(rows), ProgramHarness::Windows::MainAndReport);
+        MemoryProbe probe;
+        qint64 growth = 0;
+        for (auto _ : state) {
+            require(probe.start(), QStringLiteral("The peak resident size cannot be reset through /proc/self/clear_refs"));
+            harness.preview();
+            growth = probe.growth();
+        }
+        const double elements = double(2 * rows);
+        state.counters["elements"] = elements;
+        state.counters["peak_growth_bytes"] = double(growth);
+        state.counters["bytes_per_element"] = double(growth) / elements;
+    });
+}
+
+} // namespace
+
+void registerPreviewBenchmarks(BenchContext &context)
+{
+    for (const qint64 rows : {qint64(10), qint64(1000), qint64(100000)}) {
+        const benchmark::TimeUnit unit = rows >= 1000 ? benchmark::kMillisecond : benchmark::kMicrosecond;
+        benchmark::RegisterBenchmark(benchName("preview_build", rows).c_str(),
+                                     [&context, rows](benchmark::State &state) { previewBuild(state, context, rows); })
+            ->Unit(unit)->UseRealTime();
+        benchmark::RegisterBenchmark(benchName("preview_floor", rows).c_str(),
+                                     [&context, rows](benchmark::State &state) { previewFloor(state, context, rows); })
+            ->Unit(unit)->UseRealTime();
+        benchmark::RegisterBenchmark(benchName("preview_memory", rows).c_str(),
+                                     [&context, rows](benchmark::State &state) { previewMemory(state, context, rows); })
+            ->Unit(unit)->UseRealTime()->Iterations(1);
+    }
+}
+
+} // namespace bench

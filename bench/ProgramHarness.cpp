@@ -1,0 +1,79 @@
+#include "ProgramHarness.h"
+
+#include "BenchDatabase.h"
+#include "Session.h"
+#include "TApplication.h"
+#include "TQRPreviewWindow.h"
+#include "Unit1.h"
+#include "Unit2.h"
+
+#include <QCoreApplication>
+#include <QPixmap>
+
+namespace bench {
+
+void RecordingPreviewHost::show(TQRPreviewWindow &window)
+{
+    m_last = window.document();
+    m_pdfError.clear();
+    if (!m_pdfFile.isEmpty()) {
+        TQRPreviewWindow::Dialogs dialogs;
+        dialogs.chooseSaveFile = [this](QWidget *, const QString &) { return m_pdfFile; };
+        dialogs.showError = [this](QWidget *, const QString &message) { m_pdfError = message; };
+        window.setDialogs(dialogs);
+        window.saveAsPdf();
+    }
+}
+
+void RecordingPreviewHost::wait(TQRPreviewWindow &window)
+{
+    window.close();
+}
+
+ProgramHarness::ProgramHarness(const BenchDatabase &database, Windows windows)
+    : m_application(std::make_unique<TApplication>())
+{
+    m_application->setSession(database.session());
+    m_application->CreateForm(Form1);
+    if (windows == Windows::MainAndReport) {
+        m_application->CreateForm(Form2);
+        Form2->QuickRep1->setPreviewHost(&m_previews);
+    }
+}
+
+ProgramHarness::~ProgramHarness()
+{
+    m_application.reset();
+    settle();
+}
+
+TForm1 &ProgramHarness::main() const
+{
+    return *Form1;
+}
+
+TForm2 &ProgramHarness::report() const
+{
+    return *Form2;
+}
+
+void ProgramHarness::preview()
+{
+    Form1->Button1Click(Form1->Button1);
+    settle();
+}
+
+qint64 ProgramHarness::showFirstScreen()
+{
+    Form1->show();
+    const QPixmap screen = Form1->grab();
+    return qint64(screen.width()) * screen.height();
+}
+
+void ProgramHarness::settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+} // namespace bench
