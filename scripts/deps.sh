@@ -12,7 +12,8 @@ REPORTPAD_PACKAGES=(
   fonts-noto-cjk          # the captions and layout names are Chinese
   fonts-liberation2       # metric-compatible stand-in for the report's Arial
   xvfb xauth              # a display for screenshots and for running without a desktop
-  poppler-utils           # pdftoppm and pdftotext, to look at saved reports
+  poppler-utils           # pdftoppm, pdftotext and pdffonts, to look at saved reports
+  clang libclang-rt-dev   # libFuzzer and the sanitizers' runtimes for the fuzz targets
 )
 
 missing=()

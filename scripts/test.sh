@@ -1,5 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test headless.
+#
+# In CI (CI=true), or locally with REPORTPAD_FULL_CHECKS=1, two more stages follow the suite:
+# the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer with leak
+# checking (scripts/sanitize.sh), and each fuzz target for 60 seconds (scripts/fuzz.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
@@ -8,3 +12,11 @@ build=${REPORTPAD_BUILD_DIR:-$root/build}
 export QT_QPA_PLATFORM=offscreen
 echo "test: running the suite"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300
+
+if [[ ${CI:-} == true || ${REPORTPAD_FULL_CHECKS:-0} == 1 ]]; then
+  echo "test: the suite under the sanitizers"
+  "$root/scripts/sanitize.sh"
+  echo "test: fuzzing each reader for 60 seconds"
+  "$root/scripts/fuzz.sh" 60
+fi
+echo "test: all passed"
