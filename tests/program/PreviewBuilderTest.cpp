@@ -1,6 +1,10 @@
 #include "ProgramFixture.h"
 
 #include "PageInspector.h"
+#include "ReportOutput.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <QRegularExpression>
 
@@ -116,6 +120,19 @@ TEST_F(PreviewBuilder, SetsThePaperToCustomAndKeepsTheA4Page)
     EXPECT_NEAR(document.paperMm.height(), 297.0, 0.01);
     // The printer gets the page's own 210 by 297 mm, which Qt itself recognises as A4's size.
     EXPECT_EQ(document.pageSize.size(QPageSize::Millimeter), QSizeF(210, 297));
+
+    // The saved PDF's page is 210 by 297 mm: 595.28 by 841.89 points, which Qt writes whole.
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("report.pdf"));
+    reporting::savePdf(document, pdf);
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString content = QString::fromLatin1(file.readAll());
+    static const QRegularExpression mediaBox(QStringLiteral("/MediaBox \\[\\s*0\\s+0\\s+([0-9.]+)\\s+([0-9.]+)\\s*\\]"));
+    const QRegularExpressionMatch box = mediaBox.match(content);
+    ASSERT_TRUE(box.hasMatch());
+    EXPECT_NEAR(box.captured(1).toDouble(), 210 / 25.4 * 72, 0.5);
+    EXPECT_NEAR(box.captured(2).toDouble(), 297 / 25.4 * 72, 0.5);
 }
 
 TEST_F(PreviewBuilder, HasNoLimitOnTheNumberOfRows)
