@@ -84,6 +84,8 @@ public:
     BenchDatabase database;
     std::unique_ptr<ProgramHarness> harness;
     int contentColumn = -1;
+    // Posts so far: each one types a text the cell has not held.
+    qint64 posts = 0;
 };
 
 void post(benchmark::State &state, BenchContext &context, bool normal)
@@ -95,16 +97,24 @@ void post(benchmark::State &state, BenchContext &context, bool normal)
         TForm1 &form = fixture.harness->main();
         QTableView *view = form.DBGrid1->view();
         double postOnly = 0;
-        qint64 typed = 0;
         for (auto _ : state) {
+            // The editor of the last post stays open on its cell; Esc closes it, so that each
+            // round types into a cell anew.
+            if (QLineEdit *open = form.DBGrid1->editor()) {
+                QTest::sendKeyEvent(QTest::Click, open, Qt::Key_Escape, QString(), Qt::NoModifier);
+                require(form.DBGrid1->editor() == nullptr, QStringLiteral("Esc did not close the grid's editor"));
+            }
+            ProgramHarness::settle();
             const Clock::time_point start = Clock::now();
             view->setCurrentIndex(form.DBGrid1->model()->index(0, fixture.contentColumn));
             // Typing as a user does: the first key opens the editor, the others go to it.
-            const QString text = QStringLiteral("改%1").arg(++typed);
+            const QString text = QStringLiteral("改%1").arg(++fixture.posts);
             QTest::sendKeyEvent(QTest::Click, view, Qt::Key_unknown, text.left(1), Qt::NoModifier);
             QLineEdit *editor = form.DBGrid1->editor();
             require(editor != nullptr, QStringLiteral("Typing into the grid opened no editor"));
-            QTest::keyClicks(editor, text.mid(1));
+            for (const QChar c : text.mid(1)) {
+                QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            }
             const Clock::time_point typedAt = Clock::now();
             form.DBNavigator1->click(TDBNavigator::nbPost);
             const Clock::time_point posted = Clock::now();
@@ -112,7 +122,9 @@ void post(benchmark::State &state, BenchContext &context, bool normal)
             postOnly += std::chrono::duration<double>(posted - typedAt).count();
             require(form.Table2->state() == DataSetState::Browse &&
                         form.Table2->fieldByName(LayoutTable::contentField())->asString() == text,
-                    QStringLiteral("The post of \"%1\" did not go through").arg(text));
+                    QStringLiteral("The post of \"%1\" did not go through: the table is in state %2 with \"%3\"")
+                        .arg(text).arg(int(form.Table2->state()))
+                        .arg(form.Table2->fieldByName(LayoutTable::contentField())->asString()));
             ProgramHarness::settle();
         }
         state.counters["post_click_us"] = 1e6 * postOnly / double(state.iterations());
