@@ -332,9 +332,24 @@ void TTable::doOpen()
         cursor->bounds = prepare(QStringLiteral("SELECT (SELECT min(rowid) FROM %1), (SELECT max(rowid) FROM %1)").arg(table));
         cursor->seek = prepare(select + QStringLiteral("WHERE rowid >= ? ORDER BY rowid LIMIT 1"));
 
+        // The row must still hold what was read, compared in the form it was read in: a value
+        // stored in another type (2 in a boolean, 1.5 in an integer) reads back converted, and
+        // comparing the raw value would refuse every post on that row as changed by another user.
         QStringList matches{QStringLiteral("rowid = ?")};
-        for (const QString &column : std::as_const(cursor->columns)) {
-            matches.append(quoted(column) + QStringLiteral(" IS ?"));
+        for (int i = 0; i < cursor->columns.size(); ++i) {
+            const QString column = quoted(cursor->columns.at(i));
+            switch (cursor->kinds.at(i)) {
+            case FieldKind::String:
+                matches.append(QStringLiteral("CAST(%1 AS TEXT) IS ?").arg(column));
+                break;
+            case FieldKind::Integer:
+            case FieldKind::AutoInc:
+                matches.append(QStringLiteral("CAST(%1 AS INTEGER) IS ?").arg(column));
+                break;
+            case FieldKind::Boolean:
+                matches.append(QStringLiteral("(%1 <> 0) IS ?").arg(column));
+                break;
+            }
         }
         const QString original = matches.join(QStringLiteral(" AND "));
         QStringList written, placeholders, assignments;

@@ -330,6 +330,30 @@ TEST(Concurrency, DeletingARowChangedByAnotherViewIsRefused)
     EXPECT_EQ(fixture.stored().size(), 2);
 }
 
+// Another program may have stored a value in another type than the column declares; the row
+// reads converted, and posting or deleting it must not be mistaken for another user's change.
+TEST(Concurrency, RowsHoldingValuesOfAnotherTypeCanBeEditedAndDeleted)
+{
+    const char *stored[] = {
+        "UPDATE item SET \"是否打印\" = 2",
+        "UPDATE item SET com = 'abc'",
+        "UPDATE item SET com = 1.5",
+        "UPDATE item SET \"项目\" = 42",
+    };
+    for (const char *sql : stored) {
+        SCOPED_TRACE(sql);
+        TableFixture fixture({row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
+        fixture.database.exec(QString::fromUtf8(sql));
+        auto table = fixture.openTable();
+        table->edit();
+        field(*table, "内容").setText(QStringLiteral("改"));
+        EXPECT_EQ(errorOf([&] { table->post(); }), QStringLiteral("(no error)"));
+        EXPECT_EQ(fixture.stored().value(0).value(4).toString(), QStringLiteral("改"));
+        EXPECT_EQ(errorOf([&] { table->deleteRecord(); }), QStringLiteral("(no error)"));
+        EXPECT_EQ(fixture.stored().size(), 1);
+    }
+}
+
 TEST(Concurrency, ViewsSeeEachOthersPostsAfterRefresh)
 {
     TableFixture fixture({row(QStringLiteral("a"), 1)});
