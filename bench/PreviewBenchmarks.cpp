@@ -83,8 +83,11 @@ void previewBuild(benchmark::State &state, BenchContext &context, qint64 rows)
         for (auto _ : state) {
             fixture.harness.preview();
         }
-        require(fixture.harness.previews().lastDocument().has_value(), QStringLiteral("No preview was recorded"));
+        const auto &document = fixture.harness.previews().lastDocument();
+        require(document.has_value(), QStringLiteral("No preview was recorded"));
         state.counters["rows"] = double(rows);
+        state.counters["picture_bytes_per_element"] =
+            double(document->pages.front().size()) / double(fixture.texts.size());
     });
 }
 
@@ -92,6 +95,7 @@ void previewFloor(benchmark::State &state, BenchContext &context, qint64 rows)
 {
     runGuarded(state, context, [&] {
         const PreviewFixture &fixture = previewFixture(context, rows);
+        qint64 pictureBytes = 0;
         for (auto _ : state) {
             QPicture picture;
             QPainter painter(&picture);
@@ -105,9 +109,10 @@ void previewFloor(benchmark::State &state, BenchContext &context, qint64 rows)
                 painter.drawText(text.baseline, text.text);
             }
             painter.end();
-            benchmark::DoNotOptimize(picture.size());
+            pictureBytes = picture.size();
         }
         state.counters["rows"] = double(rows);
+        state.counters["picture_bytes_per_element"] = double(pictureBytes) / double(fixture.texts.size());
     });
 }
 
