@@ -2,8 +2,8 @@
 # Builds reportpad in Release into build-bench/ (or $REPORTPAD_BENCH_BUILD_DIR) with the
 # benchmarks, runs them headless and prints the goals table (Markdown) at the end. Extra
 # arguments go to the benchmark program (Google Benchmark flags, e.g.
-# --benchmark_filter=preview). Installs nothing beyond scripts/deps.sh. About three minutes on
-# two cores, most of it the preview of 100,000 rows and making a million-row table.
+# --benchmark_filter=preview). Installs nothing beyond scripts/deps.sh. On two cores the run takes
+# about 1.5 minutes, most of it the previews of 100,000 rows; a first build adds about 2 minutes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${REPORTPAD_BENCH_BUILD_DIR:-$root/build-bench}
