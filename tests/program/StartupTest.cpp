@@ -74,6 +74,67 @@ TEST_F(Startup, AMissingAliasShowsOneApplicationErrorNoWindowAndExitsWithOne)
     EXPECT_EQ(Form2, nullptr);
 }
 
+struct BrokenDatabase {
+    const char *label;
+    const char *sql;      // run on the layout database before start-up; empty: none
+    const char *garbage;  // bytes that replace the database file, "<first 1 KiB>" to cut it; empty: none
+    const char *expected; // part of the box's second line
+};
+
+class StartupOverABrokenDatabase : public Startup, public testing::WithParamInterface<BrokenDatabase> {};
+
+// Whatever is wrong with the file, start-up fails with one box that names the place, exit code
+// 1, no window, and the file exactly as it was.
+TEST_P(StartupOverABrokenDatabase, FailsNamingThePlaceAndLeavesTheFileAlone)
+{
+    testsupport::LayoutDatabase database(oneRow());
+    for (const QString &statement : QString::fromUtf8(GetParam().sql).split(u';', Qt::SkipEmptyParts)) {
+        database.exec(statement);
+    }
+    if (QByteArray(GetParam().garbage) == "<first 1 KiB>") {
+        QFile file(database.databasePath());
+        ASSERT_TRUE(file.resize(1024));
+    } else if (*GetParam().garbage) {
+        QFile file(database.databasePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(GetParam().garbage);
+    }
+    auto contents = [&] {
+        QFile file(database.databasePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = contents();
+    database.exportConfigToEnvironment();
+    // Should start-up wrongly succeed, the test ends instead of waiting on the window.
+    QTimer::singleShot(5000, [] {
+        if (Form1) {
+            Form1->close();
+        }
+    });
+
+    EXPECT_EQ(runStartup(), 1);
+    ASSERT_EQ(dialogs.applicationErrors.size(), 1);
+    EXPECT_TRUE(dialogs.applicationErrors.first().contains(QString::fromUtf8(GetParam().expected)))
+        << dialogs.applicationErrors.first().toStdString();
+    EXPECT_EQ(visibleTopLevels(), 0);
+    EXPECT_EQ(contents(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartupOverABrokenDatabase,
+    testing::Values(
+        BrokenDatabase{"TableMissing", "DROP TABLE item", "", "table 'item' does not exist"},
+        BrokenDatabase{"FieldMissing", "ALTER TABLE item DROP COLUMN line", "", "field 'line'"},
+        BrokenDatabase{"FieldOfAnotherKind",
+                       "CREATE TABLE t (ID INTEGER PRIMARY KEY AUTOINCREMENT, \"项目\" VARCHAR(50), com VARCHAR(10), "
+                       "line INTEGER, \"内容\" VARCHAR(50), \"是否打印\" BOOLEAN NOT NULL); DROP TABLE item; "
+                       "ALTER TABLE t RENAME TO item",
+                       "", "field 'com'"},
+        BrokenDatabase{"NotADatabase", "", "this is a text file, not a database\n", "is not a database"},
+        BrokenDatabase{"Truncated", "", "<first 1 KiB>", "报表"},
+        BrokenDatabase{"OnlyTheHeaderText", "", "SQLite format 3", "is not a database"}),
+    [](const testing::TestParamInfo<BrokenDatabase> &info) { return std::string(info.param.label); });
+
 TEST_F(Startup, ClosingTheMainWindowEndsTheProgramThoughTheReportWindowExists)
 {
     testsupport::LayoutDatabase database(oneRow());
