@@ -39,7 +39,8 @@ public:
     void setSession(std::unique_ptr<db::Session> session);
 
     // Makes a window of class T (a TForm) with no parent widget and stores it in `ref`, which
-    // the application clears when it destroys the window. The first window made is the main
+    // the application clears when it destroys the window; so `ref` must outlive the application
+    // object, as the program-wide window references do. The first window made is the main
     // window. Errors of the window's constructor propagate; `ref` is then left unchanged.
     template <class T>
     void CreateForm(T *&ref)

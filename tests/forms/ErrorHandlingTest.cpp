@@ -113,9 +113,11 @@ TEST_P(LastChanceTest, ErrorEscapingStartUpIsShownWrittenAndEndsWithOne)
     const LastChanceCase &c = GetParam();
     char name[] = "forms_tests";
     char *argv[] = {name, nullptr};
+    // The window's reference outlives the application object, as the program's own do: the
+    // application clears it when it destroys the window.
+    TForm *form = nullptr;
     testing::internal::CaptureStderr();
-    const int code = forms::runProgram(1, argv, [&c] {
-        TForm *form = nullptr;
+    const int code = forms::runProgram(1, argv, [&c, &form] {
         Application->CreateForm(form);
         c.raise();
     });
