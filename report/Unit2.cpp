@@ -4,7 +4,7 @@
 
 TForm2 *Form2 = nullptr;
 
-TForm2::TForm2(QWidget *owner) : TForm(owner)
+TForm2::TForm2(QWidget *owner) : TForm(owner), m_runElements(new QObject(this))
 {
     auto &registry = forms::ClassRegistry::instance();
     registry.add<TQuickRep>();
@@ -26,11 +26,6 @@ TForm2::TForm2(QWidget *owner) : TForm(owner)
 
 void TForm2::removeRunElements()
 {
-    // Elements from the description carry their names; those made at run time have none.
-    const QList<TQRDBText *> elements = findChildren<TQRDBText *>(QString(), Qt::FindDirectChildrenOnly);
-    for (TQRDBText *element : elements) {
-        if (element->objectName().isEmpty()) {
-            delete element;
-        }
-    }
+    delete m_runElements;
+    m_runElements = new QObject(this);
 }

@@ -31,8 +31,16 @@ public:
 
     explicit TForm2(QWidget *owner = nullptr);
 
+    // Owns the elements a preview makes; the window owns it, so the window still owns them.
+    // Never nullptr; replaced by removeRunElements().
+    QObject *runElementOwner() const { return m_runElements; }
     // Destroys the elements that previews made (those not in the description); QRDBText1 stays.
     void removeRunElements();
+
+private:
+    // A preview makes two elements per layout row; destroying their own owner frees them all in
+    // one pass, where taking each out of the window's list of children would cost a search each.
+    QObject *m_runElements;
 };
 
 extern TForm2 *Form2;

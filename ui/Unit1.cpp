@@ -29,14 +29,14 @@ void TForm1::Button1Click(QObject * /*Sender*/)
     Form2->Table1->open();
     Form2->Table1->first();
     while (!Form2->Table1->eof()) {
-        auto *first = new TQRDBText(Form2);
+        auto *first = new TQRDBText(Form2->runElementOwner());
         first->setBand(Form2->QRBand1);
         first->setDataSet(Form2->Table1);
         first->setDataField(Form2->Table1BDEDesigner->asString());
         first->setLeft(Form2->Table1com->asInteger());
         first->setTop(Form2->Table1com->asInteger());
 
-        Form2->m1 = new TQRDBText(Form2);
+        Form2->m1 = new TQRDBText(Form2->runElementOwner());
         Form2->m1->setBand(Form2->QRBand1);
         Form2->m1->setDataSet(Form2->Table1);
         Form2->m1->setDataField(Form2->Table1BDEDesigner->asString());

@@ -56,14 +56,32 @@ void TQRBand::setHeight(int pixels)
     m_size->setHeight(reporting::pixelsToTenths(pixels, pixelsPerInch()));
 }
 
+const QList<TQRDBText *> &TQRBand::elements() const
+{
+    if (m_gaps > 0) {
+        m_elements.removeAll(nullptr);
+        for (qsizetype i = 0; i < m_elements.size(); ++i) {
+            m_elements[i]->m_bandSlot = i;
+        }
+        m_gaps = 0;
+    }
+    return m_elements;
+}
+
 void TQRBand::attachElement(TQRDBText *element)
 {
-    if (!m_elements.contains(element)) {
-        m_elements.append(element);
-    }
+    // TQRDBText::setBand detaches from the old band first and ignores the same band, so an
+    // element is never here twice.
+    element->m_bandSlot = m_elements.size();
+    m_elements.append(element);
 }
 
 void TQRBand::detachElement(TQRDBText *element)
 {
-    m_elements.removeAll(element);
+    const qsizetype slot = element->m_bandSlot;
+    if (slot >= 0 && slot < m_elements.size() && m_elements[slot] == element) {
+        m_elements[slot] = nullptr;
+        ++m_gaps;
+    }
+    element->m_bandSlot = -1;
 }

@@ -71,10 +71,13 @@ public:
     double pixelsPerInch() const;
 
     // The elements standing on this band, in the order they came. Not owned.
-    const QList<TQRDBText *> &elements() const { return m_elements; }
+    const QList<TQRDBText *> &elements() const;
 
 private:
     friend class TQRDBText;
+    // Constant time each: a preview attaches and later destroys hundreds of thousands of
+    // elements. The element remembers its slot; leaving empties the slot and the list closes
+    // its gaps in one pass the next time it is read.
     void attachElement(TQRDBText *element);
     void detachElement(TQRDBText *element);
 
@@ -88,5 +91,7 @@ private:
     bool m_alignToBottom = false;
     int m_left = 0;
     int m_top = 0;
-    QList<TQRDBText *> m_elements;
+    // In attach order; a slot is nullptr after its element left until the next compaction.
+    mutable QList<TQRDBText *> m_elements;
+    mutable qsizetype m_gaps = 0;
 };

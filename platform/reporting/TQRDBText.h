@@ -107,6 +107,7 @@ public:
     QString printedText() const;
 
 private:
+    friend class TQRBand;
     void applyAutoSize();
 
     QPointer<TQRBand> m_band;
@@ -124,4 +125,6 @@ private:
     TFont *m_font;
     bool m_parentFont = true;
     bool m_loading = false;
+    // Where the element stands in its band's list; kept by the band.
+    qsizetype m_bandSlot = -1;
 };
