@@ -121,6 +121,7 @@ private:
     {
         m_picture = QPicture();
         m_painter.begin(&m_picture);
+        m_draw.painterReset();
         m_used = 0;
         m_hasContent = false;
         m_bottom = m_paperTenths.height() - m_page.bottomMargin() - m_page.topMargin() - footerHeight();
@@ -131,7 +132,7 @@ private:
             }
         }
         for (const TQRBand *band : m_byType.value(TQRBand::rbOverlay)) {
-            drawBand(m_painter, *band, bandOrigin(m_page.leftMargin(), m_page.topMargin(), 0), m_bandWidth);
+            drawBand(m_painter, *band, bandOrigin(m_page.leftMargin(), m_page.topMargin(), 0), m_bandWidth, m_draw);
         }
     }
 
@@ -140,7 +141,7 @@ private:
         if (!last || m_report.options().testFlag(TQuickRep::LastPageFooter)) {
             double top = m_paperTenths.height() - m_page.bottomMargin() - footerHeight();
             for (const TQRBand *band : m_byType.value(TQRBand::rbPageFooter)) {
-                drawBand(m_painter, *band, QPointF(m_page.leftMargin(), top), m_bandWidth);
+                drawBand(m_painter, *band, QPointF(m_page.leftMargin(), top), m_bandWidth, m_draw);
                 top += band->size()->height();
             }
         }
@@ -173,7 +174,7 @@ private:
 
     void draw(const TQRBand &band)
     {
-        drawBand(m_painter, band, bandOrigin(m_page.leftMargin(), m_page.topMargin(), m_used), m_bandWidth);
+        drawBand(m_painter, band, bandOrigin(m_page.leftMargin(), m_page.topMargin(), m_used), m_bandWidth, m_draw);
         m_used += band.size()->height();
     }
 
@@ -185,6 +186,7 @@ private:
     QList<QPicture> m_pages;
     QPicture m_picture;
     QPainter m_painter;
+    DrawContext m_draw;
     double m_used = 0;
     double m_bottom = 0;
     bool m_hasContent = false;
@@ -197,24 +199,25 @@ ReportDocument buildReport(TQuickRep &report)
     return PageBuilder(report).run();
 }
 
-void drawBand(QPainter &painter, const TQRBand &band, const QPointF &corner, double bandWidth)
+void drawBand(QPainter &painter, const TQRBand &band, const QPointF &corner, double bandWidth, DrawContext &context)
 {
     const QRectF area = toPaperUnits(QRectF(corner, QSizeF(bandWidth, band.size()->height())));
     if (band.color() != Graphics::clNone) {
         painter.fillRect(area, paperColor(band.color()));
     }
     for (const TQRDBText *element : band.elements()) {
-        drawElement(painter, *element, corner, bandWidth);
+        drawElement(painter, *element, corner, bandWidth, context);
     }
     drawFrame(painter, *band.frame(), area, band.pixelsPerInch());
 }
 
-void drawElement(QPainter &painter, const TQRDBText &element, const QPointF &corner, double bandWidth)
+void drawElement(QPainter &painter, const TQRDBText &element, const QPointF &corner, double bandWidth,
+                 DrawContext &context)
 {
     const QString text = element.printedText();
     const TFont &font = element.effectiveFont();
-    const QFont printing = fontForText(font, text, pointsToPaperUnits(font.pointSizeF()));
-    const QFontMetricsF metrics(printing);
+    // Copied: the cache may drop it while later elements are measured.
+    const MeasuredText measured = context.measures.measure(font, text, pointsToPaperUnits(font.pointSizeF()));
 
     QRectF area = toPaperUnits(elementOnPaper(corner, element.size()->rect()));
     if (element.alignToBand()) {
@@ -222,24 +225,54 @@ void drawElement(QPainter &painter, const TQRDBText &element, const QPointF &cor
         area.setWidth(bandWidth * PaperUnitsPerTenth);
     }
     int flags = int(horizontalAlignment(element.alignment())) | Qt::AlignTop | Qt::TextDontClip;
-    if (element.autoSize() && !element.alignToBand()) {
+    // An auto-sized element's box is its one line of text exactly, so the text starts at the
+    // box's corner whatever the alignment.
+    const bool oneLine = element.autoSize() && !element.alignToBand();
+    if (oneLine) {
         // An auto-sized element fits what it prints, on one line, whatever the design showed.
-        area.setWidth(text.isEmpty() ? 0.0 : metrics.horizontalAdvance(text));
-        area.setHeight(std::max(area.height(), text.isEmpty() ? 0.0 : metrics.height()));
+        area.setWidth(text.isEmpty() ? 0.0 : measured.extent.width());
+        area.setHeight(std::max(area.height(), text.isEmpty() ? 0.0 : measured.extent.height()));
     } else if (element.wordWrap()) {
         flags |= Qt::TextWordWrap;
     }
     if (element.autoStretch() && !text.isEmpty()) {
-        area.setHeight(std::max(area.height(), metrics.boundingRect(area, flags, text).height()));
+        area.setHeight(
+            std::max(area.height(), QFontMetricsF(measured.font).boundingRect(area, flags, text).height()));
     }
 
     if (!element.transparent() && element.color() != Graphics::clNone && !area.isEmpty()) {
-        painter.fillRect(area, paperColor(element.color()));
+        // Pen off and the brush set only when they change records less than fillRect, which
+        // sets and restores pen and brush around every rectangle.
+        if (context.pen != QColor()) {
+            painter.setPen(Qt::NoPen);
+            context.pen = QColor();
+        }
+        const QColor fill = paperColor(element.color());
+        if (context.brush != fill) {
+            painter.setBrush(fill);
+            context.brush = fill;
+        }
+        painter.drawRect(area);
     }
     if (!text.isEmpty()) {
-        painter.setFont(printing);
-        painter.setPen(paperColor(font.color()));
-        painter.drawText(area, flags, text);
+        if (context.fontId != measured.fontId) {
+            painter.setFont(measured.font);
+            context.fontId = measured.fontId;
+        }
+        const QColor ink = paperColor(font.color());
+        if (context.pen != ink) {
+            painter.setPen(ink);
+            context.pen = ink;
+        }
+        // Line breaks and tabs need the layout of the boxed call; a plain line is drawn at its
+        // baseline, where that layout would put it, without shaping the text a second time.
+        const bool plain = oneLine && !text.contains(u'\n') && !text.contains(u'\t') &&
+                           !text.contains(QChar::LineSeparator) && !text.contains(QChar::ParagraphSeparator);
+        if (plain) {
+            painter.drawText(QPointF(area.left(), area.top() + measured.ascent), text);
+        } else {
+            painter.drawText(area, flags, text);
+        }
     }
     drawFrame(painter, *element.frame(), area, element.pixelsPerInch());
 }

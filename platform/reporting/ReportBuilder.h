@@ -1,8 +1,12 @@
 #pragma once
 
 #include "ReportDocument.h"
+#include "TextMeasureCache.h"
 
+#include <QColor>
 #include <QPointF>
+
+#include <optional>
 
 class QPainter;
 class TQuickRep;
@@ -20,11 +24,30 @@ namespace reporting {
 // prints once with PrintIfEmpty and not at all without it.
 ReportDocument buildReport(TQuickRep &report);
 
+// What drawing keeps from one element to the next while one painter records: the texts
+// measured so far, and the font and pen the painter holds, so each is set (and recorded) only
+// when it changes. Start a new one, or call painterReset(), whenever the painter begins again.
+struct DrawContext {
+    TextMeasureCache measures;
+    quint64 fontId = 0;
+    // The pen's colour; an invalid colour for no pen; nothing while unknown.
+    std::optional<QColor> pen;
+    std::optional<QColor> brush;
+
+    void painterReset()
+    {
+        fontId = 0;
+        pen.reset();
+        brush.reset();
+    }
+};
+
 // Draws a band and its elements with the band's top-left corner at `corner` (tenths of a
 // millimetre from the sheet's corner) onto a painter working in paper units.
-void drawBand(QPainter &painter, const TQRBand &band, const QPointF &corner, double bandWidth);
+void drawBand(QPainter &painter, const TQRBand &band, const QPointF &corner, double bandWidth, DrawContext &context);
 
 // Draws one element of a band whose corner is at `corner` (tenths).
-void drawElement(QPainter &painter, const TQRDBText &element, const QPointF &corner, double bandWidth);
+void drawElement(QPainter &painter, const TQRDBText &element, const QPointF &corner, double bandWidth,
+                 DrawContext &context);
 
 } // namespace reporting

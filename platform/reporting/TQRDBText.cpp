@@ -138,9 +138,14 @@ void TQRDBText::applyAutoSize()
         return;
     }
     const TFont &font = effectiveFont();
-    const QFont measuring = reporting::fontForText(font, m_dataField, reporting::pointsToPaperUnits(font.pointSizeF()));
+    const double em = reporting::pointsToPaperUnits(font.pointSizeF());
+    QSizeF extent;
+    if (const TQuickRep *report = m_band->report()) {
+        extent = report->textMeasures().measure(font, m_dataField, em).extent;
+    } else {
+        extent = reporting::textExtent(reporting::fontForText(font, m_dataField, em), m_dataField);
+    }
     const double ppi = pixelsPerInch();
-    const QSizeF extent = reporting::textExtent(measuring, m_dataField);
     const QSizeF textPixels(reporting::paperUnitsToPixels(extent.width(), ppi),
                             reporting::paperUnitsToPixels(extent.height(), ppi));
     const QSize fitted = reporting::autoSizePixels(textPixels, textPixels.height(), height());

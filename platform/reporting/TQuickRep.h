@@ -8,6 +8,7 @@
 #include "TQRFunction.h"
 #include "TQRPage.h"
 #include "TQRPrinterSettings.h"
+#include "TextMeasureCache.h"
 
 #include <QList>
 #include <QObject>
@@ -100,6 +101,10 @@ public:
     void setPreviewHost(reporting::PreviewHost *host) { m_previewHost = host; }
     reporting::PreviewHost *previewHost() const { return m_previewHost; }
 
+    // Field names measured in a font for auto size, shared by the report's elements: a preview
+    // places many elements showing the same few field names.
+    reporting::TextMeasureCache &textMeasures() const { return m_textMeasures; }
+
 private:
     friend class TQRBand;
     void attachBand(TQRBand *band);
@@ -124,6 +129,7 @@ private:
     double m_pixelsPerInch = 0;
     QList<TQRBand *> m_bands;
     reporting::PreviewHost *m_previewHost = nullptr;
+    mutable reporting::TextMeasureCache m_textMeasures;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(TQuickRep::Options)
