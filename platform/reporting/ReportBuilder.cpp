@@ -219,7 +219,7 @@ void drawElement(QPainter &painter, const TQRDBText &element, const QPointF &cor
     // Copied: the cache may drop it while later elements are measured.
     const MeasuredText measured = context.measures.measure(font, text, pointsToPaperUnits(font.pointSizeF()));
 
-    QRectF area = toPaperUnits(elementOnPaper(corner, element.size()->rect()));
+    QRectF area = toPaperUnits(elementOnPaper(corner, element.placeTenths()));
     if (element.alignToBand()) {
         area.setLeft(corner.x() * PaperUnitsPerTenth);
         area.setWidth(bandWidth * PaperUnitsPerTenth);
@@ -274,7 +274,9 @@ void drawElement(QPainter &painter, const TQRDBText &element, const QPointF &cor
             painter.drawText(area, flags, text);
         }
     }
-    drawFrame(painter, *element.frame(), area, element.pixelsPerInch());
+    if (const TQRFrame *frame = element.frameIfMade()) {
+        drawFrame(painter, *frame, area, element.pixelsPerInch());
+    }
 }
 
 } // namespace reporting

@@ -47,9 +47,7 @@ QFont fontForText(const TFont &font, const QString &text, double pixelSize)
         QFont trial(base);
         trial.setFamilies({candidates[i]});
         if (fontHasGlyphs(trial, text)) {
-            QStringList ordered = candidates;
-            ordered.move(i, 0);
-            trial.setFamilies(ordered);
+            // That family alone: every page recording stores the font with each text it draws.
             return trial;
         }
     }

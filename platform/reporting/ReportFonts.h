@@ -17,9 +17,10 @@ QStringList fallbackFamilies();
 
 // The Qt font that prints `text` in `font` with an em of `pixelSize` units (paper units or
 // pixels; whatever the caller draws in). The first family - the font's own, then the
-// fallbacks - that has every character of the text comes first; the others follow it, so a
-// renderer still has somewhere to go. Choosing one family that covers the whole text also
-// keeps the line's height that of that family at every zoom.
+// fallbacks - that has every character of the text is the font's only family; when none has
+// them all, the font lists them all, so a renderer still has somewhere to go. Choosing one
+// family that covers the whole text also keeps the line's height that of that family at every
+// zoom.
 QFont fontForText(const TFont &font, const QString &text, double pixelSize);
 
 // True when `font`'s first family, as the system resolves it, has a glyph for every character.

@@ -4,20 +4,94 @@
 #include "ReportGeometry.h"
 #include "TField.h"
 
-TQRDBText::TQRDBText(QObject *owner)
-    : QObject(owner), m_frame(new TQRFrame(this)), m_size(new TQRSize(this)), m_font(new TFont(this))
+TQRDBText::TQRDBText(QObject *owner) : QObject(owner)
 {
-    // The own font starts as a copy of a new report's font, so setting one of its properties
-    // (say Size) changes only that property of what the element showed before.
-    m_font->setName(QStringLiteral("Arial"));
-    m_font->setHeight(-13);
-    connect(m_font, &TFont::changed, this, [this] {
-        m_parentFont = false;
-        applyAutoSize();
-    });
     const double ppi = pixelsPerInch();
-    m_size->setWidth(reporting::pixelsToTenths(10, ppi));
-    m_size->setHeight(reporting::pixelsToTenths(10, ppi));
+    m_place.setWidth(reporting::pixelsToTenths(10, ppi));
+    m_place.setHeight(reporting::pixelsToTenths(10, ppi));
+}
+
+TFont *TQRDBText::ownFont() const
+{
+    if (!m_font) {
+        auto *self = const_cast<TQRDBText *>(this);
+        m_font = new TFont(self);
+        // The own font starts as what the element showed: its report's font while it follows
+        // it, else a copy of a new report's font, so setting one of its properties (say Size)
+        // changes only that property.
+        if (m_band && m_band->report()) {
+            m_font->assign(*m_band->report()->font());
+        } else {
+            m_font->setName(QStringLiteral("Arial"));
+            m_font->setHeight(-13);
+        }
+        connect(m_font, &TFont::changed, self, [self] {
+            self->m_parentFont = false;
+            self->applyAutoSize();
+        });
+    }
+    return m_font;
+}
+
+TQRFrame *TQRDBText::frame() const
+{
+    if (!m_frame) {
+        m_frame = new TQRFrame(const_cast<TQRDBText *>(this));
+    }
+    return m_frame;
+}
+
+TQRSize *TQRDBText::size() const
+{
+    if (!m_size) {
+        m_size = new TQRSize(const_cast<TQRDBText *>(this));
+        m_size->setLeft(m_place.left());
+        m_size->setTop(m_place.top());
+        m_size->setWidth(m_place.width());
+        m_size->setHeight(m_place.height());
+    }
+    return m_size;
+}
+
+QRectF TQRDBText::placeTenths() const
+{
+    return m_size ? m_size->rect() : m_place;
+}
+
+void TQRDBText::setLeftTenths(double tenths)
+{
+    if (m_size) {
+        m_size->setLeft(tenths);
+    } else {
+        m_place.moveLeft(tenths);
+    }
+}
+
+void TQRDBText::setTopTenths(double tenths)
+{
+    if (m_size) {
+        m_size->setTop(tenths);
+    } else {
+        m_place.moveTop(tenths);
+    }
+}
+
+void TQRDBText::setWidthTenths(double tenths)
+{
+    if (m_size) {
+        m_size->setWidth(tenths);
+    } else {
+        m_place.setWidth(tenths);
+    }
+}
+
+void TQRDBText::setHeightTenths(double tenths)
+{
+    if (m_size) {
+        m_size->setHeight(tenths);
+    } else {
+        m_place.setHeight(tenths);
+    }
 }
 
 TQRDBText::~TQRDBText()
@@ -40,7 +114,7 @@ void TQRDBText::setBand(TQRBand *band)
         return;
     }
     m_band->attachElement(this);
-    if (m_parentFont && m_band->report()) {
+    if (m_parentFont && m_font && m_band->report()) {
         const QSignalBlocker quiet(m_font);
         m_font->assign(*m_band->report()->font());
     }
@@ -61,8 +135,12 @@ void TQRDBText::setAutoSize(bool on)
 
 void TQRDBText::setParentFont(bool on)
 {
+    if (!on) {
+        // Made now, from what the element printed until now.
+        ownFont();
+    }
     m_parentFont = on;
-    if (on && m_band && m_band->report()) {
+    if (on && m_font && m_band && m_band->report()) {
         const QSignalBlocker quiet(m_font);
         m_font->assign(*m_band->report()->font());
     }
@@ -74,7 +152,7 @@ const TFont &TQRDBText::effectiveFont() const
     if (m_parentFont && m_band && m_band->report()) {
         return *m_band->report()->font();
     }
-    return *m_font;
+    return *ownFont();
 }
 
 double TQRDBText::pixelsPerInch() const
@@ -84,42 +162,42 @@ double TQRDBText::pixelsPerInch() const
 
 int TQRDBText::left() const
 {
-    return reporting::tenthsToWholePixels(m_size->left(), pixelsPerInch());
+    return reporting::tenthsToWholePixels(placeTenths().left(), pixelsPerInch());
 }
 
 void TQRDBText::setLeft(int pixels)
 {
-    m_size->setLeft(reporting::pixelsToTenths(pixels, pixelsPerInch()));
+    setLeftTenths(reporting::pixelsToTenths(pixels, pixelsPerInch()));
 }
 
 int TQRDBText::top() const
 {
-    return reporting::tenthsToWholePixels(m_size->top(), pixelsPerInch());
+    return reporting::tenthsToWholePixels(placeTenths().top(), pixelsPerInch());
 }
 
 void TQRDBText::setTop(int pixels)
 {
-    m_size->setTop(reporting::pixelsToTenths(pixels, pixelsPerInch()));
+    setTopTenths(reporting::pixelsToTenths(pixels, pixelsPerInch()));
 }
 
 int TQRDBText::width() const
 {
-    return reporting::tenthsToWholePixels(m_size->width(), pixelsPerInch());
+    return reporting::tenthsToWholePixels(placeTenths().width(), pixelsPerInch());
 }
 
 void TQRDBText::setWidth(int pixels)
 {
-    m_size->setWidth(reporting::pixelsToTenths(pixels, pixelsPerInch()));
+    setWidthTenths(reporting::pixelsToTenths(pixels, pixelsPerInch()));
 }
 
 int TQRDBText::height() const
 {
-    return reporting::tenthsToWholePixels(m_size->height(), pixelsPerInch());
+    return reporting::tenthsToWholePixels(placeTenths().height(), pixelsPerInch());
 }
 
 void TQRDBText::setHeight(int pixels)
 {
-    m_size->setHeight(reporting::pixelsToTenths(pixels, pixelsPerInch()));
+    setHeightTenths(reporting::pixelsToTenths(pixels, pixelsPerInch()));
 }
 
 QString TQRDBText::printedText() const

@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QObject>
 #include <QPointer>
+#include <QRectF>
 #include <QString>
 
 // A text element that prints one field of a data set's current row. Owned by its window;
@@ -73,11 +74,19 @@ public:
     void setColor(Graphics::TColor color) { m_color = color; }
     bool transparent() const { return m_transparent; }
     void setTransparent(bool on) { m_transparent = on; }
-    TQRFrame *frame() const { return m_frame; }
-    TQRSize *size() const { return m_size; }
+    // Frame, Size and the own font are made on first use (a preview makes hundreds of
+    // thousands of elements that never touch them); the element keeps their plain values until
+    // then. Owned by the element.
+    TQRFrame *frame() const;
+    // The frame when something has asked for it, else nullptr: an element nobody gave a frame
+    // draws no lines.
+    const TQRFrame *frameIfMade() const { return m_frame; }
+    TQRSize *size() const;
+    // What Size holds (tenths of a millimetre, relative to the band's corner), without making it.
+    QRectF placeTenths() const;
 
     // The element's own font object (what a description sets).
-    TFont *ownFont() const { return m_font; }
+    TFont *ownFont() const;
     bool parentFont() const { return m_parentFont; }
     void setParentFont(bool on);
     // The font it prints in: its report's while ParentFont is on, else its own.
@@ -109,6 +118,10 @@ public:
 private:
     friend class TQRBand;
     void applyAutoSize();
+    void setLeftTenths(double tenths);
+    void setTopTenths(double tenths);
+    void setWidthTenths(double tenths);
+    void setHeightTenths(double tenths);
 
     QPointer<TQRBand> m_band;
     QPointer<TDataSet> m_dataSet;
@@ -120,9 +133,11 @@ private:
     bool m_wordWrap = true;
     Graphics::TColor m_color = Graphics::clWhite;
     bool m_transparent = false;
-    TQRFrame *m_frame;
-    TQRSize *m_size;
-    TFont *m_font;
+    mutable TQRFrame *m_frame = nullptr;
+    mutable TQRSize *m_size = nullptr;
+    mutable TFont *m_font = nullptr;
+    // Left, top, width and height in tenths while Size is not made.
+    QRectF m_place;
     bool m_parentFont = true;
     bool m_loading = false;
     // Where the element stands in its band's list; kept by the band.
