@@ -13,6 +13,12 @@
 //                                             waits for a line on stdin, posts, and prints
 //                                             "posted" or "refused <message>", then
 //                                             "state <Browse|Edit> <内容 in the editor>"
+//   writer <config> probe                     browses the table, then tries to change it (for
+//                                             files it may not write): "rows <ID,ID,...>",
+//                                             "last <ID> <内容>", "can modify <yes|no>", then
+//                                             for edit and for append "<what> refused: <message>"
+//                                             or "<what> allowed" and "post refused: <message>"
+//                                             or "posted", each followed by "state <state>"
 //
 // It prints "ready" once the table is open; "gated" makes it then wait for a line on stdin, so
 // that a parent can let two writers go at the same moment. Any error ends it with "error <message>" on
@@ -114,10 +120,66 @@ void hold(TTable &table, qint64 key, const QString &content)
     say(QStringLiteral("state %1 %2").arg(state, table.fieldByName(LayoutTable::contentField())->asString()));
 }
 
+QString stateName(const TTable &table)
+{
+    switch (table.state()) {
+    case DataSetState::Browse:
+        return QStringLiteral("Browse");
+    case DataSetState::Edit:
+        return QStringLiteral("Edit");
+    case DataSetState::Insert:
+        return QStringLiteral("Insert");
+    default:
+        return QStringLiteral("other");
+    }
+}
+
+// One attempt to change the table: `start` begins editing (edit or append), then a value is
+// typed and posted. Each refusal is reported, never raised, so that every step gets its line.
+template<typename Start>
+void tryChange(TTable &table, const QString &what, Start start)
+{
+    try {
+        start();
+        say(what + QStringLiteral(" allowed"));
+    } catch (const EDatabaseError &error) {
+        say(what + QStringLiteral(" refused: ") + error.message());
+        say(QStringLiteral("state ") + stateName(table));
+        return;
+    }
+    try {
+        setFields(table, reliability::PostedRow::make(QStringLiteral("probe"), 0));
+        table.post();
+        say(QStringLiteral("posted"));
+    } catch (const EDatabaseError &error) {
+        say(QStringLiteral("post refused: ") + error.message());
+    }
+    say(QStringLiteral("state ") + stateName(table));
+}
+
+void probe(TTable &table)
+{
+    QStringList keys;
+    for (table.first(); !table.eof(); table.next()) {
+        keys.append(QString::number(table.currentKey().value_or(-1)));
+    }
+    say(QStringLiteral("rows ") + keys.join(QLatin1Char(',')));
+    table.last();
+    say(QStringLiteral("last %1 %2")
+            .arg(table.currentKey().value_or(-1))
+            .arg(table.fieldByName(LayoutTable::contentField())->asString()));
+    say(QStringLiteral("can modify ") + (table.canModify() ? QStringLiteral("yes") : QStringLiteral("no")));
+    tryChange(table, QStringLiteral("edit"), [&] { table.edit(); });
+    if (table.state() != DataSetState::Browse) {
+        table.cancel();
+    }
+    tryChange(table, QStringLiteral("append"), [&] { table.append(); });
+}
+
 int run(const QStringList &args)
 {
     if (args.size() < 3) {
-        throw EDatabaseError(QStringLiteral("usage: writer <config> append|edit|hold ..."));
+        throw EDatabaseError(QStringLiteral("usage: writer <config> append|edit|hold|probe ..."));
     }
     db::Session session(args.at(1));
     TTable table;
@@ -138,6 +200,8 @@ int run(const QStringList &args)
         edit(table, keyArgument(args.at(3)), args.at(4), args.at(5).toInt());
     } else if (mode == QStringLiteral("hold") && args.size() == 5) {
         hold(table, keyArgument(args.at(3)), args.at(4));
+    } else if (mode == QStringLiteral("probe") && args.size() == 3) {
+        probe(table);
     } else {
         throw EDatabaseError(QStringLiteral("unknown or incomplete command: %1").arg(args.join(QLatin1Char(' '))));
     }

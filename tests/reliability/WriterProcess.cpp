@@ -1,5 +1,8 @@
 #include "WriterProcess.h"
 
+#include <grp.h>
+#include <unistd.h>
+
 WriterProcess::WriterProcess(QStringList arguments) : m_arguments(std::move(arguments))
 {
     m_process.setProgram(QString::fromUtf8(RELIABILITY_WRITER));
@@ -12,6 +15,20 @@ WriterProcess::~WriterProcess()
         m_process.kill();
         m_process.waitForFinished(5000);
     }
+}
+
+void WriterProcess::runAs(uid_t user, gid_t group)
+{
+    // Runs in the forked child before exec: only async-signal-safe calls.
+    m_process.setChildProcessModifier([user, group] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(user) != 0) {
+            static const char message[] = "error the writer cannot switch to the test's user\n";
+            if (::write(STDERR_FILENO, message, sizeof message - 1) < 0) {
+                // nothing more to tell: the status says it
+            }
+            ::_exit(126);
+        }
+    });
 }
 
 bool WriterProcess::start()

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/types.h>
+
 // The writer program (WriterMain.cpp) run as a child process, and the lines it has printed.
 // Only whole lines count: a line the child was killed in the middle of is no acknowledgement.
 class WriterProcess {
@@ -16,6 +18,10 @@ public:
     WriterProcess(const WriterProcess &) = delete;
     WriterProcess &operator=(const WriterProcess &) = delete;
 
+    // Runs the child as this user and group, with no supplementary groups, instead of as us:
+    // root may write any file, so a write-protected one only shows as such to another user.
+    // Needs root; call before start(). A child that cannot switch ends with status 126.
+    void runAs(uid_t user, gid_t group);
     // False (with the reason in error()) when the program cannot be started.
     bool start();
     // Waits until a line starting with `prefix` has been read since the last call that found
