@@ -252,7 +252,10 @@ void drawElement(QPainter &painter, const TQRDBText &element, const QPointF &cor
             painter.setBrush(fill);
             context.brush = fill;
         }
-        painter.drawRect(area);
+        // Four corners record in little more than half of what a rectangle records (Qt keeps a
+        // rectangle as a path in a recording).
+        const QPointF corners[4] = {area.topLeft(), area.topRight(), area.bottomRight(), area.bottomLeft()};
+        painter.drawPolygon(corners, 4);
     }
     if (!text.isEmpty()) {
         if (context.fontId != measured.fontId) {

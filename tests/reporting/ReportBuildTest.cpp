@@ -483,6 +483,51 @@ TEST(ReportElement, MovesBetweenBandsAndLeavesItsBandWhenDestroyed)
     EXPECT_EQ(fixture.report->bands(), QList<TQRBand *>{fixture.band});
 }
 
+TEST(ReportElement, ItsOwnFontStartsAsTheFontItShowedWhenFirstTouched)
+{
+    ReportFixture fixture;
+    fixture.report->font()->setName(QStringLiteral("Courier New"));
+    fixture.report->font()->setHeight(-16);
+    TQRDBText *element = fixture.addText(u8("内容"), 0, 0);
+    EXPECT_TRUE(element->parentFont());
+    element->ownFont()->setSize(20);
+    EXPECT_FALSE(element->parentFont());
+    EXPECT_EQ(element->effectiveFont().name(), QStringLiteral("Courier New"));
+    EXPECT_EQ(element->effectiveFont().size(), 20);
+    // Following the report again takes its font back, and the report's later changes with it.
+    element->setParentFont(true);
+    fixture.report->font()->setHeight(-13);
+    EXPECT_EQ(element->effectiveFont().height(), -13);
+}
+
+TEST(ReportElement, ABandKeepsTheOrderElementsCameInWhileOthersLeaveAndReturn)
+{
+    ReportFixture fixture;
+    auto *other = new TQRBand(&fixture.window);
+    other->setReport(fixture.report);
+    QList<TQRDBText *> made;
+    for (int i = 0; i < 5; ++i) {
+        made.append(fixture.addText(u8("内容"), 10 * i, 10 * i));
+    }
+    // Gaps left by elements that go are closed without reordering those that stay; one that
+    // leaves and comes back stands last, as a newcomer does.
+    delete made[1];
+    made[3]->setBand(other);
+    EXPECT_EQ(fixture.band->elements(), (QList<TQRDBText *>{made[0], made[2], made[4]}));
+    delete made[0];
+    made[3]->setBand(fixture.band);
+    TQRDBText *late = fixture.addText(u8("项目"), 0, 0);
+    EXPECT_EQ(fixture.band->elements(), (QList<TQRDBText *>{made[2], made[4], made[3], late}));
+    EXPECT_TRUE(other->elements().isEmpty());
+    // Read back twice in a row and after a leave right after a read: the slots stay right.
+    delete made[4];
+    EXPECT_EQ(fixture.band->elements(), (QList<TQRDBText *>{made[2], made[3], late}));
+    delete late;
+    EXPECT_EQ(fixture.band->elements(), (QList<TQRDBText *>{made[2], made[3]}));
+    const PageInspector page(fixture.report->build().pages.first());
+    EXPECT_EQ(page.texts().size(), 2);
+}
+
 // --- Properties as a description sets them ----------------------------------------------------
 
 TEST(ReportProperties, SubObjectsEnumsAndSetsAreReachableByName)
