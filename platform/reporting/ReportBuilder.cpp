@@ -205,8 +205,19 @@ void drawBand(QPainter &painter, const TQRBand &band, const QPointF &corner, dou
     if (band.color() != Graphics::clNone) {
         painter.fillRect(area, paperColor(band.color()));
     }
+    // The band prints at one row, so elements showing the same field show the same text.
+    const TDataSet *lastSet = nullptr;
+    QString lastField;
+    QString lastText;
+    bool known = false;
     for (const TQRDBText *element : band.elements()) {
-        drawElement(painter, *element, corner, bandWidth, context);
+        if (!known || element->dataSet() != lastSet || element->dataField() != lastField) {
+            lastSet = element->dataSet();
+            lastField = element->dataField();
+            lastText = element->printedText();
+            known = true;
+        }
+        drawElement(painter, *element, lastText, corner, bandWidth, context);
     }
     drawFrame(painter, *band.frame(), area, band.pixelsPerInch());
 }
@@ -214,7 +225,12 @@ void drawBand(QPainter &painter, const TQRBand &band, const QPointF &corner, dou
 void drawElement(QPainter &painter, const TQRDBText &element, const QPointF &corner, double bandWidth,
                  DrawContext &context)
 {
-    const QString text = element.printedText();
+    drawElement(painter, element, element.printedText(), corner, bandWidth, context);
+}
+
+void drawElement(QPainter &painter, const TQRDBText &element, const QString &text, const QPointF &corner,
+                 double bandWidth, DrawContext &context)
+{
     const TFont &font = element.effectiveFont();
     // Copied: the cache may drop it while later elements are measured.
     const MeasuredText measured = context.measures.measure(font, text, pointsToPaperUnits(font.pointSizeF()));

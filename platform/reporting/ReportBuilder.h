@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QPointF>
+#include <QString>
 
 #include <optional>
 
@@ -49,5 +50,8 @@ void drawBand(QPainter &painter, const TQRBand &band, const QPointF &corner, dou
 // Draws one element of a band whose corner is at `corner` (tenths).
 void drawElement(QPainter &painter, const TQRDBText &element, const QPointF &corner, double bandWidth,
                  DrawContext &context);
+// The same with the text it prints already read.
+void drawElement(QPainter &painter, const TQRDBText &element, const QString &text, const QPointF &corner,
+                 double bandWidth, DrawContext &context);
 
 } // namespace reporting

@@ -43,12 +43,19 @@ private:
         QString text;
         bool operator==(const Key &other) const = default;
     };
+    const MeasuredText &remember(Key key, const MeasuredText &measured);
+
     friend size_t qHash(const Key &key, size_t seed) noexcept
     {
         return qHashMulti(seed, key.family, key.height, key.style, key.pixelSize, key.text);
     }
 
     QHash<Key, MeasuredText> m_entries;
+    // The last answer: elements in a row mostly ask for the same text in the same font, and
+    // comparing is cheaper than hashing the text again.
+    Key m_lastKey;
+    MeasuredText m_last;
+    bool m_hasLast = false;
     // The font chosen per (font, size, family that won), so equal choices share one id.
     QHash<QString, quint64> m_fontIds;
     quint64 m_nextFontId = 1;
