@@ -85,6 +85,7 @@ void TDataSet::open()
 
 void TDataSet::close()
 {
+    m_readRows.reset(); // what a move kept is no longer what the table holds
     if (!active()) {
         return;
     }
@@ -109,6 +110,9 @@ bool TDataSet::isEmpty() const
     if (!active()) {
         return true;
     }
+    if (m_readRows && (!m_readRows->rows.empty() || (m_readRows->fromStart && m_readRows->toEnd))) {
+        return m_readRows->rows.empty();
+    }
     return !doFirst().has_value();
 }
 
@@ -116,20 +120,62 @@ void TDataSet::first()
 {
     checkActive(QStringLiteral("move to the first row"));
     leaveEditing();
-    m_current = doFirst();
-    m_bof = true;
-    m_eof = !m_current;
-    emit scrolled();
+    moveToEnd(false);
 }
 
 void TDataSet::last()
 {
     checkActive(QStringLiteral("move to the last row"));
     leaveEditing();
-    m_current = doLast();
-    m_eof = true;
-    m_bof = !m_current;
+    moveToEnd(true);
+}
+
+// Forgets the rows a move kept for its views once they have been told, also when a view's
+// slot raises.
+class TDataSet::ReadRowsScope {
+public:
+    ReadRowsScope(TDataSet &dataSet, ReadRows rows) : m_dataSet(dataSet)
+    {
+        m_dataSet.m_readRows = std::move(rows);
+    }
+    ~ReadRowsScope() { m_dataSet.m_readRows.reset(); }
+    ReadRowsScope(const ReadRowsScope &) = delete;
+    ReadRowsScope &operator=(const ReadRowsScope &) = delete;
+
+private:
+    TDataSet &m_dataSet;
+};
+
+void TDataSet::moveToEnd(bool last)
+{
+    // One statement for the row and the screenful the views show next to it.
+    std::vector<RowData> rows = doRows(std::nullopt, m_windowRows, !last);
+    const bool whole = int(rows.size()) < m_windowRows;
+    if (rows.empty()) {
+        m_current.reset();
+    } else {
+        m_current = last ? rows.back() : rows.front();
+    }
+    if (last) {
+        m_eof = true;
+        m_bof = !m_current;
+    } else {
+        m_bof = true;
+        m_eof = !m_current;
+    }
+    const ReadRowsScope kept(*this, ReadRows{std::move(rows), !last || whole, last || whole});
     emit scrolled();
+}
+
+int TDataSet::readRowsIndex(qint64 key) const
+{
+    if (!m_readRows) {
+        return -1;
+    }
+    const std::vector<RowData> &rows = m_readRows->rows;
+    const auto found = std::lower_bound(rows.begin(), rows.end(), key,
+                                        [](const RowData &row, qint64 k) { return row.key < k; });
+    return found != rows.end() && found->key == key ? int(found - rows.begin()) : -1;
 }
 
 void TDataSet::next()
@@ -268,6 +314,7 @@ void TDataSet::startInsert(std::optional<qint64> before)
 
 void TDataSet::post()
 {
+    m_readRows.reset(); // what a move kept is no longer what the table holds
     checkActive(QStringLiteral("post"));
     if (m_state == DataSetState::Browse) {
         return;
@@ -328,6 +375,7 @@ void TDataSet::cancel()
 
 void TDataSet::deleteRecord()
 {
+    m_readRows.reset(); // what a move kept is no longer what the table holds
     checkActive(QStringLiteral("delete a row"));
     checkModifiable();
     if (m_state == DataSetState::Insert) {
@@ -361,6 +409,7 @@ void TDataSet::deleteRecord()
 
 void TDataSet::refresh()
 {
+    m_readRows.reset(); // what a move kept is no longer what the table holds
     checkActive(QStringLiteral("refresh"));
     leaveEditing();
     std::optional<RowData> row;
@@ -418,6 +467,11 @@ std::vector<RowData> TDataSet::firstRows(int count) const
     if (!active() || count <= 0) {
         return {};
     }
+    if (m_readRows && m_readRows->fromStart &&
+        (int(m_readRows->rows.size()) >= count || m_readRows->toEnd)) {
+        const std::vector<RowData> &rows = m_readRows->rows;
+        return {rows.begin(), rows.begin() + std::min<std::ptrdiff_t>(count, std::ssize(rows))};
+    }
     return doRows(std::nullopt, count, true);
 }
 
@@ -425,6 +479,11 @@ std::vector<RowData> TDataSet::lastRows(int count) const
 {
     if (!active() || count <= 0) {
         return {};
+    }
+    if (m_readRows && m_readRows->toEnd &&
+        (int(m_readRows->rows.size()) >= count || m_readRows->fromStart)) {
+        const std::vector<RowData> &rows = m_readRows->rows;
+        return {rows.end() - std::min<std::ptrdiff_t>(count, std::ssize(rows)), rows.end()};
     }
     return doRows(std::nullopt, count, false);
 }
@@ -434,6 +493,14 @@ std::vector<RowData> TDataSet::rowsAfter(qint64 key, int count) const
     if (!active() || count <= 0) {
         return {};
     }
+    if (const int at = readRowsIndex(key); at >= 0) {
+        const std::vector<RowData> &rows = m_readRows->rows;
+        const std::ptrdiff_t available = std::ssize(rows) - at - 1;
+        if (available >= count || m_readRows->toEnd) {
+            const auto from = rows.begin() + at + 1;
+            return {from, from + std::min<std::ptrdiff_t>(count, available)};
+        }
+    }
     return doRows(key, count, true);
 }
 
@@ -442,6 +509,13 @@ std::vector<RowData> TDataSet::rowsBefore(qint64 key, int count) const
     if (!active() || count <= 0) {
         return {};
     }
+    if (const int at = readRowsIndex(key); at >= 0) {
+        const std::vector<RowData> &rows = m_readRows->rows;
+        if (at >= count || m_readRows->fromStart) {
+            const auto to = rows.begin() + at;
+            return {to - std::min(count, at), to};
+        }
+    }
     return doRows(key, count, false);
 }
 
@@ -449,6 +523,21 @@ double TDataSet::approximatePosition() const
 {
     if (!active() || !m_current) {
         return 0.0;
+    }
+    // Right after a move to an end the ends are known without asking the table.
+    if (const int at = readRowsIndex(m_current->key); at >= 0) {
+        const std::vector<RowData> &rows = m_readRows->rows;
+        if (m_readRows->fromStart && m_readRows->toEnd) {
+            const qint64 min = rows.front().key;
+            const qint64 max = rows.back().key;
+            return max <= min ? 0.0 : std::clamp(double(m_current->key - min) / double(max - min), 0.0, 1.0);
+        }
+        if (m_readRows->toEnd && at == std::ssize(rows) - 1) {
+            return 1.0; // rows before the kept ones exist, so the table has more than one key
+        }
+        if (m_readRows->fromStart && at == 0) {
+            return 0.0;
+        }
     }
     return doPosition(m_current->key);
 }

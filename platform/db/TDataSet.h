@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QVariant>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -116,6 +117,13 @@ public:
 
     // Rough place of the current row in the table, 0..1, for a scroll bar; cheap.
     double approximatePosition() const;
+
+    // How many rows the views show around the current row (at least 1). first() and last()
+    // read that many rows in one statement and answer the views' firstRows/lastRows/rowsAfter/
+    // rowsBefore/isEmpty/approximatePosition from them while they are told of the move
+    // (scrolled()), so a view showing a screenful after a jump to an end reads nothing again.
+    void setWindowRows(int rows) { m_windowRows = std::max(1, rows); }
+    int windowRows() const { return m_windowRows; }
     // Moves to the row at about this place (0..1).
     void seekApproximate(double fraction);
 
@@ -179,6 +187,19 @@ private:
     void clearFields();
     void startInsert(std::optional<qint64> before);
 
+    // Rows just read by first() or last(), contiguous in key order, kept only while scrolled()
+    // is emitted: what the views ask for then is what the move has just read.
+    struct ReadRows {
+        std::vector<RowData> rows;
+        bool fromStart = false; // rows.front() is the table's first row
+        bool toEnd = false;     // rows.back() is the table's last row
+    };
+    class ReadRowsScope;
+    // Where the key is in m_readRows; -1 when not there (or nothing is kept).
+    int readRowsIndex(qint64 key) const;
+    // Moves to an end reading windowRows() rows; current is the row at that end.
+    void moveToEnd(bool last);
+
     DataSetState m_state = DataSetState::Inactive;
     bool m_loading = false;
     bool m_activeOnLoad = false;
@@ -191,4 +212,6 @@ private:
     QList<TField *> m_fields;
     QList<TField *> m_persistent;
     std::vector<std::unique_ptr<TField>> m_ownedFields;
+    int m_windowRows = 1;
+    std::optional<ReadRows> m_readRows;
 };

@@ -270,3 +270,128 @@ TEST(Signals, OpenAndNavigationTellTheViews)
 }
 
 } // namespace
+
+namespace {
+
+// What a view asks a data set about the rows around its current row.
+struct Neighbourhood {
+    QList<qint64> first, last, before, after, beforeNear, afterNear;
+    bool empty = false;
+    double position = 0;
+
+    bool operator==(const Neighbourhood &) const = default;
+};
+
+QList<qint64> keysOf(const std::vector<RowData> &rows)
+{
+    QList<qint64> keys;
+    for (const RowData &r : rows) {
+        keys.append(r.key);
+    }
+    return keys;
+}
+
+Neighbourhood askAround(const TTable &table, int count)
+{
+    Neighbourhood seen;
+    seen.first = keysOf(table.firstRows(count));
+    seen.last = keysOf(table.lastRows(count));
+    seen.empty = table.isEmpty();
+    seen.position = table.approximatePosition();
+    if (const std::optional<qint64> key = table.currentKey()) {
+        seen.before = keysOf(table.rowsBefore(*key, count));
+        seen.after = keysOf(table.rowsAfter(*key, count));
+        seen.beforeNear = keysOf(table.rowsBefore(*key, 1));
+        seen.afterNear = keysOf(table.rowsAfter(*key, 1));
+    }
+    return seen;
+}
+
+struct EndMoveCase {
+    const char *name;
+    int rows;        // in the table, keys 1..rows
+    int windowRows;  // what the views show
+    int asked;       // how many rows the view asks for in each direction
+    bool toLast;
+};
+
+class EndMove : public ::testing::TestWithParam<EndMoveCase> {
+};
+
+} // namespace
+
+// first() and last() read the views' screenful with the row and answer the views from it while
+// they are told of the move; the answers must be what the table itself gives.
+TEST_P(EndMove, AnswersTheViewsAsTheTableWould)
+{
+    const EndMoveCase &c = GetParam();
+    std::vector<LayoutRow> rows;
+    for (int i = 0; i < c.rows; ++i) {
+        rows.push_back(row(QStringLiteral("r%1").arg(i), i));
+    }
+    TableFixture fixture(rows);
+    auto table = fixture.openTable();
+    table->setWindowRows(c.windowRows);
+    if (c.rows > 2) {
+        table->locate(2); // not at either end before the move
+    }
+
+    std::optional<Neighbourhood> told;
+    QObject::connect(table.get(), &TDataSet::scrolled, table.get(),
+                     [&] { told = askAround(*table, c.asked); });
+    c.toLast ? table->last() : table->first();
+    ASSERT_TRUE(told.has_value());
+
+    const std::optional<qint64> expectedKey =
+        c.rows == 0 ? std::nullopt : std::optional<qint64>(c.toLast ? c.rows : 1);
+    EXPECT_EQ(table->currentKey(), expectedKey);
+    EXPECT_EQ(table->eof(), c.toLast || c.rows == 0);
+    EXPECT_EQ(table->bof(), !c.toLast || c.rows == 0);
+
+    // After the move nothing is kept: these come from the table.
+    const Neighbourhood stored = askAround(*table, c.asked);
+    EXPECT_EQ(told->first, stored.first);
+    EXPECT_EQ(told->last, stored.last);
+    EXPECT_EQ(told->before, stored.before);
+    EXPECT_EQ(told->after, stored.after);
+    EXPECT_EQ(told->beforeNear, stored.beforeNear);
+    EXPECT_EQ(told->afterNear, stored.afterNear);
+    EXPECT_EQ(told->empty, stored.empty);
+    EXPECT_DOUBLE_EQ(told->position, stored.position);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, EndMove,
+    ::testing::Values(EndMoveCase{"EmptyLast", 0, 5, 4, true}, EndMoveCase{"EmptyFirst", 0, 5, 4, false},
+                      EndMoveCase{"OneRowLast", 1, 5, 4, true}, EndMoveCase{"OneRowFirst", 1, 5, 4, false},
+                      EndMoveCase{"WholeTableInWindowLast", 4, 15, 14, true},
+                      EndMoveCase{"WholeTableInWindowFirst", 4, 15, 14, false},
+                      EndMoveCase{"ScreenfulLast", 40, 15, 14, true}, EndMoveCase{"ScreenfulFirst", 40, 15, 14, false},
+                      EndMoveCase{"ViewAsksMoreThanKeptLast", 40, 5, 14, true},
+                      EndMoveCase{"ViewAsksMoreThanKeptFirst", 40, 5, 14, false},
+                      EndMoveCase{"OneRowWindowLast", 40, 1, 3, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A view that writes while it is told of the move must not get rows from before the write.
+TEST(EndMove, ForgetsTheKeptRowsWhenAViewWrites)
+{
+    std::vector<LayoutRow> rows;
+    for (int i = 0; i < 6; ++i) {
+        rows.push_back(row(QStringLiteral("r%1").arg(i), i));
+    }
+    TableFixture fixture(rows);
+    auto table = fixture.openTable();
+    table->setWindowRows(10);
+    QList<qint64> afterDelete;
+    bool deleted = false;
+    QObject::connect(table.get(), &TDataSet::scrolled, table.get(), [&] {
+        if (!deleted) {
+            deleted = true;
+            table->deleteRecord(); // the last row (6); the row before it becomes current
+            afterDelete = keysOf(table->lastRows(3));
+        }
+    });
+    table->last();
+    EXPECT_EQ(afterDelete, (QList<qint64>{3, 4, 5}));
+    EXPECT_EQ(table->currentKey(), qint64(5));
+}
