@@ -25,31 +25,32 @@ void DBGridModel::setColumns(QList<GridColumn> columns)
     endResetModel();
 }
 
-void DBGridModel::setWindow(std::vector<RowData> rows, int currentRow, bool currentIsNew)
+void DBGridModel::setWindow(std::vector<RowData> rows, int currentRow, bool currentIsNew,
+                            Editors editors)
 {
-    bool sameKeys = rows.size() == m_rows.size() && currentIsNew == m_currentIsNew &&
-                    (currentRow == m_currentRow || !currentIsNew);
+    const bool sameShape = rows.size() == m_rows.size() && currentIsNew == m_currentIsNew &&
+                           (currentRow == m_currentRow || !currentIsNew);
+    bool sameKeys = sameShape;
     for (std::size_t i = 0; sameKeys && i < rows.size(); ++i) {
         sameKeys = rows[i].key == m_rows[i].key;
     }
-    if (!sameKeys) {
+    // A reset makes every view drop its selection, current cell and editors and lay out again;
+    // moving through a table keeps the row count, so changed cells are enough.
+    const bool reset = !sameShape || (!sameKeys && editors == Editors::Close);
+    if (reset) {
         beginResetModel();
     }
-    const int previousCurrent = m_currentRow;
     m_rows = std::move(rows);
     m_currentRow = currentRow;
     m_currentIsNew = currentIsNew;
-    if (!sameKeys) {
+    if (reset) {
         endResetModel();
         return;
     }
+    // No headerDataChanged for the row indicator: item views answer it with a full layout
+    // (every title measured again). The grid repaints its indicator column itself.
     if (!m_rows.empty() && !m_columns.isEmpty()) {
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-    }
-    if (!m_rows.empty()) {
-        const int first = std::max(0, std::min(previousCurrent, currentRow));
-        const int last = std::min(rowCount() - 1, std::max(previousCurrent, currentRow));
-        emit headerDataChanged(Qt::Vertical, std::min(first, last), std::max(first, last));
     }
 }
 

@@ -34,9 +34,15 @@ public:
     void setColumns(QList<GridColumn> columns);
     const QList<GridColumn> &columns() const { return m_columns; }
 
+    // What new rows in the window do to the views' open editors.
+    enum class Editors { Keep, Close };
     // Shows `rows` with the data set's current row at `currentRow` (-1: none). A window with the
-    // same keys as the shown one only refreshes the cells, so an open editor stays open.
-    void setWindow(std::vector<RowData> rows, int currentRow, bool currentIsNew);
+    // same keys as the shown one only refreshes the cells, so an open editor stays open. Other
+    // rows in the same number of places are signalled as changed cells (no reset, so views
+    // keep their state) unless `editors` is Close; a new row count resets the model. The row
+    // indicator (vertical header) is not signalled: its view repaints it.
+    void setWindow(std::vector<RowData> rows, int currentRow, bool currentIsNew,
+                   Editors editors = Editors::Keep);
     void clearWindow() { setWindow({}, -1, false); }
     // The current row's cells changed (the data set's buffer).
     void currentRowChanged();

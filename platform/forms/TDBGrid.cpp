@@ -6,6 +6,7 @@
 #include "Guarded.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QInputMethod>
 #include <QKeyEvent>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 // The scroll bar shows the data set's approximate position in this many steps.
@@ -86,6 +88,7 @@ TDBGrid::TDBGrid(QWidget *owner)
     });
     connect(m_titleFont, &TFont::changed, this, [this] {
         m_view->horizontalHeader()->setFont(m_titleFont->toQFont());
+        capacityChanged();
     });
     connect(m_delegate, &forms::DBGridDelegate::textEdited, this, [this] {
         TDataSet *data = dataSet();
@@ -184,6 +187,10 @@ int TDBGrid::selectedColumn() const
 
 int TDBGrid::visibleRowCapacity() const
 {
+    // Measuring the titles shapes text: kept until the size, a font or the columns change.
+    if (m_capacity > 0) {
+        return m_capacity;
+    }
     // From the grid's own size: a hidden grid has not laid out its children yet.
     const int rowHeight = std::max(1, m_view->verticalHeader()->defaultSectionSize());
     const int titleHeight = m_view->horizontalHeader()->sizeHint().height();
@@ -195,10 +202,12 @@ int TDBGrid::visibleRowCapacity() const
     if (columnsWidth > width() - 2 * frameWidth() - m_scrollBar->sizeHint().width()) {
         available -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     }
-    return std::max(1, available / rowHeight);
+    m_capacity = std::max(1, available / rowHeight);
+    return m_capacity;
 }
 
-int TDBGrid::defaultWidth(const TField *field, const QString &title) const
+int TDBGrid::defaultWidth(const TField *field, const QString &title, int characterWidth,
+                          const QFontMetrics &titles)
 {
     int characters = 10;
     if (field) {
@@ -215,17 +224,38 @@ int TDBGrid::defaultWidth(const TField *field, const QString &title) const
             break;
         }
     }
-    const int cells = QFontMetrics(m_view->font()).averageCharWidth() * characters + 8;
-    const int titleWidth = QFontMetrics(m_titleFont->toQFont()).horizontalAdvance(title) + 8;
+    const int cells = characterWidth * characters + 8;
+    const int titleWidth = titles.horizontalAdvance(title) + 8;
     return std::max(cells, titleWidth);
+}
+
+void TDBGrid::loaded()
+{
+    m_loading = false;
+    m_shownFields.clear();
+    rebuildColumns();
 }
 
 void TDBGrid::rebuildColumns()
 {
+    if (m_loading) {
+        return;
+    }
+    capacityChanged();
     TDataSet *data = dataSet();
     const bool open = data && data->active();
     m_shownFields = open ? data->fields() : QList<TField *>();
     QList<forms::GridColumn> shown;
+    // Measured once per rebuild, and only when a column needs a default width.
+    std::optional<int> characterWidth;
+    std::optional<QFontMetrics> titleMetrics;
+    auto defaultFor = [&](const TField *field, const QString &title) {
+        if (!characterWidth) {
+            characterWidth = QFontMetrics(m_view->font()).averageCharWidth();
+            titleMetrics.emplace(m_titleFont->toQFont());
+        }
+        return defaultWidth(field, title, *characterWidth, *titleMetrics);
+    };
     if (m_columns->count() > 0) {
         for (int i = 0; i < m_columns->count(); ++i) {
             const TColumn *column = m_columns->at(i);
@@ -234,12 +264,12 @@ void TDBGrid::rebuildColumns()
             }
             TField *field = open ? data->findField(column->fieldName()) : nullptr;
             const QString title = field ? field->fieldName() : column->fieldName();
-            const int width = column->width() > 0 ? column->width() : defaultWidth(field, title);
+            const int width = column->width() > 0 ? column->width() : defaultFor(field, title);
             shown.append({field, title, width, column->imeMode()});
         }
     } else {
         for (TField *field : std::as_const(m_shownFields)) {
-            shown.append({field, field->fieldName(), defaultWidth(field, field->fieldName()),
+            shown.append({field, field->fieldName(), defaultFor(field, field->fieldName()),
                           TColumn::imDontCare});
         }
     }
@@ -261,7 +291,7 @@ void TDBGrid::act(F &&action)
 
 void TDBGrid::sync()
 {
-    if (m_syncing) {
+    if (m_syncing || m_loading) {
         return;
     }
     const QScopedValueRollback<bool> guard(m_syncing, true);
@@ -279,6 +309,8 @@ void TDBGrid::sync()
     }
 
     const int capacity = visibleRowCapacity();
+    // A jump to an end then reads this screenful with the row itself.
+    data->setWindowRows(capacity);
     const std::vector<RowData> &old = m_model->window();
     const int oldCurrent = m_model->currentRow();
     const bool oldNew = m_model->currentIsNew();
@@ -356,7 +388,10 @@ void TDBGrid::sync()
         rows.insert(rows.end(), std::make_move_iterator(after.begin()),
                     std::make_move_iterator(after.end()));
     }
-    m_model->setWindow(std::move(rows), current, inserting);
+    const bool shownRows = !rows.empty();
+    // An open editor belongs to the row it was opened on: new rows under it close it.
+    m_model->setWindow(std::move(rows), current, inserting,
+                       editor() ? forms::DBGridModel::Editors::Close : forms::DBGridModel::Editors::Keep);
 
     if (current >= 0 && m_model->columnCount() > 0) {
         m_column = std::clamp(m_column, 0, m_model->columnCount() - 1);
@@ -365,7 +400,7 @@ void TDBGrid::sync()
             m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
         }
     }
-    m_scrollBar->setEnabled(!data->isEmpty() || inserting);
+    m_scrollBar->setEnabled(shownRows || inserting || !data->isEmpty());
     if (!m_scrollBar->isSliderDown()) {
         const QSignalBlocker blocker(m_scrollBar);
         m_scrollBar->setValue(int(std::lround(data->approximatePosition() * ScrollSteps)));
@@ -639,6 +674,7 @@ void TDBGrid::focusMoved(QWidget *old, QWidget *now)
 
 void TDBGrid::layoutChildren()
 {
+    capacityChanged();
     const QRect inside = contentsRect();
     const int barWidth = m_scrollBar->sizeHint().width();
     m_view->setGeometry(inside.x(), inside.y(), std::max(0, inside.width() - barWidth),
@@ -661,6 +697,9 @@ void TDBGrid::resizeEvent(QResizeEvent *event)
 void TDBGrid::changeEvent(QEvent *event)
 {
     QFrame::changeEvent(event);
+    if (event->type() == QEvent::StyleChange) {
+        capacityChanged();
+    }
     if (event->type() == QEvent::FontChange) {
         // The window's font arrives after the grid was made: rows and default widths follow it.
         layoutChildren();

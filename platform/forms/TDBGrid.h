@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QPointer>
 
+class QFontMetrics;
 class QKeyEvent;
 class QLineEdit;
 class QScrollBar;
@@ -94,6 +95,11 @@ public:
     // Re-reads the window of rows from the data set (after any change).
     void sync();
 
+    // The description reader calls beginLoading() right after making the grid and loaded()
+    // once every property of the window is set: columns are built once, not per property.
+    Q_INVOKABLE void beginLoading() { m_loading = true; }
+    Q_INVOKABLE void loaded();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -112,7 +118,11 @@ private:
 
     void rebuildColumns();
     void dataSetSwitched();
-    int defaultWidth(const TField *field, const QString &title) const;
+    // `characterWidth`: the cells' average character width in pixels; `titles` measures titles.
+    static int defaultWidth(const TField *field, const QString &title, int characterWidth,
+                            const QFontMetrics &titles);
+    // Forgets the kept row capacity (size, fonts or columns changed).
+    void capacityChanged() { m_capacity = -1; }
     void scrollBarAction(int action);
     void updateInputMethod();
     void layoutChildren();
@@ -134,4 +144,6 @@ private:
     bool m_syncing = false;  // the window of rows is being re-read
     bool m_alwaysShowEditor = false;
     int m_column = 0;        // the column kept while rows change
+    bool m_loading = false;  // being built from a description: columns wait for loaded()
+    mutable int m_capacity = -1; // visibleRowCapacity() kept; -1 until measured
 };

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QSignalSpy>
 
 namespace {
 
@@ -289,6 +290,57 @@ TEST_F(DBGridTest, LargeTableShowsOneScreenfulAndScrollsByPosition)
     EXPECT_GT(middle, 30000);
     EXPECT_LT(middle, 70000);
     EXPECT_EQ(model->rowCount(), screenful);
+}
+
+// Jumping between the ends changes the shown rows in place: the view keeps its state (no model
+// reset), the current cell follows the row and keeps its column, and a taller grid shows more.
+TEST_F(DBGridTest, NavigatorJumpsRefreshTheRowsInPlaceAndResizingRefills)
+{
+    std::vector<LayoutRow> rows;
+    for (int i = 1; i <= 1000; ++i) {
+        rows.push_back(layoutRow(QStringLiteral("项目"), i, QStringLiteral("行%1").arg(i)));
+    }
+    openForm(rows);
+    forms::DBGridModel *model = grid()->model();
+    const int screenful = grid()->visibleRowCapacity();
+    const int contents = column(QStringLiteral("内容"));
+    selectCell(2, QStringLiteral("内容"));
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    auto shownText = [&](int row) { return model->index(row, contents).data().toString(); };
+
+    struct Jump {
+        TDBNavigator::TNavigateBtn button;
+        qint64 key;        // the current row afterwards
+        int screenRow;     // where it shows
+        qint64 firstShown; // the key of the top row
+    };
+    const Jump jumps[] = {
+        {TDBNavigator::nbLast, 1000, screenful - 1, 1000 - screenful + 1},
+        {TDBNavigator::nbFirst, 1, 0, 1},
+        {TDBNavigator::nbLast, 1000, screenful - 1, 1000 - screenful + 1},
+    };
+    for (const Jump &jump : jumps) {
+        form->DBNavigator1->click(jump.button);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(table()->currentKey(), jump.key);
+        ASSERT_EQ(model->rowCount(), screenful);
+        EXPECT_EQ(model->currentRow(), jump.screenRow);
+        EXPECT_EQ(model->keyAt(0), jump.firstShown);
+        EXPECT_EQ(shownText(0), QStringLiteral("行%1").arg(jump.firstShown));
+        EXPECT_EQ(shownText(jump.screenRow), QStringLiteral("行%1").arg(jump.key));
+        EXPECT_EQ(view()->currentIndex(), model->index(jump.screenRow, contents));
+        EXPECT_EQ(view()->selectionModel()->selectedIndexes(),
+                  QModelIndexList{model->index(jump.screenRow, contents)});
+    }
+    EXPECT_EQ(resets.count(), 0);
+
+    // The kept capacity follows the size.
+    const int rowHeight = view()->verticalHeader()->defaultSectionSize();
+    grid()->setHeight(grid()->height() + 5 * rowHeight);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid()->visibleRowCapacity(), screenful + 5);
+    EXPECT_EQ(model->rowCount(), screenful + 5);
+    EXPECT_EQ(model->keyAt(model->rowCount() - 1), 1000);
 }
 
 TEST_F(DBGridTest, ScreenshotOfTheGridAndNavigator)
