@@ -217,16 +217,16 @@ int GoalReporter::printGoals(std::ostream &out) const
         const auto embedded = counter("pdf_sample_report", "fonts_embedded");
         const auto subsets = counter("pdf_sample_report", "fonts_subset");
         std::string note = "not run";
-        std::optional<double> judgedSize = size;
+        // A font left whole does not meet the goal, whatever the size.
+        bool wholeFont = false;
         if (fonts && embedded && subsets) {
             note = std::to_string(int(*fonts)) + " fonts, " + std::to_string(int(*embedded)) + " embedded, " +
                    std::to_string(int(*subsets)) + " with a subset tag on their descriptor";
-            if (*subsets < *fonts) {
-                judgedSize.reset(); // a font left whole does not meet the goal, whatever the size
-            }
+            wholeFont = *subsets < *fonts;
         }
         lines.push_back({"PDF of the sample report (" + note + ")", bytes(size), "—", "—",
-                         "< 100 KiB, fonts embedded as subsets", judged(judgedSize, 100.0 * 1024 - 1, missed)});
+                         "< 100 KiB, fonts embedded as subsets",
+                         judged(wholeFont ? std::nullopt : size, 100.0 * 1024 - 1, missed)});
     }
 
     out << "\n| Measure | Figure | Floor | Ratio | Goal | Met |\n|---|---|---|---|---|---|\n";
