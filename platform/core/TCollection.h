@@ -20,12 +20,6 @@ public:
         emit changed();
         return created;
     }
-    void clear()
-    {
-        qDeleteAll(m_items);
-        m_items.clear();
-        emit changed();
-    }
 
 signals:
     void changed();
