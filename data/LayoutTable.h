@@ -15,8 +15,8 @@ struct LayoutRow {
 };
 
 // The one definition of the layout table: where it lives (alias), its name, its fields, and
-// how a new database holding it is made. The program itself never creates tables; the tool
-// and the tests do, through createLayoutDatabase().
+// how a new database holding it is made. The program's windows never create tables; the tool,
+// the first start (DefaultDatabase) and the tests do, through createLayoutDatabase().
 namespace LayoutTable {
 
 QString alias();        // "报表"

@@ -1,9 +1,12 @@
 // reportpad-db: registers the layout database's alias and makes a first database with sample
-// rows. The program itself never creates tables; this tool is where a database comes from.
+// rows. The program's windows never create tables; a database comes from this tool, or from the
+// same step (DefaultDatabase) when the program starts on an account for the first time.
 
 #include "AliasConfig.h"
+#include "DefaultDatabase.h"
 #include "EDatabaseError.h"
 #include "LayoutTable.h"
+#include "ReportpadVersion.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -36,19 +39,10 @@ QString usage()
         "                     with the layout table and sample rows (an existing file is never\n"
         "                     overwritten, only registered) and defines alias 报表 for it\n"
         "  --help             this text\n"
+        "  --version          the version of reportpad this tool belongs to\n"
         "\n"
         "The configuration is $REPORTPAD_DB_CONFIG if set, else\n"
         "${XDG_CONFIG_HOME:-$HOME/.config}/reportpad/databases.ini (now: %2).");
-}
-
-// Where init puts the database: ${XDG_DATA_HOME:-$HOME/.local/share}/reportpad/报表.sqlite.
-QString defaultDatabasePath()
-{
-    QString base = qEnvironmentVariable("XDG_DATA_HOME");
-    if (base.isEmpty() || QDir::isRelativePath(base)) {
-        base = QDir::homePath() + QStringLiteral("/.local/share");
-    }
-    return base + QStringLiteral("/reportpad/") + LayoutTable::alias() + QStringLiteral(".sqlite");
 }
 
 int list()
@@ -78,34 +72,6 @@ int set(const QString &alias, const QString &path)
     return 0;
 }
 
-int init()
-{
-    db::AliasConfig config = db::AliasConfig::fromFileOrEmpty(db::AliasConfig::defaultPath());
-    const QString alias = LayoutTable::alias();
-    if (const db::AliasEntry *existing = config.find(alias)) {
-        say(QStringLiteral("Alias '%1' is already defined in %2 (database %3); nothing was changed.")
-                .arg(existing->name, config.filePath(), existing->path));
-        return 0;
-    }
-    const QString path = defaultDatabasePath();
-    QString done;
-    if (QFileInfo::exists(path)) {
-        done = QStringLiteral("Registered the existing database %1 (left as it was)").arg(path);
-    } else {
-        const QString folder = QFileInfo(path).absolutePath();
-        if (!QDir().mkpath(folder)) {
-            throw EDatabaseError(QStringLiteral("Cannot create the folder %1").arg(folder));
-        }
-        const std::vector<LayoutRow> rows = LayoutTable::sampleRows();
-        LayoutTable::createLayoutDatabase(path, rows);
-        done = QStringLiteral("Created %1 with table %2 and %3 sample rows").arg(path, LayoutTable::tableName()).arg(rows.size());
-    }
-    config.setAlias(alias, path);
-    config.save();
-    say(QStringLiteral("%1; alias '%2' is defined in %3.").arg(done, alias, config.filePath()));
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -117,7 +83,11 @@ int main(int argc, char **argv)
     const QString command = arguments.value(0);
     try {
         if (command == QStringLiteral("--help") || command == QStringLiteral("-h") || command == QStringLiteral("help")) {
-            say(usage().arg(defaultDatabasePath(), db::AliasConfig::defaultPath()));
+            say(usage().arg(DefaultDatabase::path(), db::AliasConfig::defaultPath()));
+            return 0;
+        }
+        if (command == QStringLiteral("--version") && arguments.size() == 1) {
+            say(QStringLiteral("reportpad-db " REPORTPAD_VERSION));
             return 0;
         }
         if (command == QStringLiteral("list") && arguments.size() == 1) {
@@ -127,7 +97,8 @@ int main(int argc, char **argv)
             return set(arguments.at(1), arguments.at(2));
         }
         if (command == QStringLiteral("init") && arguments.size() == 1) {
-            return init();
+            say(DefaultDatabase::init());
+            return 0;
         }
         if (command.isEmpty()) {
             complain(QStringLiteral("no command given; see reportpad-db --help"));
