@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing reportpad need, and only
-# the ones that are missing. Sourced by the other scripts; safe to run on its own.
+# the ones that are missing. Run by the other scripts; safe to run on its own. Packages named
+# as arguments are installed too (scripts/package.sh adds what only it needs).
 set -euo pipefail
 
 REPORTPAD_PACKAGES=(
@@ -14,7 +15,13 @@ REPORTPAD_PACKAGES=(
   xvfb xauth              # a display for screenshots and for running without a desktop
   poppler-utils           # pdftoppm, pdftotext and pdffonts, to look at saved reports
   clang libclang-rt-dev   # libFuzzer and the sanitizers' runtimes for the fuzz targets
+  help2man                # the manual pages, from the programs' --help
+  dpkg-dev file           # the package: dpkg-shlibdeps works out its libraries, file finds the binaries
+  desktop-file-utils appstream  # the package's test validates its menu entry and metadata
+  x11-utils               # xwininfo: the package's test sees the main window appear under Xvfb
+  sqlite3                 # the package's test makes a user's database as users do
 )
+REPORTPAD_PACKAGES+=("$@")
 
 missing=()
 for p in "${REPORTPAD_PACKAGES[@]}"; do
