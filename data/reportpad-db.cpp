@@ -5,7 +5,6 @@
 #include "AliasConfig.h"
 #include "DefaultDatabase.h"
 #include "EDatabaseError.h"
-#include "LayoutTable.h"
 #include "ReportpadVersion.h"
 
 #include <QDir>
