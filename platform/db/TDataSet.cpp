@@ -575,7 +575,7 @@ void TDataSet::setCurrentValue(int fieldIndex, const QVariant &value)
         throw EDatabaseError(QStringLiteral("%1 has no field number %2").arg(displayName()).arg(fieldIndex));
     }
     const TField *field = m_fields.at(fieldIndex);
-    if (field->kind() == FieldKind::AutoInc) {
+    if (field->readOnly()) {
         throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(field->fieldName()));
     }
     QVariant checked = field->validated(value);
@@ -657,7 +657,7 @@ void TDataSet::checkRequired() const
 {
     for (int i = 0; i < m_fields.size(); ++i) {
         const TField *field = m_fields.at(i);
-        if (field->required() && field->kind() != FieldKind::AutoInc && !m_buffer.values.value(i).isValid()) {
+        if (field->required() && !field->readOnly() && !m_buffer.values.value(i).isValid()) {
             throw EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(field->fieldName()));
         }
     }

@@ -195,7 +195,7 @@ QVariant TField::validated(const QVariant &value) const
         }
         const QString text = value.toString();
         const qsizetype length = codePoints(text);
-        if (length > size()) {
+        if (size() > 0 && length > size()) {
             throw EDatabaseError(QStringLiteral("Value for field '%1' is %2 characters long; the field holds at most %3")
                                      .arg(m_fieldName)
                                      .arg(length)
@@ -208,6 +208,8 @@ QVariant TField::validated(const QVariant &value) const
         return validatedInteger(value);
     case FieldKind::Boolean:
         return validatedBoolean(value);
+    case FieldKind::Other:
+        throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(m_fieldName));
     }
     return QVariant();
 }

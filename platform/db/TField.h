@@ -8,7 +8,9 @@
 
 class TDataSet;
 
-enum class FieldKind { String, Integer, AutoInc, Boolean };
+// Other: a column of a type this program has no field kind for (a real, a date, a blob), shown
+// as text and never written.
+enum class FieldKind { String, Integer, AutoInc, Boolean, Other };
 
 // One field of a data set: reads and writes the data set's current row.
 //
@@ -36,8 +38,13 @@ public:
     void setDataSet(TDataSet *dataSet);
     bool required() const { return m_required; }
     void setRequired(bool required) { m_required = required; }
-    // Characters a string field holds at most; 0 for other kinds.
+    // Characters a string field holds at most; 0 for no limit and for other kinds.
     virtual int size() const { return 0; }
+    // True for a field whose column the program never writes: an auto-increment key, a column
+    // of another kind, a generated column.
+    bool readOnly() const { return m_readOnly || kind() == FieldKind::AutoInc || kind() == FieldKind::Other; }
+    // Set by the data set on open, from what the column is.
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
 
     // Position in the data set's field list, -1 while not attached to an open data set.
     int index() const { return m_index; }
@@ -77,6 +84,7 @@ private:
     QString m_fieldName;
     QPointer<TDataSet> m_dataSet;
     bool m_required = false;
+    bool m_readOnly = false;
     int m_index = -1;
 };
 
@@ -86,6 +94,7 @@ class TStringField : public TField {
 public:
     Q_INVOKABLE explicit TStringField(QObject *owner = nullptr) : TField(owner) {}
     FieldKind kind() const override { return FieldKind::String; }
+    // 0: no limit (a TEXT column).
     int size() const override { return m_size; }
     void setSize(int size) { m_size = size; }
 
@@ -113,4 +122,13 @@ class TBooleanField : public TField {
 public:
     Q_INVOKABLE explicit TBooleanField(QObject *owner = nullptr) : TField(owner) {}
     FieldKind kind() const override { return FieldKind::Boolean; }
+};
+
+// A column the program shows but has no kind for: its value is its text (a number as SQLite
+// writes it, a blob as its size). Made by a table on open, never declared.
+class TOtherField : public TField {
+    Q_OBJECT
+public:
+    explicit TOtherField(QObject *owner = nullptr) : TField(owner) {}
+    FieldKind kind() const override { return FieldKind::Other; }
 };

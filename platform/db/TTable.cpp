@@ -35,22 +35,65 @@ QString kindWithArticle(FieldKind kind)
         return QStringLiteral("an auto-increment");
     case FieldKind::Boolean:
         return QStringLiteral("a boolean");
+    case FieldKind::Other:
+        break;
     }
-    return QString();
+    return QStringLiteral("another kind of");
 }
 
 // One column of the table as this program understands it.
 struct Column {
     QString name;
-    FieldKind kind = FieldKind::Integer;
-    int size = 0;
+    QString type;                     // as declared
+    std::optional<FieldKind> kind;    // none: a type the program has no field kind for
+    int size = 0;                     // characters of a string column; 0: no limit
     bool notNull = false;
+    bool generated = false;           // computed by the database, never written
+
+    // Columns the program shows but never writes.
+    bool readOnly() const { return generated || !kind || *kind == FieldKind::AutoInc; }
 };
+
+// The field kind of a declared type, by the rules SQLite itself uses to give a column its
+// affinity (any case, the first rule that matches): a type containing INT holds integers; one
+// containing CHAR, CLOB or TEXT holds text, with the size in parentheses a limit on CHAR types
+// only (VARCHAR(50)); BOOL and BOOLEAN, which SQLite stores as numbers, are booleans. Anything
+// else (REAL, NUMERIC, DATE, BLOB, no type) has no kind here.
+struct DeclaredKind {
+    std::optional<FieldKind> kind;
+    int size = 0;
+};
+
+DeclaredKind declaredKind(const QString &declared)
+{
+    const QString type = declared.simplified().toUpper();
+    if (type.contains(QStringLiteral("INT"))) {
+        return {FieldKind::Integer, 0};
+    }
+    if (type.contains(QStringLiteral("CHAR"))) {
+        static const QRegularExpression limit(QStringLiteral("\\(\\s*([0-9]{1,9})\\s*[,)]"));
+        const QRegularExpressionMatch size = limit.match(type);
+        return {FieldKind::String, size.hasMatch() ? size.captured(1).toInt() : 0};
+    }
+    if (type.contains(QStringLiteral("CLOB")) || type.contains(QStringLiteral("TEXT"))) {
+        return {FieldKind::String, 0};
+    }
+    if (type == QStringLiteral("BOOL") || type == QStringLiteral("BOOLEAN")) {
+        return {FieldKind::Boolean, 0};
+    }
+    return {};
+}
+
+// How a column's type reads in a message.
+QString typeForMessage(const Column &column)
+{
+    return column.type.trimmed().isEmpty() ? QStringLiteral("no type") : QStringLiteral("the type '%1'").arg(column.type);
+}
 
 std::unique_ptr<TField> makeField(const Column &column)
 {
     std::unique_ptr<TField> field;
-    switch (column.kind) {
+    switch (column.kind.value_or(FieldKind::Other)) {
     case FieldKind::String: {
         auto string = std::make_unique<TStringField>();
         string->setSize(column.size);
@@ -66,10 +109,97 @@ std::unique_ptr<TField> makeField(const Column &column)
     case FieldKind::Boolean:
         field = std::make_unique<TBooleanField>();
         break;
+    case FieldKind::Other:
+        field = std::make_unique<TOtherField>();
+        break;
     }
     field->setFieldName(column.name);
-    field->setRequired(column.notNull && column.kind != FieldKind::AutoInc);
+    field->setReadOnly(column.readOnly());
+    field->setRequired(column.notNull && !column.readOnly());
     return field;
+}
+
+// What opening found out about the table.
+struct TableSchema {
+    QString table;        // the name as stored
+    QString key;          // what finds a row: rowid, or the quoted key column
+    QString assignedKey;  // the key column an insert numbers itself; empty: the database does
+    QList<Column> columns;
+};
+
+// Reads the table's columns and how its rows are found. Refuses, naming the table, a name that
+// is missing or a view, and a table without row IDs that has no integer key to use instead.
+TableSchema readSchema(db::Connection &connection, const QString &tableName, const QString &owner,
+                       const QString &where)
+{
+    TableSchema schema;
+    {
+        db::Statement object(connection, QStringLiteral("SELECT name, type FROM sqlite_schema "
+                                                        "WHERE type IN ('table', 'view') AND name = ? COLLATE NOCASE"));
+        object.bind(1, tableName);
+        if (!object.step()) {
+            throw EDatabaseError(QStringLiteral("%1: table '%2' does not exist in %3").arg(owner, tableName, where));
+        }
+        schema.table = object.columnText(0);
+        if (object.columnText(1) == QStringLiteral("view")) {
+            throw EDatabaseError(QStringLiteral("%1: '%2' in %3 is a view; this program edits a table")
+                                     .arg(owner, schema.table, where));
+        }
+    }
+    bool withoutRowid = false;
+    {
+        db::Statement list(connection, QStringLiteral("SELECT wr FROM pragma_table_list "
+                                                      "WHERE schema = 'main' AND name = ?"));
+        list.bind(1, schema.table);
+        withoutRowid = list.step() && list.columnInt64(0) != 0;
+    }
+
+    // Hidden 1 marks a virtual table's hidden column; 2 and 3 generated columns.
+    db::Statement info(connection, QStringLiteral("SELECT name, type, \"notnull\", pk, hidden "
+                                                  "FROM pragma_table_xinfo(?)"));
+    info.bind(1, schema.table);
+    QList<int> keyColumns;
+    while (info.step()) {
+        const qint64 hidden = info.columnInt64(4);
+        if (hidden == 1) {
+            continue;
+        }
+        Column column;
+        column.name = info.columnText(0);
+        column.type = info.columnText(1);
+        const DeclaredKind declared = declaredKind(column.type);
+        column.kind = declared.kind;
+        column.size = declared.size;
+        column.notNull = info.columnInt64(2) != 0;
+        column.generated = hidden != 0;
+        if (info.columnInt64(3) > 0) {
+            keyColumns.append(int(schema.columns.size()));
+        }
+        schema.columns.append(column);
+    }
+
+    // A single integer primary key is the row's ID, numbered on insert. In a table with row IDs
+    // a column declared exactly INTEGER is the row ID itself, which the database numbers.
+    Column *key = nullptr;
+    if (keyColumns.size() == 1 && schema.columns[keyColumns.first()].kind == FieldKind::Integer) {
+        key = &schema.columns[keyColumns.first()];
+        key->kind = FieldKind::AutoInc;
+    }
+    if (withoutRowid) {
+        if (!key) {
+            throw EDatabaseError(QStringLiteral("%1: table '%2' in %3 has no row IDs and no single integer primary "
+                                                "key, so this program cannot tell its rows apart")
+                                     .arg(owner, schema.table, where));
+        }
+        schema.key = quoted(key->name);
+        schema.assignedKey = key->name;
+    } else {
+        schema.key = QStringLiteral("rowid");
+        if (key && key->type.simplified().compare(QStringLiteral("INTEGER"), Qt::CaseInsensitive) != 0) {
+            schema.assignedKey = key->name;
+        }
+    }
+    return schema;
 }
 
 } // namespace
@@ -79,9 +209,14 @@ struct TTable::Cursor {
     QString alias;
     QString file;
     QString table;              // the name as stored in the schema
+    // What finds a row: the rowid, or the integer primary key of a table without row IDs. When
+    // the key column is not the rowid itself, an insert gives it the next number.
+    QString key = QStringLiteral("rowid");
+    QString assignedKey;        // the key column an insert numbers; empty: the database does
     QStringList columns;        // the column of each field, in field order
     QList<FieldKind> kinds;     // the kind of each field
-    QList<int> writable;        // indexes of the fields a post writes (all but auto-increment)
+    QList<int> writable;        // indexes of the fields a post writes
+    QList<int> compared;        // indexes of the fields a post finds unchanged (all of a kind)
     bool readOnly = false;
 
     std::unique_ptr<db::Statement> first, last, after, before, read;
@@ -188,61 +323,11 @@ void TTable::doOpen()
             verify(db::Connection::Mode::Immutable);
         }
 
-        db::Statement schema(*connection, QStringLiteral("SELECT name, sql FROM sqlite_schema "
-                                                         "WHERE type = 'table' AND name = ? COLLATE NOCASE"));
-        schema.bind(1, m_tableName);
-        if (!schema.step()) {
-            throw EDatabaseError(
-                QStringLiteral("%1: table '%2' does not exist in %3").arg(displayName(), m_tableName, where));
-        }
-        cursor->table = schema.columnText(0);
-        const QString createSql = schema.columnText(1);
-        schema.reset();
-
-        db::Statement info(*connection, QStringLiteral("SELECT name, type, \"notnull\", pk, hidden "
-                                                       "FROM pragma_table_xinfo(?)"));
-        info.bind(1, cursor->table);
-        struct Raw {
-            QString name, type;
-            bool notNull;
-            int pk;
-        };
-        QList<Raw> raws;
-        int keyColumns = 0;
-        while (info.step()) {
-            if (info.columnInt64(4) != 0) {
-                continue;  // generated columns cannot be written
-            }
-            raws.append({info.columnText(0), info.columnText(1), info.columnInt64(2) != 0, int(info.columnInt64(3))});
-            if (raws.constLast().pk > 0) {
-                ++keyColumns;
-            }
-        }
-        static const QRegularExpression varchar(QStringLiteral("^VARCHAR\\s*\\(\\s*([0-9]{1,9})\\s*\\)$"),
-                                                QRegularExpression::CaseInsensitiveOption);
-        const bool withoutRowid = createSql.contains(QStringLiteral("WITHOUT ROWID"), Qt::CaseInsensitive);
-        for (const Raw &raw : raws) {
-            Column column;
-            column.name = raw.name;
-            column.notNull = raw.notNull;
-            const QString type = raw.type.simplified();
-            const QRegularExpressionMatch size = varchar.match(type);
-            if (type.compare(QStringLiteral("INTEGER"), Qt::CaseInsensitive) == 0) {
-                // The single INTEGER PRIMARY KEY is the row's key: the database assigns it.
-                const bool key = raw.pk > 0 && keyColumns == 1 && !withoutRowid;
-                column.kind = key ? FieldKind::AutoInc : FieldKind::Integer;
-            } else if (type.compare(QStringLiteral("BOOLEAN"), Qt::CaseInsensitive) == 0) {
-                column.kind = FieldKind::Boolean;
-            } else if (size.hasMatch() && size.captured(1).toInt() > 0) {
-                column.kind = FieldKind::String;
-                column.size = size.captured(1).toInt();
-            } else {
-                throw EDatabaseError(QStringLiteral("%1: field '%2' of table '%3' has the type '%4', which this "
-                                                    "program does not handle (VARCHAR(n), INTEGER or BOOLEAN)")
-                                         .arg(displayName(), raw.name, cursor->table, raw.type));
-            }
-            columns.append(column);
-        }
+        TableSchema schema = readSchema(*connection, m_tableName, displayName(), where);
+        cursor->table = schema.table;
+        cursor->key = schema.key;
+        cursor->assignedKey = schema.assignedKey;
+        columns = std::move(schema.columns);
     } catch (const db::SqliteError &error) {
         throw EDatabaseError(QStringLiteral("%1: cannot open %2: %3").arg(displayName(), where, error.message()));
     }
@@ -259,12 +344,21 @@ void TTable::doOpen()
                 throw EDatabaseError(QStringLiteral("%1: field '%2' does not exist in table '%3'")
                                          .arg(displayName(), field->fieldName(), cursor->table));
             }
-            if (column->kind != field->kind()) {
-                throw EDatabaseError(QStringLiteral("%1: field '%2' is %3 field in table '%4', not %5 field")
-                                         .arg(displayName(), field->fieldName(), kindWithArticle(column->kind),
+            if (!column->kind) {
+                throw EDatabaseError(QStringLiteral("%1: field '%2' has %3 in table '%4', which is not %5 field")
+                                         .arg(displayName(), field->fieldName(), typeForMessage(*column),
                                               cursor->table, kindWithArticle(field->kind())));
             }
-            if (column->kind == FieldKind::String && column->size != field->size()) {
+            // SQLite keeps a boolean as 0 or 1, and editors that offer only SQLite's own types
+            // declare it INTEGER.
+            const bool booleanInIntegers = field->kind() == FieldKind::Boolean && *column->kind == FieldKind::Integer;
+            if (*column->kind != field->kind() && !booleanInIntegers) {
+                throw EDatabaseError(QStringLiteral("%1: field '%2' is %3 field in table '%4', not %5 field")
+                                         .arg(displayName(), field->fieldName(), kindWithArticle(*column->kind),
+                                              cursor->table, kindWithArticle(field->kind())));
+            }
+            // A column without a limit (TEXT) takes the field's size, which the field checks.
+            if (*column->kind == FieldKind::String && column->size > 0 && column->size != field->size()) {
                 throw EDatabaseError(QStringLiteral("%1: field '%2' holds %3 characters, but in table '%4' it holds %5")
                                          .arg(displayName(), field->fieldName())
                                          .arg(field->size())
@@ -273,11 +367,12 @@ void TTable::doOpen()
             }
             // The column refuses nulls whatever the description says; refuse them here with a
             // message naming the field rather than at the database.
-            if (column->notNull && column->kind != FieldKind::AutoInc) {
+            if (column->notNull && !column->readOnly()) {
                 field->setRequired(true);
             }
+            field->setReadOnly(column->readOnly());
             cursor->columns.append(column->name);
-            cursor->kinds.append(column->kind);
+            cursor->kinds.append(field->kind());
         }
         setFieldList(persistent);
     } else {
@@ -285,13 +380,16 @@ void TTable::doOpen()
         for (const Column &column : std::as_const(columns)) {
             fields.push_back(makeField(column));
             cursor->columns.append(column.name);
-            cursor->kinds.append(column.kind);
+            cursor->kinds.append(column.kind.value_or(FieldKind::Other));
         }
         setOwnedFields(std::move(fields));
     }
     for (int i = 0; i < cursor->kinds.size(); ++i) {
-        if (cursor->kinds.at(i) != FieldKind::AutoInc) {
+        if (!fields().at(i)->readOnly()) {
             cursor->writable.append(i);
+        }
+        if (cursor->kinds.at(i) != FieldKind::Other) {
+            cursor->compared.append(i);
         }
     }
 
@@ -311,69 +409,95 @@ void TTable::doOpen()
         // A post is on disk when it returns.
         connection->exec(QStringLiteral("PRAGMA synchronous=FULL"));
 
-        const QString table = quoted(cursor->table);
-        QStringList selected{QStringLiteral("rowid")};
-        for (const QString &column : std::as_const(cursor->columns)) {
-            selected.append(quoted(column));
-        }
-        const QString select = QStringLiteral("SELECT %1 FROM %2 ").arg(selected.join(QStringLiteral(", ")), table);
-        auto prepare = [&](const QString &sql) { return std::make_unique<db::Statement>(*connection, sql); };
-        cursor->first = prepare(select + QStringLiteral("ORDER BY rowid LIMIT 1"));
-        cursor->last = prepare(select + QStringLiteral("ORDER BY rowid DESC LIMIT 1"));
-        cursor->after = prepare(select + QStringLiteral("WHERE rowid > ? ORDER BY rowid LIMIT 1"));
-        cursor->before = prepare(select + QStringLiteral("WHERE rowid < ? ORDER BY rowid DESC LIMIT 1"));
-        cursor->read = prepare(select + QStringLiteral("WHERE rowid = ?"));
-        cursor->rowsFirst = prepare(select + QStringLiteral("ORDER BY rowid LIMIT ?"));
-        cursor->rowsLast = prepare(select + QStringLiteral("ORDER BY rowid DESC LIMIT ?"));
-        cursor->rowsAfter = prepare(select + QStringLiteral("WHERE rowid > ? ORDER BY rowid LIMIT ?"));
-        cursor->rowsBefore = prepare(select + QStringLiteral("WHERE rowid < ? ORDER BY rowid DESC LIMIT ?"));
-        // Two subqueries: SQLite answers a lone min() or max() from the b-tree's ends, but
-        // min() and max() in one select scan the table.
-        cursor->bounds = prepare(QStringLiteral("SELECT (SELECT min(rowid) FROM %1), (SELECT max(rowid) FROM %1)").arg(table));
-        cursor->seek = prepare(select + QStringLiteral("WHERE rowid >= ? ORDER BY rowid LIMIT 1"));
-
-        // The row must still hold what was read, compared in the form it was read in: a value
-        // stored in another type (2 in a boolean, 1.5 in an integer) reads back converted, and
-        // comparing the raw value would refuse every post on that row as changed by another user.
-        QStringList matches{QStringLiteral("rowid = ?")};
-        for (int i = 0; i < cursor->columns.size(); ++i) {
-            const QString column = quoted(cursor->columns.at(i));
-            switch (cursor->kinds.at(i)) {
-            case FieldKind::String:
-                matches.append(QStringLiteral("CAST(%1 AS TEXT) IS ?").arg(column));
-                break;
-            case FieldKind::Integer:
-            case FieldKind::AutoInc:
-                matches.append(QStringLiteral("CAST(%1 AS INTEGER) IS ?").arg(column));
-                break;
-            case FieldKind::Boolean:
-                matches.append(QStringLiteral("(%1 <> 0) IS ?").arg(column));
-                break;
-            }
-        }
-        const QString original = matches.join(QStringLiteral(" AND "));
-        QStringList written, placeholders, assignments;
-        for (int index : std::as_const(cursor->writable)) {
-            written.append(quoted(cursor->columns.at(index)));
-            placeholders.append(QStringLiteral("?"));
-            assignments.append(quoted(cursor->columns.at(index)) + QStringLiteral(" = ?"));
-        }
-        if (written.isEmpty()) {
-            cursor->insert = prepare(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table));
-            assignments.append(QStringLiteral("rowid = rowid"));
-        } else {
-            cursor->insert = prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                         .arg(table, written.join(QStringLiteral(", ")),
-                                              placeholders.join(QStringLiteral(", "))));
-        }
-        cursor->update = prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                     .arg(table, assignments.join(QStringLiteral(", ")), original));
-        cursor->remove = prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, original));
+        prepareStatements(*connection, *cursor);
     } catch (const db::SqliteError &error) {
         throw EDatabaseError(QStringLiteral("%1: cannot open %2: %3").arg(displayName(), where, error.message()));
     }
     m_connection = std::move(connection);
     m_cursor = std::move(cursor);
+}
+
+void TTable::prepareStatements(db::Connection &connection, Cursor &cursor)
+{
+    const QString table = quoted(cursor.table);
+    const QString &key = cursor.key;
+    QStringList selected{key};
+    for (const QString &column : std::as_const(cursor.columns)) {
+        selected.append(quoted(column));
+    }
+    const QString select = QStringLiteral("SELECT %1 FROM %2 ").arg(selected.join(QStringLiteral(", ")), table);
+    // {key} in a clause stands for what finds a row.
+    auto prepare = [&](const QString &clause) {
+        return std::make_unique<db::Statement>(connection, select + QString(clause).replace(QStringLiteral("{key}"), key));
+    };
+    cursor.first = prepare(QStringLiteral("ORDER BY {key} LIMIT 1"));
+    cursor.last = prepare(QStringLiteral("ORDER BY {key} DESC LIMIT 1"));
+    cursor.after = prepare(QStringLiteral("WHERE {key} > ? ORDER BY {key} LIMIT 1"));
+    cursor.before = prepare(QStringLiteral("WHERE {key} < ? ORDER BY {key} DESC LIMIT 1"));
+    cursor.read = prepare(QStringLiteral("WHERE {key} = ?"));
+    cursor.rowsFirst = prepare(QStringLiteral("ORDER BY {key} LIMIT ?"));
+    cursor.rowsLast = prepare(QStringLiteral("ORDER BY {key} DESC LIMIT ?"));
+    cursor.rowsAfter = prepare(QStringLiteral("WHERE {key} > ? ORDER BY {key} LIMIT ?"));
+    cursor.rowsBefore = prepare(QStringLiteral("WHERE {key} < ? ORDER BY {key} DESC LIMIT ?"));
+    // Two subqueries: SQLite answers a lone min() or max() from the b-tree's ends, but
+    // min() and max() in one select scan the table.
+    cursor.bounds = std::make_unique<db::Statement>(
+        connection, QStringLiteral("SELECT (SELECT min(") + key + QStringLiteral(") FROM ") + table
+                        + QStringLiteral("), (SELECT max(") + key + QStringLiteral(") FROM ") + table + QStringLiteral(")"));
+    cursor.seek = prepare(QStringLiteral("WHERE {key} >= ? ORDER BY {key} LIMIT 1"));
+
+    // The row must still hold what was read, compared in the form it was read in: a value
+    // stored in another type (2 in a boolean, 1.5 in an integer) reads back converted, and
+    // comparing the raw value would refuse every post on that row as changed by another user.
+    // Columns of no kind are never written, so a change to them does not matter here.
+    QStringList matches{key + QStringLiteral(" = ?")};
+    for (int i : std::as_const(cursor.compared)) {
+        const QString column = quoted(cursor.columns.at(i));
+        switch (cursor.kinds.at(i)) {
+        case FieldKind::String:
+            matches.append(QStringLiteral("CAST(%1 AS TEXT) IS ?").arg(column));
+            break;
+        case FieldKind::Integer:
+        case FieldKind::AutoInc:
+            matches.append(QStringLiteral("CAST(%1 AS INTEGER) IS ?").arg(column));
+            break;
+        case FieldKind::Boolean:
+            matches.append(QStringLiteral("(%1 <> 0) IS ?").arg(column));
+            break;
+        case FieldKind::Other:
+            break;
+        }
+    }
+    const QString original = matches.join(QStringLiteral(" AND "));
+    QStringList written, placeholders, assignments;
+    if (!cursor.assignedKey.isEmpty()) {
+        // Numbered as the database numbers row IDs: one past the largest.
+        written.append(quoted(cursor.assignedKey));
+        placeholders.append(QStringLiteral("(SELECT coalesce(max(") + quoted(cursor.assignedKey)
+                            + QStringLiteral("), 0) + 1 FROM ") + table + QStringLiteral(")"));
+    }
+    for (int index : std::as_const(cursor.writable)) {
+        written.append(quoted(cursor.columns.at(index)));
+        placeholders.append(QStringLiteral("?"));
+        assignments.append(quoted(cursor.columns.at(index)) + QStringLiteral(" = ?"));
+    }
+    const QString returning = QStringLiteral(" RETURNING ") + key;
+    if (written.isEmpty()) {
+        cursor.insert = std::make_unique<db::Statement>(
+            connection, QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table) + returning);
+    } else {
+        cursor.insert = std::make_unique<db::Statement>(
+            connection, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(table, written.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")))
+                            + returning);
+    }
+    if (assignments.isEmpty()) {
+        assignments.append(key + QStringLiteral(" = ") + key);
+    }
+    cursor.update = std::make_unique<db::Statement>(
+        connection, QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, assignments.join(QStringLiteral(", ")), original));
+    cursor.remove = std::make_unique<db::Statement>(
+        connection, QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, original));
 }
 
 void TTable::doClose()
@@ -412,6 +536,17 @@ RowData readRow(const db::Statement &statement, const QList<FieldKind> &kinds)
         case FieldKind::Boolean:
             row.values.append(statement.columnInt64(column) != 0);
             break;
+        case FieldKind::Other: {
+            // Shown, never written back: a number in the text SQLite gives it, a blob by size.
+            const QVariant stored = statement.column(column);
+            if (stored.typeId() == QMetaType::QByteArray) {
+                const qsizetype bytes = stored.toByteArray().size();
+                row.values.append(bytes == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(bytes));
+            } else {
+                row.values.append(statement.columnText(column));
+            }
+            break;
+        }
         }
     }
     return row;
@@ -530,12 +665,17 @@ qint64 TTable::doInsert(const QList<QVariant> &values)
 {
     try {
         db::Transaction transaction(*m_connection);
+        qint64 key = 0;
         {
             db::StatementReset reset(*m_cursor->insert);
             m_cursor->insert->bindAll(valuesAt(values, m_cursor->writable));
-            m_cursor->insert->step();
+            // The statement returns the new row's key; stepping on to its end finishes it.
+            if (m_cursor->insert->step()) {
+                key = m_cursor->insert->columnInt64(0);
+                while (m_cursor->insert->step()) {
+                }
+            }
         }
-        const qint64 key = m_connection->lastInsertRowid();
         transaction.commit();
         return key;
     } catch (const db::SqliteError &error) {
@@ -552,7 +692,7 @@ void TTable::doUpdate(qint64 key, const QList<QVariant> &original, const QList<Q
             db::StatementReset reset(*m_cursor->update);
             QVariantList binds = valuesAt(values, m_cursor->writable);
             binds.append(key);
-            binds.append(original);
+            binds.append(valuesAt(original, m_cursor->compared));
             m_cursor->update->bindAll(binds);
             m_cursor->update->step();
             changed = m_connection->changes();
@@ -577,7 +717,7 @@ void TTable::doDelete(qint64 key, const QList<QVariant> &original)
         {
             db::StatementReset reset(*m_cursor->remove);
             QVariantList binds{key};
-            binds.append(original);
+            binds.append(valuesAt(original, m_cursor->compared));
             m_cursor->remove->bindAll(binds);
             m_cursor->remove->step();
             changed = m_connection->changes();

@@ -46,10 +46,15 @@ public:
 //
 // Opening resolves the alias through the session and opens the existing file (never creating
 // one); errors name the data set, the alias and the file: a missing file, a directory, a file
-// that is not a database, a missing table, a column type other than VARCHAR(n), INTEGER,
-// BOOLEAN (INTEGER PRIMARY KEY is the auto-increment key), a persistent field that does not
-// match its column by name, kind and size. Nothing is written to a file that fails these
-// checks. A good file is switched to WAL mode; posts are synchronous (on disk when post()
+// that is not a database, a missing table or a view of that name, a table without row IDs and
+// without an integer key, a persistent field that does not match its column by name, kind and
+// size. Nothing is written to a file that fails these checks.
+//
+// Column types are read as SQLite gives columns their affinity: types with INT are integer
+// fields, with CHAR, CLOB or TEXT string fields (sized by CHAR(n), else without a limit), BOOL
+// and BOOLEAN boolean fields. A single integer primary key is the auto-increment key. Columns
+// of other types (REAL, DATE, BLOB, ...) and generated columns are shown read-only and never
+// written. A good file is switched to WAL mode; posts are synchronous (on disk when post()
 // returns). A write-protected file opens for browsing only.
 //
 // Posts are optimistic: an update or delete names every column's value as it was read, and is
@@ -113,4 +118,5 @@ private:
     // Per open table: the column of each field in the field list, and prepared statements.
     struct Cursor;
     std::unique_ptr<Cursor> m_cursor;
+    static void prepareStatements(db::Connection &connection, Cursor &cursor);
 };

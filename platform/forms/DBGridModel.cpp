@@ -151,7 +151,7 @@ Qt::ItemFlags DBGridModel::flags(const QModelIndex &index) const
     }
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const TField *field = m_columns.value(index.column()).field;
-    if (field && field->kind() != FieldKind::AutoInc && m_dataSet && m_dataSet->canModify()) {
+    if (field && !field->readOnly() && m_dataSet && m_dataSet->canModify()) {
         flags |= Qt::ItemIsEditable;
     }
     return flags;

@@ -213,7 +213,7 @@ int TDBGrid::defaultWidth(const TField *field, const QString &title, int charact
     if (field) {
         switch (field->kind()) {
         case FieldKind::String:
-            characters = std::clamp(field->size(), 1, 25);
+            characters = field->size() > 0 ? std::clamp(field->size(), 1, 25) : 25;
             break;
         case FieldKind::Integer:
         case FieldKind::AutoInc:
@@ -221,6 +221,8 @@ int TDBGrid::defaultWidth(const TField *field, const QString &title, int charact
             break;
         case FieldKind::Boolean:
             characters = 5;
+            break;
+        case FieldKind::Other:
             break;
         }
     }
