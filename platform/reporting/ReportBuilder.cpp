@@ -4,6 +4,7 @@
 #include "ReportGeometry.h"
 #include "TQRBand.h"
 #include "TQRDBText.h"
+#include "TQRPage.h"
 #include "TQuickRep.h"
 
 #include <QFontMetricsF>
@@ -59,6 +60,53 @@ Qt::Alignment horizontalAlignment(TQRDBText::Alignment alignment)
         break;
     }
     return Qt::AlignLeft;
+}
+
+// Texts up to this many characters are laid out whole; longer ones only as far as they can
+// reach the paper's edge. A field may hold far more than it was made for (SQLite does not
+// enforce VARCHAR(50)), and measuring, recording and painting five million characters took
+// seconds for a line of which a hundred show.
+constexpr qsizetype WholeText = 512;
+
+// The start of a long `text` whose one-line advance in `font` passes `reach` (paper units) by
+// a margin, cut at whole characters; the text itself when it does not get that far. Measured
+// in doubling prefixes, so the cost follows what can show, not the text's length.
+QString reachingPart(const QString &text, const TFont &font, double pixelSize, double reach)
+{
+    if (text.size() <= WholeText) {
+        return text;
+    }
+    // Past the edge by a few characters, so no glyph at the edge loses a mark that follows it.
+    const double needed = std::max(reach, 0.0) + 4 * pixelSize;
+    for (qsizetype length = WholeText; length < text.size(); length *= 2) {
+        qsizetype cut = length;
+        if (text.at(cut - 1).isHighSurrogate()) {
+            ++cut;
+        }
+        QString part = text.left(cut);
+        if (QFontMetricsF(fontForText(font, part, pixelSize)).horizontalAdvance(part) >= needed) {
+            return part;
+        }
+    }
+    return text;
+}
+
+// What of `text` an element whose box is `area` (paper units) can show on its paper: on one
+// line, up to the paper's right edge; in a box of several lines, no more than as many paper
+// widths as lines fit down the paper. Whole when the element is on no report.
+QString visiblePart(const TQRDBText &element, const QString &text, const QRectF &area, bool oneLine,
+                    double pixelSize)
+{
+    if (text.size() <= WholeText || !element.band() || !element.band()->report()) {
+        return text;
+    }
+    const QSizeF paper = element.band()->report()->page()->paperTenths() * PaperUnitsPerTenth;
+    if (oneLine) {
+        return reachingPart(text, element.effectiveFont(), pixelSize, paper.width() - area.left());
+    }
+    // A line is taller than the font's pixel size, so this counts more lines than fit.
+    const double lines = std::ceil(std::max(paper.height() - area.top(), 0.0) / std::max(pixelSize, 1.0)) + 1;
+    return reachingPart(text, element.effectiveFont(), pixelSize, lines * paper.width());
 }
 
 // Lays bands out page after page, recording each page once.
@@ -228,12 +276,11 @@ void drawElement(QPainter &painter, const TQRDBText &element, const QPointF &cor
     drawElement(painter, element, element.printedText(), corner, bandWidth, context);
 }
 
-void drawElement(QPainter &painter, const TQRDBText &element, const QString &text, const QPointF &corner,
+void drawElement(QPainter &painter, const TQRDBText &element, const QString &fullText, const QPointF &corner,
                  double bandWidth, DrawContext &context)
 {
     const TFont &font = element.effectiveFont();
-    // Copied: the cache may drop it while later elements are measured.
-    const MeasuredText measured = context.measures.measure(font, text, pointsToPaperUnits(font.pointSizeF()));
+    const double pixelSize = pointsToPaperUnits(font.pointSizeF());
 
     QRectF area = toPaperUnits(elementOnPaper(corner, element.placeTenths()));
     if (element.alignToBand()) {
@@ -244,6 +291,9 @@ void drawElement(QPainter &painter, const TQRDBText &element, const QString &tex
     // An auto-sized element's box is its one line of text exactly, so the text starts at the
     // box's corner whatever the alignment.
     const bool oneLine = element.autoSize() && !element.alignToBand();
+    const QString text = visiblePart(element, fullText, area, oneLine, pixelSize);
+    // Copied: the cache may drop it while later elements are measured.
+    const MeasuredText measured = context.measures.measure(font, text, pixelSize);
     if (oneLine) {
         // An auto-sized element fits what it prints, on one line, whatever the design showed.
         area.setWidth(text.isEmpty() ? 0.0 : measured.extent.width());
