@@ -8,6 +8,7 @@ REPORTPAD_PACKAGES=(
   cmake g++ make pkg-config
   qt6-base-dev            # Widgets, PrintSupport, Test, and the offscreen platform plugin
   libsqlite3-dev
+  sqlite3                 # the shell, which makes test databases as users make theirs
   googletest libgtest-dev libgmock-dev
   libbenchmark-dev
   fonts-noto-cjk          # the captions and layout names are Chinese

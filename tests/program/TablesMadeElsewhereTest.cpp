@@ -1,0 +1,197 @@
+#include "ProgramFixture.h"
+
+#include "PageInspector.h"
+#include "RunProgram.h"
+#include "SqliteShell.h"
+#include "Startup.h"
+
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+// A layout table as someone made it with the sqlite3 shell, and what start-up makes of it.
+struct MadeTable {
+    const char *label;
+    const char *sql;
+    // Part of the start-up error's second line; empty: the program opens, browses and previews.
+    const char *refusal;
+    // Fields of the browse view shown read-only, with what the last row shows in them:
+    // "name=text|name=text".
+    const char *readOnlyCells = "";
+};
+
+// Every table that opens holds this row last: its two elements print 内容, "标题".
+#define LAST_ROW "INSERT INTO item (\"项目\", com, \"内容\", \"是否打印\") VALUES ('内容', 20, '标题', 1);"
+
+const MadeTable madeTables[] = {
+    {"ThisProgramsOwn",
+     "CREATE TABLE item (ID INTEGER PRIMARY KEY AUTOINCREMENT, \"项目\" VARCHAR(50), com INTEGER, line INTEGER, "
+     "\"内容\" VARCHAR(50), \"是否打印\" BOOLEAN NOT NULL);" LAST_ROW,
+     "", "ID=1"},
+    {"SqliteShortTypeNames",
+     "create table item (ID integer primary key, 项目 text, com int, line int, 内容 text, 是否打印 bool not null);"
+     "insert into item (项目, com, 内容, 是否打印) values ('x', 5, '早', 0);" LAST_ROW,
+     "", "ID=2"},
+    {"OtherIntegerAndCharacterTypes",
+     "CREATE TABLE item (ID INTEGER PRIMARY KEY, \"项目\" NVARCHAR(50), com BIGINT, line SMALLINT, "
+     "\"内容\" CHARACTER(50), \"是否打印\" Boolean NOT NULL);" LAST_ROW,
+     "", "ID=1"},
+    // An editor that offers only INTEGER, TEXT, BLOB, REAL and NUMERIC.
+    {"EditorTypesWithABooleanAsInteger",
+     "CREATE TABLE \"item\" (\"ID\" INTEGER, \"项目\" TEXT, \"com\" INTEGER, \"line\" INTEGER, \"内容\" TEXT, "
+     "\"是否打印\" INTEGER NOT NULL, PRIMARY KEY(\"ID\" AUTOINCREMENT));" LAST_ROW,
+     "", "ID=1"},
+    {"ColumnsAUserAdded",
+     "CREATE TABLE item (ID INTEGER PRIMARY KEY AUTOINCREMENT, \"项目\" VARCHAR(50), com INTEGER, line INTEGER, "
+     "\"内容\" VARCHAR(50), \"是否打印\" BOOLEAN NOT NULL, note TEXT, price REAL, amount NUMERIC, added DATE, "
+     "picture BLOB, anything);" LAST_ROW
+     "UPDATE item SET note = '备注', price = 1.5, amount = 12, added = '2024-05-01', picture = x'010203', "
+     "anything = 7;",
+     "", "ID=1|price=1.5|amount=12|added=2024-05-01|picture=3 bytes|anything=7"},
+    {"WithoutRowidOnAnIntegerKey",
+     "CREATE TABLE item (ID INTEGER PRIMARY KEY, \"项目\" VARCHAR(50), com INTEGER, line INTEGER, "
+     "\"内容\" VARCHAR(50), \"是否打印\" BOOLEAN NOT NULL) WITHOUT ROWID;"
+     "INSERT INTO item VALUES (7, '内容', 20, 1, '标题', 1);",
+     "", "ID=7"},
+    {"GeneratedLine",
+     "CREATE TABLE item (ID INTEGER PRIMARY KEY AUTOINCREMENT, \"项目\" VARCHAR(50), com INTEGER, "
+     "line INTEGER GENERATED ALWAYS AS (com + 1), \"内容\" VARCHAR(50), \"是否打印\" BOOLEAN NOT NULL);" LAST_ROW,
+     "", "ID=1|line=21"},
+    {"WithoutRowidOnATextKey",
+     "CREATE TABLE item (ID INTEGER, \"项目\" VARCHAR(50) PRIMARY KEY, com INTEGER, line INTEGER, "
+     "\"内容\" VARCHAR(50), \"是否打印\" BOOLEAN NOT NULL) WITHOUT ROWID;" LAST_ROW,
+     "has no row IDs and no single integer primary key, so this program cannot tell its rows apart", ""},
+    {"AView",
+     "CREATE TABLE layout (ID INTEGER PRIMARY KEY AUTOINCREMENT, \"项目\" VARCHAR(50), com INTEGER, line INTEGER, "
+     "\"内容\" VARCHAR(50), \"是否打印\" BOOLEAN NOT NULL); CREATE VIEW item AS SELECT * FROM layout;",
+     "is a view; this program edits a table", ""},
+    {"ANeededFieldOfAnotherType",
+     "CREATE TABLE item (ID INTEGER PRIMARY KEY AUTOINCREMENT, \"项目\" VARCHAR(50), com REAL, line INTEGER, "
+     "\"内容\" VARCHAR(50), \"是否打印\" BOOLEAN NOT NULL);" LAST_ROW,
+     "Table1: field 'com' has the type 'REAL' in table 'item', which is not an integer field", ""},
+};
+
+#undef LAST_ROW
+
+void PrintTo(const MadeTable &made, std::ostream *os)
+{
+    *os << made.label;
+}
+
+enum class Journal { Rollback, Wal };
+
+class TablesMadeElsewhere : public testing::TestWithParam<std::tuple<MadeTable, Journal>> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        if (qEnvironmentVariableIsSet("REPORTPAD_DB_CONFIG")) {
+            previousConfig = qgetenv("REPORTPAD_DB_CONFIG");
+        }
+        QFile config(dir.filePath(QStringLiteral("databases.ini")));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write("[报表]\ndriver=sqlite\npath=layout.sqlite\n");
+        qputenv("REPORTPAD_DB_CONFIG", QFile::encodeName(config.fileName()));
+    }
+
+    void TearDown() override
+    {
+        if (previousConfig) {
+            qputenv("REPORTPAD_DB_CONFIG", *previousConfig);
+        } else {
+            qunsetenv("REPORTPAD_DB_CONFIG");
+        }
+    }
+
+    QString databasePath() const { return dir.filePath(QStringLiteral("layout.sqlite")); }
+
+    QTemporaryDir dir;
+    std::optional<QByteArray> previousConfig;
+    RecordingDialogs dialogs;
+    forms::ScopedDialogs installed{dialogs};
+};
+
+char programName[] = "reportpad";
+char *programArgv[] = {programName, nullptr};
+
+// Start-up opens the table or refuses it with one sentence naming why; either way browsing and
+// previewing leave the file as it was.
+TEST_P(TablesMadeElsewhere, OpenOrAreRefusedByNameAndStayAsTheyWere)
+{
+    const auto &[made, journal] = GetParam();
+    const QString prefix = journal == Journal::Wal ? QStringLiteral("PRAGMA journal_mode=WAL;\n") : QString();
+    testsupport::runSqliteShell(databasePath(), prefix + QString::fromUtf8(made.sql));
+    const QByteArray bytesBefore = testsupport::fileBytes(databasePath());
+    const QByteArray dumpBefore = testsupport::dumpWithSqliteShell(databasePath());
+
+    RecordingPreviewHost previews;
+    QStringList shownCells;
+    QStringList writableShown;
+    QTimer browse;
+    browse.setSingleShot(true);
+    QObject::connect(&browse, &QTimer::timeout, [&] {
+        if (!Form1) {
+            return;
+        }
+        TTable &table = *Form1->Table2;
+        table.last();
+        table.first();
+        table.last();
+        for (const TField *field : table.fields()) {
+            if (field->readOnly()) {
+                shownCells.append(field->fieldName() + u'=' + field->displayText());
+            } else {
+                writableShown.append(field->fieldName());
+            }
+        }
+        Form2->QuickRep1->setPreviewHost(&previews);
+        Form1->Button1->click();
+        Form1->close();
+    });
+    browse.start(0);
+
+    int argc = 1;
+    const int exitCode = forms::runProgram(argc, programArgv, startReportpad);
+
+    if (*made.refusal) {
+        EXPECT_EQ(exitCode, 1);
+        ASSERT_EQ(dialogs.applicationErrors.size(), 1);
+        const QString message = dialogs.applicationErrors.first();
+        EXPECT_TRUE(message.contains(QString::fromUtf8(made.refusal))) << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("SELECT"))) << message.toStdString();
+    } else {
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_TRUE(dialogs.applicationErrors.isEmpty()) << dialogs.applicationErrors.join(u'\n').toStdString();
+        EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
+        EXPECT_EQ(shownCells.join(u'|'), QString::fromUtf8(made.readOnlyCells));
+        // The fields the windows edit stay editable whatever else the table holds.
+        for (const char *needed : {"项目", "com", "内容", "是否打印"}) {
+            EXPECT_TRUE(writableShown.contains(QString::fromUtf8(needed))) << needed;
+        }
+        ASSERT_EQ(previews.documents.size(), 1u);
+        const reporting::PageInspector page(previews.documents.back().pages.front());
+        EXPECT_EQ(page.strings().count(QStringLiteral("标题")), 2) << page.strings().join(u'|').toStdString();
+    }
+
+    EXPECT_EQ(testsupport::dumpWithSqliteShell(databasePath()), dumpBefore);
+    const QByteArray bytesAfter = testsupport::fileBytes(databasePath());
+    if (journal == Journal::Wal) {
+        EXPECT_EQ(bytesAfter, bytesBefore);
+    } else {
+        // Opening still switches a rollback-journal file to WAL, which rewrites the header's
+        // journal bytes; every page past the 100-byte header stays as it was.
+        EXPECT_EQ(bytesAfter.mid(100), bytesBefore.mid(100));
+    }
+    EXPECT_FALSE(QFile::exists(databasePath() + QStringLiteral("-wal")));
+    EXPECT_FALSE(QFile::exists(databasePath() + QStringLiteral("-journal")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TablesMadeElsewhere,
+                         testing::Combine(testing::ValuesIn(madeTables), testing::Values(Journal::Rollback, Journal::Wal)),
+                         [](const auto &info) {
+                             return std::string(std::get<0>(info.param).label)
+                                    + (std::get<1>(info.param) == Journal::Wal ? "_Wal" : "_Rollback");
+                         });
+
+} // namespace
