@@ -167,6 +167,16 @@ int GoalReporter::printGoals(std::ostream &out) const
                          goal ? judged(perElement, 1023.999, missed) : "—"});
     }
 
+    {
+        const auto longText = seconds("preview_last_text/5000000");
+        const auto shortText = seconds("preview_last_text/50");
+        lines.push_back({"Preview to the page painted, last row's text 5,000,000 characters vs 50 (peak " +
+                             bytes(counter("preview_last_text/5000000", "peak_growth_bytes")) + " vs " +
+                             bytes(counter("preview_last_text/50", "peak_growth_bytes")) + ")",
+                         duration(longText), duration(shortText), ratio(divided(longText, shortText)), "< 2×",
+                         judged(divided(longText, shortText), 2.0, missed)});
+    }
+
     // 2. The browse view.
     for (const std::string n : {"1000", "1000000"}) {
         const auto figure = seconds("browse_first_screen/" + n);

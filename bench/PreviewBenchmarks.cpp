@@ -9,6 +9,7 @@
 #include "ReportGeometry.h"
 #include "Unit2.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPicture>
 
@@ -137,6 +138,47 @@ void previewMemory(benchmark::State &state, BenchContext &context, qint64 rows)
     });
 }
 
+
+// The sample layout with its last row's 内容 (what two of the elements print) `length`
+// characters long: a value far longer than its VARCHAR(50), which SQLite stores as it is.
+std::vector<LayoutRow> rowsWithLastText(qint64 length)
+{
+    std::vector<LayoutRow> rows = LayoutTable::sampleRows();
+    const QString piece = QStringLiteral("二〇二四年度销售汇总报表 Sales summary 2024, 第一季度。");
+    QString text = piece.repeated(length / piece.size() + 1);
+    text.truncate(length);
+    rows.back().content = text;
+    return rows;
+}
+
+// "打印预览" up to the page on screen: the build, then the recorded page painted once at zoom
+// 100 as the preview window paints it; and the peak memory the run took over the open windows.
+void previewLongText(benchmark::State &state, BenchContext &context, qint64 length)
+{
+    runGuarded(state, context, [&] {
+        context.dropFixture();
+        const BenchDatabase database(rowsWithLastText(length));
+        ProgramHarness harness(database, ProgramHarness::Windows::MainAndReport);
+        MemoryProbe probe;
+        require(probe.start(), QStringLiteral("The peak resident size cannot be reset through /proc/self/clear_refs"));
+        for (auto _ : state) {
+            harness.preview();
+            const auto &document = harness.previews().lastDocument();
+            require(document && document->pages.size() == 1, QStringLiteral("The preview did not record one page"));
+            const QPicture &page = document->pages.front();
+            const double scale = 96.0 / 25.4 / reporting::PaperUnitsPerMm;
+            QImage image(QSize(int(page.boundingRect().width() * scale) + 1, int(page.boundingRect().height() * scale) + 1),
+                         QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.scale(scale, scale);
+            painter.drawPicture(QPointF(0, 0), page);
+        }
+        state.counters["text_length"] = double(length);
+        state.counters["peak_growth_bytes"] = double(probe.growth());
+        state.counters["picture_bytes"] = double(harness.previews().lastDocument()->pages.front().size());
+    });
+}
 } // namespace
 
 void registerPreviewBenchmarks(BenchContext &context)
@@ -152,6 +194,11 @@ void registerPreviewBenchmarks(BenchContext &context)
         benchmark::RegisterBenchmark(benchName("preview_memory", rows).c_str(),
                                      [&context, rows](benchmark::State &state) { previewMemory(state, context, rows); })
             ->Unit(unit)->UseRealTime()->Iterations(1);
+    }
+    for (const qint64 length : {qint64(50), qint64(5000000)}) {
+        benchmark::RegisterBenchmark(benchName("preview_last_text", length).c_str(),
+                                     [&context, length](benchmark::State &state) { previewLongText(state, context, length); })
+            ->Unit(benchmark::kMillisecond)->UseRealTime();
     }
 }
 
