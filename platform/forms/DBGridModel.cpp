@@ -80,6 +80,17 @@ QString DBGridModel::cellText(const TField *field, const QVariant &value)
     return value.toString();
 }
 
+QString DBGridModel::shownText(const QString &text)
+{
+    // A cell shows one elided line; laying out a value of millions of characters (SQLite does
+    // not enforce a column's size) to elide it took seconds and hundreds of megabytes per paint.
+    if (text.size() <= ShownCharacters) {
+        return text;
+    }
+    const qsizetype cut = text.at(ShownCharacters - 1).isHighSurrogate() ? ShownCharacters + 1 : ShownCharacters;
+    return text.left(cut) + QChar(0x2026);
+}
+
 int DBGridModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
@@ -110,6 +121,7 @@ QVariant DBGridModel::data(const QModelIndex &index, int role) const
     const TField *field = m_columns[index.column()].field;
     switch (role) {
     case Qt::DisplayRole:
+        return shownText(cellText(field, valueAt(index.row(), field)));
     case Qt::EditRole:
         return cellText(field, valueAt(index.row(), field));
     case Qt::TextAlignmentRole:

@@ -55,6 +55,10 @@ public:
 
     // A value as a cell shows it: "" for a null, "True"/"False" for a boolean.
     static QString cellText(const TField *field, const QVariant &value);
+    // What a cell displays of its text: the start of a text longer than any cell can show,
+    // marked as cut. The editor gets the whole text.
+    static constexpr qsizetype ShownCharacters = 1000;
+    static QString shownText(const QString &text);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

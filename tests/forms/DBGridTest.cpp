@@ -245,6 +245,33 @@ TEST_F(DBGridTest, ShowsTitlesBooleansAndTheRowIndicator)
     EXPECT_EQ(model->headerData(1, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("I"));
 }
 
+// A column the database computes is shown and cannot be edited; a text far longer than any
+// cell shows its start in the cell and whole in the editor.
+TEST_F(DBGridTest, GeneratedColumnsAreReadOnlyAndLongTextsShowTheirStart)
+{
+    openForm(threeRows());
+    table()->close();
+    database->exec(QStringLiteral("ALTER TABLE item DROP COLUMN line"));
+    database->exec(QStringLiteral("ALTER TABLE item ADD COLUMN line INTEGER GENERATED ALWAYS AS (com + 1) VIRTUAL"));
+    const QString longText = QStringLiteral("长") + QString(199999, u'x');
+    database->exec(QStringLiteral("UPDATE item SET \"内容\" = ? WHERE ID = 2"), {longText});
+    table()->open();
+    forms::DBGridModel *model = grid()->model();
+
+    const QModelIndex line = model->index(1, column(QStringLiteral("line")));
+    EXPECT_EQ(line.data().toString(), QStringLiteral("81"));
+    EXPECT_FALSE(model->flags(line).testFlag(Qt::ItemIsEditable));
+    EXPECT_TRUE(model->flags(model->index(1, column(QStringLiteral("com")))).testFlag(Qt::ItemIsEditable));
+
+    const QModelIndex content = model->index(1, column(QStringLiteral("内容")));
+    const QString shown = content.data(Qt::DisplayRole).toString();
+    EXPECT_EQ(shown, longText.left(forms::DBGridModel::ShownCharacters) + QChar(0x2026));
+    EXPECT_EQ(content.data(Qt::EditRole).toString(), longText);
+    // Nothing of it is written by showing it.
+    EXPECT_EQ(database->query(QStringLiteral("SELECT length(\"内容\") FROM item WHERE ID = 2")).value(0).value(0),
+              QVariant(200000LL));
+}
+
 TEST_F(DBGridTest, AlwaysShownEditorFollowsTheCurrentCellWithoutEditing)
 {
     openForm(threeRows());
