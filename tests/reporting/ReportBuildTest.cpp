@@ -3,7 +3,10 @@
 #include "PageInspector.h"
 #include "ReportFonts.h"
 
+#include <QImage>
 #include <QMetaProperty>
+#include <QPainter>
+#include <QPicture>
 #include <QRawFont>
 
 #include <gtest/gtest.h>
@@ -264,6 +267,70 @@ TEST(ReportBuild, EveryOneOfManyElementsAppearsAtItsPlace)
         EXPECT_NEAR(text.topLeft.x(), 10 + (10 + 15 * i) * 25.4 / 96, Tolerance) << i;
         EXPECT_NEAR(text.topLeft.y(), 10 + (5 + 20 * i) * 25.4 / 96, Tolerance) << i;
     }
+}
+
+// The page as the preview shows it at 96 pixels per inch.
+QImage paintedPage(const QPicture &page)
+{
+    const double scale = 96.0 / 25.4 / 100.0; // paper units are hundredths of a millimetre
+    QImage image(QSize(int(page.boundingRect().width() * scale) + 1, int(page.boundingRect().height() * scale) + 1),
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setClipRect(QRectF(QPointF(0, 0), QSizeF(page.boundingRect().size()) * scale));
+    painter.scale(scale, scale);
+    painter.drawPicture(QPointF(0, 0), page);
+    return image;
+}
+
+std::vector<LayoutRow> rowsEndingWith(const QString &content)
+{
+    std::vector<LayoutRow> rows = ReportFixture::defaultRows();
+    rows.back().content = content;
+    return rows;
+}
+
+// A value far longer than its field (SQLite keeps what it is given) prints what reaches the
+// paper's edge: on one line the page looks as it does with a start of the value already past
+// the edge; in a box its lines run past the paper's foot; the recording holds no more than that.
+TEST(ReportBuild, ALongValuePrintsAsFarAsThePaperReaches)
+{
+    const QString piece = u8("甲乙丙丁 text 123，");
+    const QString value = piece.repeated(100000 / piece.size());
+    // 512 characters are laid out whole, and reach past an A4 page from anywhere on it.
+    const QString start = value.left(512);
+
+    QImage pages[2];
+    for (int i = 0; i < 2; ++i) {
+        const QString &content = i == 0 ? start : value;
+        ReportFixture fixture(rowsEndingWith(content));
+        fixture.addText(u8("内容"), 300, 40);
+        const QPicture page = fixture.report->build().pages.value(0);
+        const QList<RecordedText> texts = PageInspector(page).texts();
+        ASSERT_EQ(texts.size(), 1);
+        EXPECT_TRUE(content.startsWith(texts[0].text));
+        EXPECT_GT(texts[0].topLeft.x() + texts[0].width, 210.0) << "it ends before the paper's edge";
+        EXPECT_LT(texts[0].text.size(), 2048);
+        pages[i] = paintedPage(page);
+    }
+    EXPECT_TRUE(pages[0] == pages[1]) << "the long value's page differs from its start's";
+
+    ReportFixture fixture(rowsEndingWith(value));
+    TQRDBText *boxed = fixture.addText(u8("内容"), 20, 100);
+    boxed->setAutoSize(false);
+    boxed->setWidth(200);
+    boxed->setHeight(40);
+    const QList<RecordedText> lines = PageInspector(fixture.report->build().pages.value(0)).texts();
+    ASSERT_FALSE(lines.isEmpty());
+    qsizetype characters = 0;
+    double lowest = 0;
+    for (const RecordedText &line : lines) {
+        EXPECT_TRUE(value.contains(line.text)) << line.text.left(40).toStdString();
+        characters += line.text.size();
+        lowest = std::max(lowest, line.topLeft.y());
+    }
+    EXPECT_GT(lowest, 297.0) << "the box's lines stop before the paper's foot";
+    EXPECT_LT(characters, value.size() / 4);
 }
 
 TEST(ReportBuild, ARecordingIgnoresLaterChangesToTheElements)
