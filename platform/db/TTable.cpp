@@ -119,6 +119,32 @@ std::unique_ptr<TField> makeField(const Column &column)
     return field;
 }
 
+// Refuses, naming the field, a persistent field its column cannot hold: a column of no kind or
+// of another kind, or a string column of another size. A column without a limit (TEXT) takes
+// the field's size, which the field checks; SQLite keeps a boolean as 0 or 1, and editors that
+// offer only SQLite's own types declare it INTEGER.
+void checkFieldAgainstColumn(const TField &field, const Column &column, const QString &owner, const QString &table)
+{
+    if (!column.kind) {
+        throw EDatabaseError(QStringLiteral("%1: field '%2' has %3 in table '%4', which is not %5 field")
+                                 .arg(owner, field.fieldName(), typeForMessage(column), table,
+                                      kindWithArticle(field.kind())));
+    }
+    const bool booleanInIntegers = field.kind() == FieldKind::Boolean && *column.kind == FieldKind::Integer;
+    if (*column.kind != field.kind() && !booleanInIntegers) {
+        throw EDatabaseError(QStringLiteral("%1: field '%2' is %3 field in table '%4', not %5 field")
+                                 .arg(owner, field.fieldName(), kindWithArticle(*column.kind), table,
+                                      kindWithArticle(field.kind())));
+    }
+    if (*column.kind == FieldKind::String && column.size > 0 && column.size != field.size()) {
+        throw EDatabaseError(QStringLiteral("%1: field '%2' holds %3 characters, but in table '%4' it holds %5")
+                                 .arg(owner, field.fieldName())
+                                 .arg(field.size())
+                                 .arg(table)
+                                 .arg(column.size));
+    }
+}
+
 // What opening found out about the table.
 struct TableSchema {
     QString table;        // the name as stored
@@ -344,27 +370,7 @@ void TTable::doOpen()
                 throw EDatabaseError(QStringLiteral("%1: field '%2' does not exist in table '%3'")
                                          .arg(displayName(), field->fieldName(), cursor->table));
             }
-            if (!column->kind) {
-                throw EDatabaseError(QStringLiteral("%1: field '%2' has %3 in table '%4', which is not %5 field")
-                                         .arg(displayName(), field->fieldName(), typeForMessage(*column),
-                                              cursor->table, kindWithArticle(field->kind())));
-            }
-            // SQLite keeps a boolean as 0 or 1, and editors that offer only SQLite's own types
-            // declare it INTEGER.
-            const bool booleanInIntegers = field->kind() == FieldKind::Boolean && *column->kind == FieldKind::Integer;
-            if (*column->kind != field->kind() && !booleanInIntegers) {
-                throw EDatabaseError(QStringLiteral("%1: field '%2' is %3 field in table '%4', not %5 field")
-                                         .arg(displayName(), field->fieldName(), kindWithArticle(*column->kind),
-                                              cursor->table, kindWithArticle(field->kind())));
-            }
-            // A column without a limit (TEXT) takes the field's size, which the field checks.
-            if (*column->kind == FieldKind::String && column->size > 0 && column->size != field->size()) {
-                throw EDatabaseError(QStringLiteral("%1: field '%2' holds %3 characters, but in table '%4' it holds %5")
-                                         .arg(displayName(), field->fieldName())
-                                         .arg(field->size())
-                                         .arg(cursor->table)
-                                         .arg(column->size));
-            }
+            checkFieldAgainstColumn(*field, *column, displayName(), cursor->table);
             // The column refuses nulls whatever the description says; refuse them here with a
             // message naming the field rather than at the database.
             if (column->notNull && !column->readOnly()) {
