@@ -8,7 +8,7 @@ REPORTPAD_PACKAGES=(
   cmake g++ make pkg-config
   qt6-base-dev            # Widgets, PrintSupport, Test, and the offscreen platform plugin
   libsqlite3-dev
-  sqlite3                 # the shell, which makes test databases as users make theirs
+  sqlite3                 # the shell, which makes test databases as users make theirs (also the package's test)
   googletest libgtest-dev libgmock-dev
   libbenchmark-dev
   fonts-noto-cjk          # the captions and layout names are Chinese
@@ -20,7 +20,6 @@ REPORTPAD_PACKAGES=(
   dpkg-dev file           # the package: dpkg-shlibdeps works out its libraries, file finds the binaries
   desktop-file-utils appstream  # the package's test validates its menu entry and metadata
   x11-utils               # xwininfo: the package's test sees the main window appear under Xvfb
-  sqlite3                 # the package's test makes a user's database as users do
 )
 REPORTPAD_PACKAGES+=("$@")
 
