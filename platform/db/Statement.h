@@ -12,7 +12,8 @@ class Connection;
 // A prepared SQLite statement on a borrowed connection (which must outlive it). Values are
 // always bound, never pasted into the SQL text.
 //
-// A statement that has returned a row keeps a read snapshot open until it is reset; use
+// A statement that has returned a row keeps a read snapshot open until it is reset (with a
+// rollback journal, a shared lock that holds off every other program's commit); use
 // StatementReset (or reset()) so that a cursor never pins an old snapshot and other
 // connections' writes become visible.
 class Statement {

@@ -401,18 +401,13 @@ void TTable::doOpen()
 
     try {
         cursor->readOnly = connection->isReadOnly();
-        if (!cursor->readOnly) {
-            // WAL lets the two views and other programs read while one writes. Failing to switch
-            // (another program holds the file) leaves the file's own journal mode, which works.
-            try {
-                if (connection->queryText(QStringLiteral("PRAGMA journal_mode")).compare(
-                        QStringLiteral("wal"), Qt::CaseInsensitive) != 0) {
-                    connection->queryText(QStringLiteral("PRAGMA journal_mode=WAL"));
-                }
-            } catch (const db::SqliteError &) {
-            }
-        }
-        // A post is on disk when it returns.
+        // The journal mode stays as the file has it: it is stored in the file, other programs
+        // rely on it (WAL does not work on a network share), and opening for a look must not
+        // write. With a rollback journal another program's commit waits for every reader's
+        // shared lock to go; no statement here stays stepped between two calls (each read is
+        // reset on the way out), so between user actions this connection holds no lock at all.
+        // Synchronous, like the busy timeout set above, is this connection's own: a post is on
+        // disk when it returns.
         connection->exec(QStringLiteral("PRAGMA synchronous=FULL"));
 
         prepareStatements(*connection, *cursor);

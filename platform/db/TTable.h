@@ -54,8 +54,9 @@ public:
 // fields, with CHAR, CLOB or TEXT string fields (sized by CHAR(n), else without a limit), BOOL
 // and BOOLEAN boolean fields. A single integer primary key is the auto-increment key. Columns
 // of other types (REAL, DATE, BLOB, ...) and generated columns are shown read-only and never
-// written. A good file is switched to WAL mode; posts are synchronous (on disk when post()
-// returns). A write-protected file opens for browsing only.
+// written. The file keeps its own journal mode (rollback journal or WAL): opening, browsing and
+// closing never write to it; posts are synchronous (on disk when post() returns). A
+// write-protected file opens for browsing only.
 //
 // Posts are optimistic: an update or delete names every column's value as it was read, and is
 // refused, keeping the edit, when another connection changed the row meanwhile.

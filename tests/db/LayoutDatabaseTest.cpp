@@ -8,10 +8,24 @@
 
 using testsupport::LayoutDatabase;
 
-TEST(LayoutDatabase, HoldsTheRowsAndAnAliasThatResolvesToTheFile)
+using testsupport::Journal;
+
+struct JournalCase {
+    Journal journal;
+    const char *pragma;  // what SQLite reports as the file's journal mode
+    const char *stored;  // what the file's header says
+};
+
+class LayoutDatabaseKinds : public testing::TestWithParam<JournalCase> {};
+
+// The shell's file keeps SQLite's default rollback journal and the tool's is WAL: each kind of
+// fixture is what its name says, and making it leaves no journal file behind.
+TEST_P(LayoutDatabaseKinds, HoldsTheRowsAndAnAliasThatResolvesToTheFile)
 {
     const std::vector<LayoutRow> rows = LayoutTable::sampleRows();
-    LayoutDatabase database(rows);
+    LayoutDatabase database(rows, GetParam().journal);
+    EXPECT_EQ(database.storedJournalMode().toStdString(), std::string(GetParam().stored));
+    EXPECT_EQ(database.otherFiles().join(u' ').toStdString(), "");
     const auto session = database.session();
     EXPECT_EQ(session->config().resolve(QStringLiteral("报表")).path, database.databasePath());
 
@@ -27,8 +41,13 @@ TEST(LayoutDatabase, HoldsTheRowsAndAnAliasThatResolvesToTheFile)
         EXPECT_EQ(stored[i][5].toInt(), rows[i].print ? 1 : 0);
     }
     EXPECT_EQ(database.query(QStringLiteral("PRAGMA journal_mode")).value(0).value(0).toString(),
-              QStringLiteral("wal"));
+              QString::fromLatin1(GetParam().pragma));
 }
+
+INSTANTIATE_TEST_SUITE_P(Journals, LayoutDatabaseKinds,
+                         testing::Values(JournalCase{Journal::Rollback, "delete", "rollback"},
+                                         JournalCase{Journal::Wal, "wal", "wal"}),
+                         [](const auto &info) { return std::string(testsupport::journalName(info.param.journal)); });
 
 TEST(LayoutDatabase, NullsStayNull)
 {

@@ -24,8 +24,9 @@ inline void PrintTo(const QVariant &value, std::ostream *os)
 // A layout database of the test's own, and tables over it made the way a window makes them.
 class TableFixture {
 public:
-    explicit TableFixture(const std::vector<LayoutRow> &rows = {})
-        : database(rows), session(database.session())
+    explicit TableFixture(const std::vector<LayoutRow> &rows = {},
+                          testsupport::Journal journal = testsupport::Journal::Rollback)
+        : database(rows, journal), session(database.session())
     {
     }
 

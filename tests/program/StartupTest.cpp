@@ -81,29 +81,34 @@ struct BrokenDatabase {
     const char *expected; // part of the box's second line
 };
 
-class StartupOverABrokenDatabase : public Startup, public testing::WithParamInterface<BrokenDatabase> {};
+class StartupOverABrokenDatabase
+    : public Startup,
+      public testing::WithParamInterface<std::tuple<testsupport::Journal, BrokenDatabase>> {};
 
 // Whatever is wrong with the file, start-up fails with one box that names the place, exit code
-// 1, no window, and the file exactly as it was.
+// 1, no window, and the file exactly as it was, in either journal mode: the main window opens
+// the table before the report window refuses it, and that open must not have written either.
 TEST_P(StartupOverABrokenDatabase, FailsNamingThePlaceAndLeavesTheFileAlone)
 {
-    testsupport::LayoutDatabase database(oneRow());
-    for (const QString &statement : QString::fromUtf8(GetParam().sql).split(u';', Qt::SkipEmptyParts)) {
+    const auto &[journal, broken] = GetParam();
+    testsupport::LayoutDatabase database(oneRow(), journal);
+    for (const QString &statement : QString::fromUtf8(broken.sql).split(u';', Qt::SkipEmptyParts)) {
         database.exec(statement);
     }
-    if (QByteArray(GetParam().garbage) == "<first 1 KiB>") {
+    if (QByteArray(broken.garbage) == "<first 1 KiB>") {
         QFile file(database.databasePath());
         ASSERT_TRUE(file.resize(1024));
-    } else if (*GetParam().garbage) {
+    } else if (*broken.garbage) {
         QFile file(database.databasePath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(GetParam().garbage);
+        file.write(broken.garbage);
     }
     auto contents = [&] {
         QFile file(database.databasePath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
     const QByteArray before = contents();
+    ASSERT_EQ(database.otherFiles().join(u' ').toStdString(), "");
     database.exportConfigToEnvironment();
     // Should start-up wrongly succeed, the test ends instead of waiting on the window.
     QTimer::singleShot(5000, [] {
@@ -114,15 +119,16 @@ TEST_P(StartupOverABrokenDatabase, FailsNamingThePlaceAndLeavesTheFileAlone)
 
     EXPECT_EQ(runStartup(), 1);
     ASSERT_EQ(dialogs.applicationErrors.size(), 1);
-    EXPECT_TRUE(dialogs.applicationErrors.first().contains(QString::fromUtf8(GetParam().expected)))
+    EXPECT_TRUE(dialogs.applicationErrors.first().contains(QString::fromUtf8(broken.expected)))
         << dialogs.applicationErrors.first().toStdString();
     EXPECT_EQ(visibleTopLevels(), 0);
     EXPECT_EQ(contents(), before);
+    EXPECT_EQ(database.otherFiles().join(u' ').toStdString(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StartupOverABrokenDatabase,
-    testing::Values(
+    testing::Combine(testing::Values(testsupport::Journal::Rollback, testsupport::Journal::Wal), testing::Values(
         BrokenDatabase{"TableMissing", "DROP TABLE item", "", "table 'item' does not exist"},
         BrokenDatabase{"FieldMissing", "ALTER TABLE item DROP COLUMN line", "", "field 'line'"},
         BrokenDatabase{"FieldOfAnotherKind",
@@ -132,8 +138,76 @@ INSTANTIATE_TEST_SUITE_P(
                        "", "field 'com'"},
         BrokenDatabase{"NotADatabase", "", "this is a text file, not a database\n", "is not a database"},
         BrokenDatabase{"Truncated", "", "<first 1 KiB>", "报表"},
-        BrokenDatabase{"OnlyTheHeaderText", "", "SQLite format 3", "is not a database"}),
-    [](const testing::TestParamInfo<BrokenDatabase> &info) { return std::string(info.param.label); });
+        BrokenDatabase{"OnlyTheHeaderText", "", "SQLite format 3", "is not a database"})),
+    [](const auto &info) {
+        return std::string(testsupport::journalName(std::get<0>(info.param))) + "_" + std::get<1>(info.param).label;
+    });
+
+class StartupInJournal : public Startup, public testing::WithParamInterface<testsupport::Journal> {};
+
+// A session of only looking: the navigator's moves, a preview through the real host, then the
+// main window closed. The file ends as it began, byte for byte, with nothing beside it.
+TEST_P(StartupInJournal, BrowsingPreviewingAndClosingLeaveTheFileByteForByte)
+{
+    testsupport::LayoutDatabase database(LayoutTable::sampleRows(), GetParam());
+    const QByteArray before = database.fileBytes();
+    database.exportConfigToEnvironment();
+    int previewsShown = 0;
+    QString browsedTo;
+    QTimer::singleShot(0, [&] {
+        for (auto button : {TDBNavigator::nbLast, TDBNavigator::nbPrior, TDBNavigator::nbFirst, TDBNavigator::nbNext}) {
+            Form1->DBNavigator1->click(button);
+        }
+        browsedTo = Form1->Table2->fieldByName(LayoutTable::contentField())->asString();
+        // Runs inside the preview's wait.
+        QTimer::singleShot(0, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (auto *p = qobject_cast<TQRPreviewWindow *>(w); p && p->isVisible()) {
+                    ++previewsShown;
+                    p->close();
+                }
+            }
+            QTimer::singleShot(0, [] { Form1->close(); });
+        });
+        Form1->Button1->click();
+    });
+    EXPECT_EQ(runStartup(), 0);
+    EXPECT_EQ(browsedTo, *LayoutTable::sampleRows().at(1).content);
+    EXPECT_EQ(previewsShown, 1);
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
+    EXPECT_TRUE(database.fileBytes() == before) << "the file changed; its header now says "
+                                                << database.storedJournalMode().toStdString();
+    EXPECT_EQ(database.otherFiles().join(u' ').toStdString(), "");
+}
+
+// A post is the one thing that writes, and it writes the row, not a new journal mode.
+TEST_P(StartupInJournal, PostingARowKeepsTheFilesJournalMode)
+{
+    testsupport::LayoutDatabase database(LayoutTable::sampleRows(), GetParam());
+    const QString mode = database.storedJournalMode();
+    database.exportConfigToEnvironment();
+    QTimer::singleShot(0, [&] {
+        Form1->DBNavigator1->click(TDBNavigator::nbInsert);
+        Form1->Table2->fieldByName(LayoutTable::itemField())->setText(QStringLiteral("内容"));
+        Form1->Table2->fieldByName(LayoutTable::contentField())->setText(QStringLiteral("新的一行"));
+        Form1->Table2->fieldByName(LayoutTable::printField())->setValue(true);
+        Form1->DBNavigator1->click(TDBNavigator::nbPost);
+        Form1->close();
+    });
+    EXPECT_EQ(runStartup(), 0);
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
+    EXPECT_EQ(database.query(QStringLiteral("SELECT count(*) FROM item WHERE \"内容\" = ?"), {QStringLiteral("新的一行")})
+                  .value(0)
+                  .value(0)
+                  .toInt(),
+              1);
+    EXPECT_EQ(database.storedJournalMode().toStdString(), mode.toStdString());
+    EXPECT_EQ(database.otherFiles().join(u' ').toStdString(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Journals, StartupInJournal,
+                         testing::Values(testsupport::Journal::Rollback, testsupport::Journal::Wal),
+                         [](const auto &info) { return std::string(testsupport::journalName(info.param)); });
 
 TEST_F(Startup, ClosingTheMainWindowEndsTheProgramThoughTheReportWindowExists)
 {

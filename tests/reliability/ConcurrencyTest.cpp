@@ -14,6 +14,7 @@
 #include <memory>
 
 using reliability::PostedRow;
+using testsupport::Journal;
 using testsupport::LayoutDatabase;
 
 namespace {
@@ -45,18 +46,42 @@ struct TwoWritersCase {
     bool append;  // both add rows; otherwise each edits a row of its own
 };
 
-class TwoWritersOnDifferentRows : public ::testing::TestWithParam<TwoWritersCase> {};
+// Every case runs in both journal modes. In WAL a reader never blocks a writer; with a rollback
+// journal a writer needs every reader's shared lock gone before it commits, which holds because
+// the engine resets each read at once instead of keeping a statement stepped between calls.
+const auto journals = ::testing::Values(Journal::Rollback, Journal::Wal);
+
+// The least a person leaves between two posts, far less than any does. In WAL mode two programs
+// may even post back to back: a commit appends to the -wal with one sync, and a waiting writer
+// gets in between. With a rollback journal a writer keeps its lock through several syncs per
+// commit, and SQLite keeps no queue of waiters (its busy handler polls at growing intervals), so
+// two programs posting without any pause can keep one of them waiting past the busy timeout.
+int pauseBetweenPostsMs(Journal journal)
+{
+    return journal == Journal::Wal ? 0 : 20;
+}
+
+template <class Case>
+std::string caseName(const ::testing::TestParamInfo<std::tuple<Journal, Case>> &info)
+{
+    return std::string(testsupport::journalName(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
+}
+
+class TwoWritersOnDifferentRows : public ::testing::TestWithParam<std::tuple<Journal, TwoWritersCase>> {
+protected:
+    const TwoWritersCase &param() const { return std::get<1>(GetParam()); }
+};
 
 TEST_P(TwoWritersOnDifferentRows, EveryPostLandsAndNobodyIsLockedOut)
 {
     const int posts = 300;
     const std::vector<LayoutRow> initial = LayoutTable::sampleRows();
-    LayoutDatabase database(initial);
+    LayoutDatabase database(initial, std::get<0>(GetParam()));
     const QStringList tags{QStringLiteral("甲"), QStringLiteral("乙")};
     std::vector<std::unique_ptr<WriterProcess>> writers;
     for (int w = 0; w < 2; ++w) {
         QStringList arguments{database.configPath()};
-        if (GetParam().append) {
+        if (param().append) {
             arguments << QStringLiteral("append") << tags.at(w) << QString::number(posts);
         } else {
             arguments << QStringLiteral("edit") << QString::number(w + 1) << tags.at(w) << QString::number(posts);
@@ -73,8 +98,9 @@ TEST_P(TwoWritersOnDifferentRows, EveryPostLandsAndNobodyIsLockedOut)
     for (const auto &writer : writers) {
         ASSERT_TRUE(writer->waitForLine(QStringLiteral("ready"), 20000)) << writer->describe().toStdString();
     }
+    const QByteArray go = "go " + QByteArray::number(pauseBetweenPostsMs(std::get<0>(GetParam())));
     for (const auto &writer : writers) {
-        writer->sendLine("go");
+        writer->sendLine(go);
     }
     for (const auto &writer : writers) {
         ASSERT_TRUE(writer->waitForExit(60000)) << writer->describe().toStdString();
@@ -83,7 +109,7 @@ TEST_P(TwoWritersOnDifferentRows, EveryPostLandsAndNobodyIsLockedOut)
         EXPECT_EQ(writer->linesStartingWith(QStringLiteral("posted ")).size(), posts) << writer->describe().toStdString();
     }
 
-    if (GetParam().append) {
+    if (param().append) {
         for (int w = 0; w < 2; ++w) {
             for (const QString &line : writers[w]->linesStartingWith(QStringLiteral("posted "))) {
                 const QStringList parts = line.split(QLatin1Char(' '));
@@ -111,9 +137,9 @@ TEST_P(TwoWritersOnDifferentRows, EveryPostLandsAndNobodyIsLockedOut)
 }
 
 INSTANTIATE_TEST_SUITE_P(Reliability, TwoWritersOnDifferentRows,
-                         ::testing::Values(TwoWritersCase{"EachEditsItsOwnRow", false},
-                                           TwoWritersCase{"BothAppendRows", true}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         ::testing::Combine(journals, ::testing::Values(TwoWritersCase{"EachEditsItsOwnRow", false},
+                                                                        TwoWritersCase{"BothAppendRows", true})),
+                         caseName<TwoWritersCase>);
 
 // --- two views in one program, the same row --------------------------------------------------
 
@@ -127,7 +153,7 @@ struct SameRowCase {
     SecondWriter second;
 };
 
-class SameRowInTwoViews : public ::testing::TestWithParam<SameRowCase> {
+class SameRowInTwoViews : public ::testing::TestWithParam<std::tuple<Journal, SameRowCase>> {
 protected:
     static std::vector<LayoutRow> rows()
     {
@@ -143,13 +169,14 @@ protected:
             table->setDatabaseName(LayoutTable::alias());
             table->setTableName(LayoutTable::tableName());
             table->open();
-            ASSERT_TRUE(table->locate(GetParam().row));
+            ASSERT_TRUE(table->locate(param().row));
         }
     }
 
+    const SameRowCase &param() const { return std::get<1>(GetParam()); }
     TField *field(TTable &table, const QString &name) { return table.fieldByName(name); }
 
-    LayoutDatabase m_database{rows()};
+    LayoutDatabase m_database{rows(), std::get<0>(GetParam())};
     std::unique_ptr<db::Session> m_session;
     TTable m_first;   // each view has its own connection, as two programs would
     TTable m_second;
@@ -157,7 +184,7 @@ protected:
 
 TEST_P(SameRowInTwoViews, AStaleWriteIsRefusedAndTheEditStays)
 {
-    const SameRowCase &c = GetParam();
+    const SameRowCase &c = param();
     const QString secondText = QStringLiteral("乙的修改");
     if (c.second == SecondWriter::Posts) {
         m_second.edit();
@@ -243,7 +270,7 @@ TEST_P(SameRowInTwoViews, AStaleWriteIsRefusedAndTheEditStays)
 
 INSTANTIATE_TEST_SUITE_P(
     Reliability, SameRowInTwoViews,
-    ::testing::Values(SameRowCase{"NobodyElse_Posts", 1, FirstWriter::Nobody, SecondWriter::Posts},
+    ::testing::Combine(journals, ::testing::Values(SameRowCase{"NobodyElse_Posts", 1, FirstWriter::Nobody, SecondWriter::Posts},
                       SameRowCase{"NobodyElse_PostsOverNulls", 2, FirstWriter::Nobody, SecondWriter::Posts},
                       SameRowCase{"NobodyElse_DeletesRowWithNulls", 2, FirstWriter::Nobody, SecondWriter::Deletes},
                       SameRowCase{"SameField_Posts", 1, FirstWriter::ChangesTheSameField, SecondWriter::Posts},
@@ -252,14 +279,16 @@ INSTANTIATE_TEST_SUITE_P(
                       SameRowCase{"FillsANull_Posts", 2, FirstWriter::FillsANull, SecondWriter::Posts},
                       SameRowCase{"DeletedRow_Posts", 1, FirstWriter::DeletesTheRow, SecondWriter::Posts},
                       SameRowCase{"SameField_Deletes", 1, FirstWriter::ChangesTheSameField, SecondWriter::Deletes},
-                      SameRowCase{"FillsANull_Deletes", 2, FirstWriter::FillsANull, SecondWriter::Deletes}),
-    [](const auto &info) { return std::string(info.param.name); });
+                      SameRowCase{"FillsANull_Deletes", 2, FirstWriter::FillsANull, SecondWriter::Deletes})),
+    caseName<SameRowCase>);
 
 // --- two programs, the same row ---------------------------------------------------------------
 
-TEST(TwoWritersOnTheSameRow, TheSecondPostIsRefusedAndItsEditStaysInItsEditor)
+class TwoWritersOnTheSameRow : public ::testing::TestWithParam<Journal> {};
+
+TEST_P(TwoWritersOnTheSameRow, TheSecondPostIsRefusedAndItsEditStaysInItsEditor)
 {
-    LayoutDatabase database(LayoutTable::sampleRows());
+    LayoutDatabase database(LayoutTable::sampleRows(), GetParam());
     const QVariantList before = storedRow(database, 1);
     WriterProcess first({database.configPath(), QStringLiteral("hold"), QStringLiteral("1"), QStringLiteral("甲的修改")});
     WriterProcess second({database.configPath(), QStringLiteral("hold"), QStringLiteral("1"), QStringLiteral("乙的修改")});
@@ -290,3 +319,6 @@ TEST(TwoWritersOnTheSameRow, TheSecondPostIsRefusedAndItsEditStaysInItsEditor)
     expected[3] = QStringLiteral("甲的修改");
     EXPECT_EQ(storedRow(database, 1), expected) << text(storedRow(database, 1));
 }
+
+INSTANTIATE_TEST_SUITE_P(Reliability, TwoWritersOnTheSameRow, journals,
+                         [](const auto &info) { return std::string(testsupport::journalName(info.param)); });

@@ -17,6 +17,7 @@
 #include <map>
 
 using reliability::PostedRow;
+using testsupport::Journal;
 using testsupport::LayoutDatabase;
 
 namespace {
@@ -83,14 +84,25 @@ void checkDatabase(const LayoutDatabase &database, const std::map<qint64, Acknow
 
 } // namespace
 
-TEST(Durability, AcknowledgedRowsSurviveSigkillWhole)
+// The promise holds in the file's own journal mode: a killed writer leaves a hot -journal (a
+// rollback journal) or a -wal with uncommitted frames, and the next open must recover either.
+class Durability : public testing::TestWithParam<Journal> {
+protected:
+    // The longest a kill waits once the writer is posting. A rollback-journal commit syncs the
+    // journal and then the file, about three times as long as a WAL commit, so it gets the
+    // longer window and as many posts land (and get cut short) per kill.
+    static int postingWindowMs(Journal journal) { return journal == Journal::Wal ? 40 : 120; }
+};
+
+TEST_P(Durability, AcknowledgedRowsSurviveSigkillWhole)
 {
     const quint32 chosenSeed = seed();
     std::cout << "seed " << chosenSeed << " (set REPORTPAD_RELIABILITY_SEED to repeat another)" << std::endl;
     RecordProperty("seed", int(chosenSeed));
     QRandomGenerator random(chosenSeed);
 
-    LayoutDatabase database;
+    LayoutDatabase database(GetParam());
+    const QString mode = database.storedJournalMode();
     std::map<qint64, Acknowledged> acknowledged;
     std::map<QString, int> lastAcknowledged;
     int killedBeforeReady = 0;
@@ -106,7 +118,7 @@ TEST(Durability, AcknowledgedRowsSurviveSigkillWhole)
             writer.readFor(int(random.bounded(1, 30)));
         } else {
             ASSERT_TRUE(writer.waitForLine(QStringLiteral("ready"), 20000)) << writer.describe().toStdString();
-            writer.readFor(int(random.bounded(2, 40)));
+            writer.readFor(int(random.bounded(2, postingWindowMs(GetParam()))));
         }
         writer.kill();
         ASSERT_TRUE(writer.standardError().isEmpty()) << writer.describe().toStdString();
@@ -132,6 +144,9 @@ TEST(Durability, AcknowledgedRowsSurviveSigkillWhole)
               << " before; " << acknowledged.size() << " acknowledged rows" << std::endl;
     // Without acknowledged rows the checks above would have had nothing to hold to.
     EXPECT_GT(acknowledged.size(), size_t(iterations));
+    // The last kill's leftovers were recovered by the check's own connection and removed as it closed.
+    EXPECT_EQ(database.storedJournalMode().toStdString(), mode.toStdString());
+    EXPECT_EQ(database.otherFiles().join(u' ').toStdString(), "");
 }
 
 namespace {
@@ -186,15 +201,20 @@ QString pragma(sqlite3 *handle, const char *name)
 
 } // namespace
 
-// WAL lets readers go on while one program writes; synchronous=FULL makes a commit durable
-// when it returns; the busy timeout makes a second writer wait instead of failing. The file is
-// made in rollback-journal mode first, so that WAL has to come from the engine.
-TEST(Durability, EngineOpensItsConnectionInWalWithFullSyncAndABusyTimeout)
+struct ConnectionCase {
+    Journal journal;
+    const char *journalMode;  // what the engine's connection must report: the file's own mode
+};
+
+class EngineConnection : public testing::TestWithParam<ConnectionCase> {};
+
+// synchronous=FULL makes a commit durable when it returns; the busy timeout makes a second
+// writer wait instead of failing. Both are the connection's. The journal mode is the file's,
+// and the engine works in whichever it finds.
+TEST_P(EngineConnection, KeepsTheFilesJournalModeWithFullSyncAndABusyTimeout)
 {
-    LayoutDatabase database(LayoutTable::sampleRows());
-    database.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
-    ASSERT_EQ(database.query(QStringLiteral("PRAGMA journal_mode")).value(0).value(0).toString(),
-              QStringLiteral("delete"));
+    LayoutDatabase database(LayoutTable::sampleRows(), GetParam().journal);
+    const QString stored = database.storedJournalMode();
 
     const auto session = database.session();
     TTable table;
@@ -209,10 +229,18 @@ TEST(Durability, EngineOpensItsConnectionInWalWithFullSyncAndABusyTimeout)
     }
     ASSERT_EQ(handles.size(), size_t(1)) << "the table should open exactly one connection";
     sqlite3 *connection = handles.front();
-    EXPECT_EQ(pragma(connection, "journal_mode"), QStringLiteral("wal"));
+    EXPECT_EQ(pragma(connection, "journal_mode"), QString::fromLatin1(GetParam().journalMode));
     EXPECT_EQ(pragma(connection, "synchronous"), QStringLiteral("2")) << "2 is FULL";
     EXPECT_GE(pragma(connection, "busy_timeout").toInt(), 1000) << "milliseconds";
-    // The mode is the file's from now on, for every program that opens it.
+    // Every other program that opens the file finds the mode it had.
+    EXPECT_EQ(database.storedJournalMode().toStdString(), stored.toStdString());
     EXPECT_EQ(database.query(QStringLiteral("PRAGMA journal_mode")).value(0).value(0).toString(),
-              QStringLiteral("wal"));
+              QString::fromLatin1(GetParam().journalMode));
 }
+
+INSTANTIATE_TEST_SUITE_P(Journals, Durability, testing::Values(Journal::Rollback, Journal::Wal),
+                         [](const auto &info) { return std::string(testsupport::journalName(info.param)); });
+
+INSTANTIATE_TEST_SUITE_P(Journals, EngineConnection,
+                         testing::Values(ConnectionCase{Journal::Rollback, "delete"}, ConnectionCase{Journal::Wal, "wal"}),
+                         [](const auto &info) { return std::string(testsupport::journalName(info.param.journal)); });

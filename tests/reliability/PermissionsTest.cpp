@@ -133,7 +133,7 @@ protected:
 
 struct ReadOnlyCase {
     const char *name;
-    bool wal;             // the file in WAL mode (as the program leaves it), else a rollback journal
+    bool wal;             // the file switched to WAL mode by its user, else the shell's rollback journal
     bool folderWritable;  // whether the folder can take a journal, -wal or -shm file
 };
 
@@ -142,9 +142,10 @@ class ReadOnlyDatabase : public Permissions, public ::testing::WithParamInterfac
 TEST_P(ReadOnlyDatabase, BrowsesButRefusesEveryChangeNamingTheFileAndLeavesItsBytes)
 {
     const ReadOnlyCase &param = GetParam();
-    if (!param.wal) {
-        m_database.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    if (param.wal) {
+        m_database.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     }
+    ASSERT_EQ(m_database.storedJournalMode().toStdString(), std::string(param.wal ? "wal" : "rollback"));
     // What the writer should see, read before anything is protected.
     const QList<QVariantList> rows = m_database.query(QStringLiteral("SELECT ID, \"内容\" FROM item ORDER BY ID"));
     ASSERT_FALSE(rows.isEmpty());

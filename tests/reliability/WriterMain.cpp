@@ -21,7 +21,8 @@
 //                                             or "posted", each followed by "state <state>"
 //
 // It prints "ready" once the table is open; "gated" makes it then wait for a line on stdin, so
-// that a parent can let two writers go at the same moment. Any error ends it with "error <message>" on
+// that a parent can let two writers go at the same moment. That line may be "go <ms>": append and
+// edit then pause this long after each post, as a person would between two. Any error ends it with "error <message>" on
 // stderr and exit status 1.
 #include "PostedRow.h"
 
@@ -32,7 +33,9 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -72,17 +75,18 @@ void locateOrFail(TTable &table, qint64 key)
     }
 }
 
-void append(TTable &table, const QString &tag, int count)
+void append(TTable &table, const QString &tag, int count, int pauseMs)
 {
     for (int n = 0; count < 0 || n < count; ++n) {
         table.append();
         setFields(table, reliability::PostedRow::make(tag, n));
         table.post();
         say(QStringLiteral("posted %1 %2").arg(n).arg(table.currentKey().value_or(-1)));
+        QThread::msleep(pauseMs);
     }
 }
 
-void edit(TTable &table, qint64 key, const QString &tag, int count)
+void edit(TTable &table, qint64 key, const QString &tag, int count, int pauseMs)
 {
     locateOrFail(table, key);
     for (int n = 0; n < count; ++n) {
@@ -92,13 +96,17 @@ void edit(TTable &table, qint64 key, const QString &tag, int count)
         table.fieldByName(LayoutTable::comField())->setValue(row.com);
         table.post();
         say(QStringLiteral("posted %1 %2").arg(n).arg(key));
+        QThread::msleep(pauseMs);
     }
 }
 
-void waitForGo()
+// The pause after each post the parent asked for with "go <ms>"; 0 for a bare line.
+int waitForGo()
 {
     std::string go;
     std::getline(std::cin, go);
+    const QStringList words = QString::fromStdString(go).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return words.size() == 2 ? std::max(0, words.at(1).toInt()) : 0;
 }
 
 void hold(TTable &table, qint64 key, const QString &content)
@@ -191,13 +199,14 @@ int run(const QStringList &args)
 
     const QString &mode = args.at(2);
     const bool gated = args.constLast() == QStringLiteral("gated");
+    int pauseMs = 0;
     if (gated) {
-        waitForGo();
+        pauseMs = waitForGo();
     }
     if (mode == QStringLiteral("append") && args.size() >= 4 && args.size() <= 6) {
-        append(table, args.at(3), args.size() >= 5 ? args.at(4).toInt() : -1);
+        append(table, args.at(3), args.size() >= 5 ? args.at(4).toInt() : -1, pauseMs);
     } else if (mode == QStringLiteral("edit") && (args.size() == 6 || (args.size() == 7 && gated))) {
-        edit(table, keyArgument(args.at(3)), args.at(4), args.at(5).toInt());
+        edit(table, keyArgument(args.at(3)), args.at(4), args.at(5).toInt(), pauseMs);
     } else if (mode == QStringLiteral("hold") && args.size() == 5) {
         hold(table, keyArgument(args.at(3)), args.at(4));
     } else if (mode == QStringLiteral("probe") && args.size() == 3) {
