@@ -78,12 +78,17 @@ LayoutRow generatedRow(qint64 index)
                      generatedContent(index), index % 7 != 0};
 }
 
-BenchDatabase::BenchDatabase(qint64 rowCount) : m_rowCount(rowCount)
+BenchDatabase::BenchDatabase(qint64 rowCount, Journal journal) : m_rowCount(rowCount)
 {
     makeFolder();
     LayoutTable::createLayoutDatabase(databasePath(), {});
-    db::Connection connection(databasePath(), db::Connection::Mode::Existing);
-    insertGenerated(connection, rowCount);
+    {
+        db::Connection connection(databasePath(), db::Connection::Mode::Existing);
+        insertGenerated(connection, rowCount);
+        if (journal == Journal::Rollback) {
+            connection.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        }
+    }
     writeConfig();
 }
 
@@ -92,6 +97,16 @@ BenchDatabase::BenchDatabase(const std::vector<LayoutRow> &rows) : m_rowCount(qi
     makeFolder();
     LayoutTable::createLayoutDatabase(databasePath(), rows);
     writeConfig();
+}
+
+BenchDatabase::Journal BenchDatabase::storedJournal() const
+{
+    QFile file(databasePath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw EDatabaseError(QStringLiteral("Cannot read %1: %2").arg(databasePath(), file.errorString()));
+    }
+    const QByteArray header = file.read(20);
+    return header.size() == 20 && header.at(18) == 2 ? Journal::Wal : Journal::Rollback;
 }
 
 void BenchDatabase::makeFolder()

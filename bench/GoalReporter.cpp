@@ -218,6 +218,12 @@ int GoalReporter::printGoals(std::ostream &out) const
         const auto normal = seconds("post_synchronous_normal");
         lines.push_back({"Edit a cell + post, WAL + synchronous=FULL (as shipped; floor: the same with synchronous=NORMAL)",
                          duration(full), duration(normal), ratio(divided(full, normal)), "(information)", "—"});
+        const auto rollbackFull = seconds("post_rollback_synchronous_full");
+        const auto rollbackNormal = seconds("post_rollback_synchronous_normal");
+        lines.push_back({"Edit a cell + post, rollback journal + synchronous=FULL (a file made at the sqlite3 shell; "
+                         "floor: the same with synchronous=NORMAL)",
+                         duration(rollbackFull), duration(rollbackNormal), ratio(divided(rollbackFull, rollbackNormal)),
+                         "(information)", "—"});
     }
 
     // 5. The sample report's PDF.

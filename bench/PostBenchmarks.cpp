@@ -1,6 +1,7 @@
 // Goal 4: a post through the browse view - type into a cell of the grid, then the navigator's
-// post - with the durability the program ships (WAL, synchronous=FULL), and for comparison
-// with synchronous=NORMAL, measured the same way.
+// post - with the durability the program ships (synchronous=FULL), in both journal modes a file
+// may have (WAL, as the program's tool makes it, and the rollback journal of a file made at the
+// sqlite3 shell), and for comparison with synchronous=NORMAL, measured the same way.
 #include "BenchContext.h"
 #include "ProgramHarness.h"
 #include "Unit1.h"
@@ -56,7 +57,7 @@ public:
 // the grid focused on the first row's 内容 cell.
 class PostFixture {
 public:
-    explicit PostFixture(bool normal) : database(1000)
+    PostFixture(bool normal, BenchDatabase::Journal journal) : database(1000, journal)
     {
         refusedSynchronousChanges = 0;
         if (normal) {
@@ -79,6 +80,7 @@ public:
             }
         }
         require(contentColumn >= 0, QStringLiteral("The grid shows no column 内容"));
+        require(database.storedJournal() == journal, QStringLiteral("The benchmark database is not in the journal mode asked for"));
     }
 
     BenchDatabase database;
@@ -88,11 +90,13 @@ public:
     qint64 posts = 0;
 };
 
-void post(benchmark::State &state, BenchContext &context, bool normal)
+void post(benchmark::State &state, BenchContext &context, bool normal, BenchDatabase::Journal journal)
 {
     runGuarded(state, context, [&] {
-        PostFixture &fixture = context.fixture<PostFixture>(normal ? "post/normal" : "post/full", [normal] {
-            return std::make_unique<PostFixture>(normal);
+        const bool wal = journal == BenchDatabase::Journal::Wal;
+        const std::string key = std::string(wal ? "post/wal/" : "post/rollback/") + (normal ? "normal" : "full");
+        PostFixture &fixture = context.fixture<PostFixture>(key, [normal, journal] {
+            return std::make_unique<PostFixture>(normal, journal);
         });
         TForm1 &form = fixture.harness->main();
         QTableView *view = form.DBGrid1->view();
@@ -135,12 +139,25 @@ void post(benchmark::State &state, BenchContext &context, bool normal)
 
 void registerPostBenchmarks(BenchContext &context)
 {
-    benchmark::RegisterBenchmark("post_synchronous_full",
-                                 [&context](benchmark::State &state) { post(state, context, false); })
-        ->Unit(benchmark::kMillisecond)->UseManualTime();
-    benchmark::RegisterBenchmark("post_synchronous_normal",
-                                 [&context](benchmark::State &state) { post(state, context, true); })
-        ->Unit(benchmark::kMillisecond)->UseManualTime();
+    using Journal = BenchDatabase::Journal;
+    // The WAL pair keeps its old names, so that earlier results stay comparable.
+    const struct {
+        const char *name;
+        bool normal;
+        Journal journal;
+    } variants[] = {
+        {"post_synchronous_full", false, Journal::Wal},
+        {"post_synchronous_normal", true, Journal::Wal},
+        {"post_rollback_synchronous_full", false, Journal::Rollback},
+        {"post_rollback_synchronous_normal", true, Journal::Rollback},
+    };
+    for (const auto &variant : variants) {
+        const bool normal = variant.normal;
+        const Journal journal = variant.journal;
+        benchmark::RegisterBenchmark(variant.name, [&context, normal, journal](benchmark::State &state) {
+            post(state, context, normal, journal);
+        })->Unit(benchmark::kMillisecond)->UseManualTime();
+    }
 }
 
 } // namespace bench
