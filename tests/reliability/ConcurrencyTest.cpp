@@ -51,11 +51,12 @@ struct TwoWritersCase {
 // the engine resets each read at once instead of keeping a statement stepped between calls.
 const auto journals = ::testing::Values(Journal::Rollback, Journal::Wal);
 
-// The least a person leaves between two posts, far less than any does. In WAL mode two programs
-// may even post back to back: a commit appends to the -wal with one sync, and a waiting writer
-// gets in between. With a rollback journal a writer keeps its lock through several syncs per
-// commit, and SQLite keeps no queue of waiters (its busy handler polls at growing intervals), so
-// two programs posting without any pause can keep one of them waiting past the busy timeout.
+// A pause after each post, far shorter than any person leaves between two. In WAL mode two
+// programs may even post back to back: a commit appends to the -wal with one sync, and a
+// waiting writer gets in between. With a rollback journal a writer keeps its lock through
+// several syncs per commit, and SQLite keeps no queue of waiters (its busy handler polls at
+// growing intervals), so two programs posting without any pause can keep one of them waiting
+// past the busy timeout.
 int pauseBetweenPostsMs(Journal journal)
 {
     return journal == Journal::Wal ? 0 : 20;

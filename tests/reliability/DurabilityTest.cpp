@@ -88,9 +88,9 @@ void checkDatabase(const LayoutDatabase &database, const std::map<qint64, Acknow
 // rollback journal) or a -wal with uncommitted frames, and the next open must recover either.
 class Durability : public testing::TestWithParam<Journal> {
 protected:
-    // The longest a kill waits once the writer is posting. A rollback-journal commit syncs the
-    // journal and then the file, about three times as long as a WAL commit, so it gets the
-    // longer window and as many posts land (and get cut short) per kill.
+    // The longest a kill waits once the writer is posting. A rollback-journal commit makes,
+    // syncs and removes a journal and syncs the file, several times as long as a WAL commit, so
+    // it gets the longer window and about as many posts land (and get cut short) per kill.
     static int postingWindowMs(Journal journal) { return journal == Journal::Wal ? 40 : 120; }
 };
 

@@ -21,9 +21,9 @@
 //                                             or "posted", each followed by "state <state>"
 //
 // It prints "ready" once the table is open; "gated" makes it then wait for a line on stdin, so
-// that a parent can let two writers go at the same moment. That line may be "go <ms>": append and
-// edit then pause this long after each post, as a person would between two. Any error ends it with "error <message>" on
-// stderr and exit status 1.
+// that a parent can let two writers go at the same moment. That line may be "go <ms>": append
+// and edit then pause this long after each post, as a person would between two. Any error ends
+// it with "error <message>" on stderr and exit status 1.
 #include "PostedRow.h"
 
 #include "EDatabaseError.h"

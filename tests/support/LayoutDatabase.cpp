@@ -29,8 +29,8 @@ QString numberLiteral(const std::optional<qint32> &number)
     return number ? QString::number(*number) : QStringLiteral("NULL");
 }
 
-// Makes the database as a user does at the sqlite3 shell: the program's defaults (no
-// ~/.sqliterc), one transaction for the rows.
+// Makes the database as a user does at the sqlite3 shell, with the shell's and SQLite's
+// defaults (no ~/.sqliterc is read), the rows in one transaction.
 void makeWithShell(const QString &path, const std::vector<LayoutRow> &rows)
 {
     QString script = QStringLiteral("BEGIN;\n") + LayoutTable::createStatement() + QStringLiteral(";\n");
