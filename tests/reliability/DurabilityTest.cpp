@@ -91,7 +91,7 @@ protected:
     // The longest a kill waits once the writer is posting. A rollback-journal commit makes,
     // syncs and removes a journal and syncs the file, several times as long as a WAL commit, so
     // it gets the longer window and about as many posts land (and get cut short) per kill.
-    static int postingWindowMs(Journal journal) { return journal == Journal::Wal ? 40 : 120; }
+    static int postingWindowMs(Journal journal) { return journal == Journal::Wal ? 40 : 200; }
 };
 
 TEST_P(Durability, AcknowledgedRowsSurviveSigkillWhole)
@@ -144,7 +144,15 @@ TEST_P(Durability, AcknowledgedRowsSurviveSigkillWhole)
               << " before; " << acknowledged.size() << " acknowledged rows" << std::endl;
     // Without acknowledged rows the checks above would have had nothing to hold to.
     EXPECT_GT(acknowledged.size(), size_t(iterations));
-    // The last kill's leftovers were recovered by the check's own connection and removed as it closed.
+
+    // A kill may leave a journal that holds nothing to recover (the writer died before writing
+    // into it), which SQLite ignores and the next commit removes. One post by a writer that ends
+    // normally leaves no -journal, -wal or -shm file, and the file keeps its journal mode.
+    WriterProcess last({database.configPath(), QStringLiteral("append"), QStringLiteral("last"), QStringLiteral("1")});
+    ASSERT_TRUE(last.start()) << last.error().toStdString();
+    ASSERT_TRUE(last.waitForExit(20000)) << last.describe().toStdString();
+    EXPECT_EQ(last.exitCode(), 0) << last.describe().toStdString();
+    EXPECT_EQ(last.linesStartingWith(QStringLiteral("posted ")).size(), 1) << last.describe().toStdString();
     EXPECT_EQ(database.storedJournalMode().toStdString(), mode.toStdString());
     EXPECT_EQ(database.otherFiles().join(u' ').toStdString(), "");
 }
