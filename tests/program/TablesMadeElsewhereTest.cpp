@@ -176,14 +176,9 @@ TEST_P(TablesMadeElsewhere, OpenOrAreRefusedByNameAndStayAsTheyWere)
 
     EXPECT_EQ(testsupport::dumpWithSqliteShell(databasePath()), dumpBefore);
     const QByteArray bytesAfter = testsupport::fileBytes(databasePath());
-    if (journal == Journal::Wal) {
-        EXPECT_EQ(bytesAfter, bytesBefore);
-    } else {
-        // Opening still switches a rollback-journal file to WAL, which rewrites the header's
-        // journal bytes; every page past the 100-byte header stays as it was.
-        EXPECT_EQ(bytesAfter.mid(100), bytesBefore.mid(100));
-    }
+    EXPECT_EQ(bytesAfter, bytesBefore);
     EXPECT_FALSE(QFile::exists(databasePath() + QStringLiteral("-wal")));
+    EXPECT_FALSE(QFile::exists(databasePath() + QStringLiteral("-shm")));
     EXPECT_FALSE(QFile::exists(databasePath() + QStringLiteral("-journal")));
 }
 
