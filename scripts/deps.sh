@@ -15,6 +15,7 @@ REPORTPAD_PACKAGES=(
   fonts-liberation2       # metric-compatible stand-in for the report's Arial
   xvfb xauth              # a display for screenshots and for running without a desktop
   poppler-utils           # pdftoppm, pdftotext and pdffonts, to look at saved reports
+  libqpdf-dev             # rewrites the text layer of saved PDFs to the characters drawn
   clang libclang-rt-dev   # libFuzzer and the sanitizers' runtimes for the fuzz targets
   help2man                # the manual pages, from the programs' --help
   dpkg-dev file           # the package: dpkg-shlibdeps works out its libraries, file finds the binaries

@@ -2,11 +2,15 @@
 
 #include "Exception.h"
 #include "PagePainter.h"
+#include "PdfTextLayer.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QSaveFile>
 
 #include <algorithm>
 
@@ -23,6 +27,53 @@ QPageLayout marginlessLayout(const ReportDocument &document)
 QRectF sheetRect(const QPagedPaintDevice &device, int resolution)
 {
     return QRectF(QPointF(0, 0), QSizeF(device.pageLayout().fullRectPixels(resolution).size()));
+}
+
+// The runs of the pages from `from` to `to` (counting from 1), as they went to the PDF writer.
+QList<QStringList> runsOfPages(const ReportDocument &document, int from, int to)
+{
+    QList<QStringList> runs;
+    for (int page = from; page <= to; ++page) {
+        runs.append(textRuns(document.pages[page - 1]));
+    }
+    return runs;
+}
+
+QByteArray withDrawnText(const QByteArray &pdf, const QList<QStringList> &runs, const QString &fileName)
+{
+    try {
+        return reporting::withDrawnText(pdf, runs);
+    } catch (const Exception &error) {
+        throw Exception(QStringLiteral("The PDF file %1 could not be finished: %2.").arg(fileName, error.message()));
+    }
+}
+
+void writeWhole(QSaveFile &file, const QByteArray &bytes)
+{
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        throw Exception(QStringLiteral("The PDF file %1 could not be written: %2.").arg(file.fileName(), file.errorString()));
+    }
+}
+
+// Printing to a PDF file goes through the same writer as Save as PDF, so its text is corrected
+// the same way once the printer has closed the file.
+void correctPrintedPdf(const QString &fileName, const QList<QStringList> &runs)
+{
+    QFile printed(fileName);
+    if (!printed.open(QIODevice::ReadOnly)) {
+        throw Exception(QStringLiteral("The printed PDF file %1 cannot be read: %2.").arg(fileName, printed.errorString()));
+    }
+    const QByteArray written = printed.readAll();
+    printed.close();
+    const QByteArray corrected = withDrawnText(written, runs, fileName);
+    if (corrected == written) {
+        return;
+    }
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw Exception(QStringLiteral("The PDF file %1 cannot be written: %2.").arg(fileName, file.errorString()));
+    }
+    writeWhole(file, corrected);
 }
 
 } // namespace
@@ -68,27 +119,41 @@ void printDocument(const ReportDocument &document, QPrinter &printer)
         paintPage(document.pages[page - 1], painter, sheetRect(printer, printer.resolution()));
     }
     painter.end();
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        correctPrintedPdf(printer.outputFileName(), runsOfPages(document, from, to));
+    }
 }
 
 void savePdf(const ReportDocument &document, const QString &fileName)
 {
-    QPdfWriter writer(fileName);
-    writer.setTitle(document.title.isEmpty() ? QFileInfo(fileName).completeBaseName() : document.title);
-    writer.setCreator(QStringLiteral("reportpad"));
-    writer.setPageLayout(marginlessLayout(document));
-    QPainter painter;
-    if (!painter.begin(&writer)) {
-        throw Exception(QStringLiteral("The PDF file %1 cannot be written.").arg(fileName));
+    // Opened first, so that a folder we may not write in is known before any page is drawn; the
+    // old file stays as it was until the new one is complete.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw Exception(QStringLiteral("The PDF file %1 cannot be written: %2.").arg(fileName, file.errorString()));
     }
-    for (qsizetype page = 0; page < document.pages.size(); ++page) {
-        if (page > 0) {
-            writer.newPage();
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setTitle(document.title.isEmpty() ? QFileInfo(fileName).completeBaseName() : document.title);
+        writer.setCreator(QStringLiteral("reportpad"));
+        writer.setPageLayout(marginlessLayout(document));
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            throw Exception(QStringLiteral("The PDF file %1 cannot be written.").arg(fileName));
         }
-        paintPage(document.pages[page], painter, sheetRect(writer, writer.resolution()));
+        for (qsizetype page = 0; page < document.pages.size(); ++page) {
+            if (page > 0) {
+                writer.newPage();
+            }
+            paintPage(document.pages[page], painter, sheetRect(writer, writer.resolution()));
+        }
+        if (!painter.end()) {
+            throw Exception(QStringLiteral("The PDF file %1 could not be finished.").arg(fileName));
+        }
     }
-    if (!painter.end()) {
-        throw Exception(QStringLiteral("The PDF file %1 could not be finished.").arg(fileName));
-    }
+    writeWhole(file, withDrawnText(buffer.data(), runsOfPages(document, 1, int(document.pages.size())), fileName));
 }
 
 } // namespace reporting
