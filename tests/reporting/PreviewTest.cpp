@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QPrinter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWheelEvent>
@@ -24,6 +25,16 @@ namespace {
 QString u8(const char *text)
 {
     return QString::fromUtf8(text);
+}
+
+// A PDF's text as a reader takes it out, without the page breaks and the last line's end.
+QString pdfText(const QString &fileName)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), fileName,
+                                                 QStringLiteral("-")});
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput()).remove(u'\f').trimmed();
 }
 
 void deletePendingWindows()
@@ -238,6 +249,8 @@ TEST_F(PreviewTest, SaveAsPdfGoesThroughTheFileSeamAndEscapeCloses)
     QFile saved(fileName);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.read(5) == "%PDF-");
+    // 乙 shares its glyph with the radical ⼄ and must come back as itself.
+    EXPECT_EQ(pdfText(fileName), u8("甲乙 text"));
 }
 
 TEST_F(PreviewTest, AFailedSaveIsReportedThroughTheErrorSeam)
@@ -277,6 +290,7 @@ TEST_F(PreviewTest, PrintGoesThroughThePrinterSeamWithTheReportsPaper)
     fixture.report->Preview();
     EXPECT_TRUE(asked);
     EXPECT_TRUE(QFile::exists(fileName));
+    EXPECT_EQ(pdfText(fileName), u8("甲乙 text"));
 }
 
 } // namespace

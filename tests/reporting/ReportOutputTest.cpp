@@ -87,10 +87,8 @@ TEST_F(OutputTest, PdfHasTheCustomPaperTextAsTextAndEmbeddedFonts)
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
         GTEST_SKIP() << "pdftotext is not installed; the text checks need it";
     }
-    // Compatibility folding: the PDF's text map may name a CJK glyph by its radical's code
-    // (乙 as U+2F04), which reads the same.
-    const QString words = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), fileName, QStringLiteral("-")})
-                              .normalized(QString::NormalizationForm_KC);
+    // 乙 reads back as itself, not as the Kangxi radical ⼄ that shares its glyph.
+    const QString words = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), fileName, QStringLiteral("-")});
     for (const QString &expected : {u8("内容"), u8("甲乙"), QStringLiteral("text"), QStringLiteral("42")}) {
         EXPECT_TRUE(words.contains(QStringLiteral(">%1</word>").arg(expected))) << expected.toStdString() << "\n"
                                                                                  << words.toStdString();
