@@ -245,6 +245,17 @@ int GoalReporter::printGoals(std::ostream &out) const
                          judged(wholeFont ? std::nullopt : size, 100.0 * 1024 - 1, missed)});
     }
 
+    // 5b. What correcting the PDF's text layer costs: the save alone, both ways, in this run.
+    {
+        const auto corrected = seconds("pdf_save_text_corrected");
+        const auto alone = seconds("pdf_save_writer_alone");
+        const auto correctedSize = counter("pdf_save_text_corrected", "pdf_bytes");
+        const auto aloneSize = counter("pdf_save_writer_alone", "pdf_bytes");
+        lines.push_back({"Save the sample report's PDF with its text layer corrected, " + bytes(correctedSize) +
+                             " (floor: Qt's writer alone, " + bytes(aloneSize) + ")",
+                         duration(corrected), duration(alone), ratio(divided(corrected, alone)), "(information)", "—"});
+    }
+
     out << "\n| Measure | Figure | Floor | Ratio | Goal | Met |\n|---|---|---|---|---|---|\n";
     for (const Line &line : lines) {
         out << "| " << line.measure << " | " << line.figure << " | " << line.floor << " | " << line.ratio << " | "

@@ -165,7 +165,7 @@ QStringList inPieces(const QList<char32_t> &codes, qsizetype length)
 }
 
 // A report whose detail band prints each string twice, one under the other: in the report's
-// own font at its own size, and at 20 pt. The strings are the 内容 of the rows of its view.
+// own font at its own size, and at 20 pt. A string may hold line breaks. The strings are the 内容 of the rows of its view.
 class TwoSizesReport {
 public:
     explicit TwoSizesReport(const QStringList &strings) : fixture(rowsOf(strings))
@@ -180,7 +180,7 @@ public:
         fixture.report->setReportTitle(QStringLiteral("text layer"));
         document = fixture.report->build();
         for (const QString &string : strings) {
-            drawn << string << string;
+            drawn << string.split(u'\n') << string.split(u'\n');
         }
     }
 
@@ -309,7 +309,8 @@ TEST_P(PdfText, AGlyphDrawnForDifferentCharactersReadsAsEachOne)
     const SharedGlyphs shared = sharedGlyphs(reportsChineseFont());
     ASSERT_FALSE(shared.twins.isEmpty());
     const QStringList strings{u8("项目 ⽬录 目录"), u8("⾏ 行 ⼀ 一"), inPieces(shared.twins, 24).value(0),
-                              u8("x\U00020000y \U00020001"), u8("\U00020001"), u8("smile \U0001F600 ok")};
+                              u8("x\U00020000y \U00020001"), u8("\U00020001"), u8("smile \U0001F600 ok"),
+                              u8("第一行\n第二行 A")};
     TwoSizesReport report(strings);
     const QString pdf = file(QStringLiteral("twins.pdf"));
     writePdf(GetParam(), report.document, pdf);
