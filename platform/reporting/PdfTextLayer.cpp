@@ -410,7 +410,82 @@ std::vector<QString> characters(const QString &run)
     return result;
 }
 
-std::optional<PageText> matchPage(QPDFPageObjectHelper page, const QStringList &runs)
+// The writer's text map of a font, read once.
+class WritersMaps {
+public:
+    explicit WritersMaps(QPDF &document) : m_document(document) {}
+
+    const TextMap &of(QPDFObjGen font)
+    {
+        const auto found = m_maps.find(font);
+        if (found != m_maps.end()) {
+            return found->second;
+        }
+        TextMap &map = m_maps[font];
+        QPDFObjectHandle stream = m_document.getObject(font).getKey("/ToUnicode");
+        if (stream.isStream()) {
+            const std::shared_ptr<Buffer> data = stream.getStreamData(qpdf_dl_generalized);
+            map = readTextMap(std::string(reinterpret_cast<const char *>(data->getBuffer()), data->getSize()));
+        }
+        return map;
+    }
+
+private:
+    QPDF &m_document;
+    std::map<QPDFObjGen, TextMap> m_maps;
+};
+
+// Whether a glyph drawn for `character` can carry the writer's name `named`. The writer names
+// a glyph by the lowest code point up to U+FFFF that the font draws with it, so a glyph drawn for
+// a character is named by that character or a lower one; it has no name when no code point of
+// the font's map draws it (a character beyond U+FFFF, a ligature, a contextual form).
+// The missing-glyph box (glyph 0) stands for anything. A pairing that breaks this is not what was
+// drawn, and the run is judged as a whole.
+bool canBeNamed(unsigned cid, const QString &character, const TextMap &writers)
+{
+    const auto found = writers.find(cid);
+    if (cid == 0 || found == writers.end() || found->second.isEmpty()) {
+        return true;
+    }
+    const QList<uint> named = QStringView(found->second).toUcs4();
+    // Arabic letters take the glyphs of their presentation forms, which the writer names.
+    return named.size() == 1
+           && (named.front() <= QStringView(character).toUcs4().value(0)
+               || found->second.normalized(QString::NormalizationForm_KC) == character);
+}
+
+// Scripts whose glyphs may come in another order than their characters (a vowel sign drawn
+// before the consonant it follows), so that the n-th glyph need not be the n-th character.
+bool mayReorder(const QString &run)
+{
+    for (const char32_t code : QStringView(run).toUcs4()) {
+        switch (QChar::script(code)) {
+        case QChar::Script_Devanagari:
+        case QChar::Script_Bengali:
+        case QChar::Script_Gurmukhi:
+        case QChar::Script_Gujarati:
+        case QChar::Script_Oriya:
+        case QChar::Script_Tamil:
+        case QChar::Script_Telugu:
+        case QChar::Script_Kannada:
+        case QChar::Script_Malayalam:
+        case QChar::Script_Sinhala:
+        case QChar::Script_Tibetan:
+        case QChar::Script_Myanmar:
+        case QChar::Script_Khmer:
+        case QChar::Script_Balinese:
+        case QChar::Script_Javanese:
+        case QChar::Script_TaiTham:
+        case QChar::Script_Chakma:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+std::optional<PageText> matchPage(QPDFPageObjectHelper page, const QStringList &runs, WritersMaps &writers)
 {
     PageText text{page, {}, {}, {}, {}};
     Pl_Buffer buffer("page content");
@@ -444,16 +519,23 @@ std::optional<PageText> matchPage(QPDFPageObjectHelper page, const QStringList &
         for (const Show &show : object.shows) {
             glyphs += show.marked ? 0 : show.cids.size();
         }
-        if (glyphs == drawn.size()) {
+        bool paired = glyphs == drawn.size() && !mayReorder(matched.run);
+        if (paired) {
             auto next = drawn.begin();
             for (const Show &show : object.shows) {
                 std::vector<QString> texts;
                 if (!show.marked) {
-                    texts.assign(next, next + qsizetype(show.cids.size()));
-                    next += qsizetype(show.cids.size());
+                    const TextMap &named = writers.of(text.fonts.at(show.font));
+                    for (const unsigned cid : show.cids) {
+                        paired = paired && canBeNamed(cid, *next, named);
+                        texts.push_back(*next++);
+                    }
                 }
                 matched.glyphTexts.push_back(std::move(texts));
             }
+        }
+        if (!paired) {
+            matched.glyphTexts.clear();
         }
         text.matched.push_back(std::move(matched));
     }
@@ -495,9 +577,10 @@ QByteArray withDrawnText(const QByteArray &pdf, const QList<QStringList> &pageRu
         document.processMemoryFile("PDF", pdf.constData(), size_t(pdf.size()));
 
         std::vector<PageText> pages;
+        WritersMaps writers(document);
         const std::vector<QPDFPageObjectHelper> all = QPDFPageDocumentHelper(document).getAllPages();
         for (size_t i = 0; i < all.size() && i < size_t(pageRuns.size()); ++i) {
-            if (auto page = matchPage(all[i], pageRuns[qsizetype(i)])) {
+            if (auto page = matchPage(all[i], pageRuns[qsizetype(i)], writers)) {
                 pages.push_back(std::move(*page));
             }
         }
@@ -521,12 +604,8 @@ QByteArray withDrawnText(const QByteArray &pdf, const QList<QStringList> &pageRu
         for (const auto &[fontId, glyphs] : drawn) {
             QPDFObjectHandle font = document.getObject(fontId);
             QPDFObjectHandle stream = font.getKey("/ToUnicode");
-            TextMap map;
-            if (stream.isStream()) {
-                const std::shared_ptr<Buffer> data = stream.getStreamData(qpdf_dl_generalized);
-                map = readTextMap(std::string(reinterpret_cast<const char *>(data->getBuffer()), data->getSize()));
-            }
-            const TextMap before = map;
+            const TextMap &before = writers.of(fontId);
+            TextMap map = before;
             for (const auto &[cid, texts] : glyphs) {
                 map[cid] = preferred(texts);
             }

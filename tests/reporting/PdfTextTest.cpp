@@ -42,14 +42,21 @@ QString run(const QString &program, const QStringList &arguments)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-// The lines of a PDF's text in the order they were drawn, as a reader takes them out.
-QStringList pdfLines(const QString &fileName)
+enum class Order { Drawing, Reading };
+
+// The lines of a PDF's text as a reader takes them out: in the order they were drawn (which keeps
+// every space as drawn), or as a page is read, which sets right-to-left lines in their own order
+// (pdftotext keeps drawing order only from left to right, and puts such a line between
+// directional embedding marks of its own, which are left out here).
+QStringList pdfLines(const QString &fileName, Order order = Order::Drawing)
 {
+    QStringList arguments{QStringLiteral("-enc"), QStringLiteral("UTF-8"), fileName, QStringLiteral("-")};
+    if (order == Order::Drawing) {
+        arguments.prepend(QStringLiteral("-raw"));
+    }
     QStringList lines;
-    for (QString line : run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
-                                                          fileName, QStringLiteral("-")})
-                            .split(u'\n')) {
-        line.remove(u'\f');
+    for (QString line : run(QStringLiteral("pdftotext"), arguments).split(u'\n')) {
+        line.remove(QRegularExpression(QStringLiteral("[\f\u202A-\u202E]")));
         if (!line.trimmed().isEmpty()) {
             lines.append(line.trimmed());
         }
@@ -310,11 +317,21 @@ TEST_P(PdfText, AGlyphDrawnForDifferentCharactersReadsAsEachOne)
     ASSERT_FALSE(shared.twins.isEmpty());
     const QStringList strings{u8("项目 ⽬录 目录"), u8("⾏ 行 ⼀ 一"), inPieces(shared.twins, 24).value(0),
                               u8("x\U00020000y \U00020001"), u8("\U00020001"), u8("smile \U0001F600 ok"),
-                              u8("第一行\n第二行 A")};
+                              u8("第一行\n第二行 A"), u8("e\u0301 café")};
     TwoSizesReport report(strings);
     const QString pdf = file(QStringLiteral("twins.pdf"));
     writePdf(GetParam(), report.document, pdf);
     expectSameLines(pdfLines(pdf), report.drawn, pdf);
+}
+
+// Hebrew comes in glyphs the font's map names, Arabic in the glyphs of its letters' contextual
+// forms; both are drawn from right to left.
+TEST_P(PdfText, RightToLeftTextReadsInItsOwnOrder)
+{
+    TwoSizesReport report({u8("שלום עולם"), u8("مرحبا بالعالم")});
+    const QString pdf = file(QStringLiteral("right-to-left.pdf"));
+    writePdf(GetParam(), report.document, pdf);
+    expectSameLines(pdfLines(pdf, Order::Reading), report.drawn, pdf);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, PdfText, ::testing::Values(Way::SaveAsPdf, Way::PrinterToPdfFile),
