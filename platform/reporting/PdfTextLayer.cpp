@@ -620,6 +620,13 @@ QByteArray withDrawnText(const QByteArray &pdf, const QList<QStringList> &pageRu
             maps[fontId] = std::move(map);
         }
 
+        // A font no glyph of which could be paired keeps the writer's map.
+        auto mapOf = [&](const std::string &fontName, const PageText &page) -> const TextMap & {
+            const QPDFObjGen font = page.fonts.at(fontName);
+            const auto found = maps.find(font);
+            return found != maps.end() ? found->second : writers.of(font);
+        };
+
         // Where the map cannot say what a glyph stood for here, the place carries its own text.
         bool marked = false;
         for (PageText &page : pages) {
@@ -633,7 +640,7 @@ QByteArray withDrawnText(const QByteArray &pdf, const QList<QStringList> &pageRu
                         for (const QString &character : matched.glyphTexts[s]) {
                             drawnText += character;
                         }
-                        if (!show.marked && mappedText(show, maps[page.fonts.at(show.font)]) != drawnText) {
+                        if (!show.marked && mappedText(show, mapOf(show.font, page)) != drawnText) {
                             inserts.emplace_back(show.start, actualText(drawnText));
                             inserts.emplace_back(show.end, std::string(" EMC"));
                         }
@@ -645,7 +652,7 @@ QByteArray withDrawnText(const QByteArray &pdf, const QList<QStringList> &pageRu
                 QString read;
                 for (const Show &show : object.shows) {
                     if (!show.marked) {
-                        read += mappedText(show, maps[page.fonts.at(show.font)]);
+                        read += mappedText(show, mapOf(show.font, page));
                     }
                 }
                 if (read != matched.run) {
