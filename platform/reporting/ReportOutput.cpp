@@ -70,6 +70,8 @@ void correctPrintedPdf(const QString &fileName, const QList<QStringList> &runs)
         return;
     }
     QSaveFile file(fileName);
+    // The printer could write the file in a folder we may not add files to; so can we.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly)) {
         throw Exception(QStringLiteral("The PDF file %1 cannot be written: %2.").arg(fileName, file.errorString()));
     }
@@ -129,6 +131,8 @@ void savePdf(const ReportDocument &document, const QString &fileName)
     // Opened first, so that a folder we may not write in is known before any page is drawn; the
     // old file stays as it was until the new one is complete.
     QSaveFile file(fileName);
+    // A file we may write in a folder we may not add files to is written in place.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly)) {
         throw Exception(QStringLiteral("The PDF file %1 cannot be written: %2.").arg(fileName, file.errorString()));
     }

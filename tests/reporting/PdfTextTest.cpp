@@ -8,6 +8,7 @@
 #include "ReportOutput.h"
 
 #include <QFile>
+#include <QFontDatabase>
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <map>
 
@@ -175,14 +177,21 @@ QStringList inPieces(const QList<char32_t> &codes, qsizetype length)
 // own font at its own size, and at 20 pt. A string may hold line breaks. The strings are the 内容 of the rows of its view.
 class TwoSizesReport {
 public:
-    explicit TwoSizesReport(const QStringList &strings) : fixture(rowsOf(strings))
+    // `style`, when given, changes both elements' fonts first.
+    explicit TwoSizesReport(const QStringList &strings, const std::function<void(TFont &)> &style = {})
+        : fixture(rowsOf(strings))
     {
         auto *detail = new TQRBand(&fixture.window);
         detail->setReport(fixture.report);
         detail->setBandType(TQRBand::rbDetail);
         detail->setHeight(70);
-        fixture.addText(u8("内容"), 0, 0, detail);
-        fixture.addText(u8("内容"), 0, 20, detail)->ownFont()->setSize(20);
+        TQRDBText *small = fixture.addText(u8("内容"), 0, 0, detail);
+        TQRDBText *large = fixture.addText(u8("内容"), 0, 20, detail);
+        if (style) {
+            style(*small->ownFont());
+            style(*large->ownFont());
+        }
+        large->ownFont()->setSize(20);
         fixture.report->setDataSet(fixture.table);
         fixture.report->setReportTitle(QStringLiteral("text layer"));
         document = fixture.report->build();
@@ -332,6 +341,21 @@ TEST_P(PdfText, RightToLeftTextReadsInItsOwnOrder)
     const QString pdf = file(QStringLiteral("right-to-left.pdf"));
     writePdf(GetParam(), report.document, pdf);
     expectSameLines(pdfLines(pdf, Order::Reading), report.drawn, pdf);
+}
+
+// A bold face the font does not have is drawn twice over, a little apart; it reads once.
+TEST_P(PdfText, ASyntheticBoldFaceReadsOnce)
+{
+    const QString family = QStringLiteral("DejaVu Math TeX Gyre");
+    ASSERT_TRUE(QFontDatabase::families().contains(family));
+    ASSERT_FALSE(QFontDatabase::styles(family).join(u' ').contains(QStringLiteral("Bold")));
+    TwoSizesReport report({QStringLiteral("office 42"), QStringLiteral("Bold, not twice")}, [&](TFont &font) {
+        font.setName(family);
+        font.setProperty("Style", QVariant::fromValue(Graphics::TFontStyles(Graphics::fsBold)));
+    });
+    const QString pdf = file(QStringLiteral("synthetic-bold.pdf"));
+    writePdf(GetParam(), report.document, pdf);
+    expectSameLines(pdfLines(pdf), report.drawn, pdf);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, PdfText, ::testing::Values(Way::SaveAsPdf, Way::PrinterToPdfFile),
