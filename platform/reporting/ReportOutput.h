@@ -14,12 +14,15 @@ namespace reporting {
 // page range and the document's name.
 void configurePrinter(QPrinter &printer, const ReportDocument &document);
 
-// Prints the pages in the printer's range (all when it has none). Raises Exception naming the
-// printer when printing cannot start.
+// Prints the pages in the printer's range (all when it has none). A printer writing a PDF file
+// leaves one whose text reads back as drawn, as savePdf() does. Raises Exception naming the
+// printer when printing cannot start, and the file when its PDF cannot be finished.
 void printDocument(const ReportDocument &document, QPrinter &printer);
 
 // Writes the pages as a PDF file: the report's paper, no margins, text kept as text with the
-// fonts embedded. Raises Exception naming the file when it cannot be written.
+// fonts embedded, and a text layer that gives back the characters drawn (see PdfTextLayer.h).
+// An existing file is replaced only once the new one is complete. Raises Exception naming the
+// file when it cannot be written.
 void savePdf(const ReportDocument &document, const QString &fileName);
 
 } // namespace reporting
