@@ -21,8 +21,8 @@ void printDocument(const ReportDocument &document, QPrinter &printer);
 
 // Writes the pages as a PDF file: the report's paper, no margins, text kept as text with the
 // fonts embedded, and a text layer that gives back the characters drawn (see PdfTextLayer.h).
-// An existing file is replaced only once the new one is complete. Raises Exception naming the
-// file when it cannot be written.
+// An existing file is replaced only once the new one is complete (unless its folder takes no new
+// files: then it is written in place). Raises Exception naming the file when it cannot be written.
 void savePdf(const ReportDocument &document, const QString &fileName);
 
 } // namespace reporting
