@@ -115,6 +115,12 @@ struct TextObject {
     std::vector<Show> shows;
 };
 
+// The two bytes at `at`, high byte first.
+unsigned bigEndian16(const std::string &bytes, size_t at)
+{
+    return (unsigned(static_cast<unsigned char>(bytes[at])) << 8) | static_cast<unsigned char>(bytes[at + 1]);
+}
+
 std::optional<std::vector<unsigned>> cidsOf(const std::string &bytes)
 {
     if (bytes.size() % 2 != 0) {
@@ -123,7 +129,7 @@ std::optional<std::vector<unsigned>> cidsOf(const std::string &bytes)
     std::vector<unsigned> cids;
     cids.reserve(bytes.size() / 2);
     for (size_t i = 0; i < bytes.size(); i += 2) {
-        cids.push_back((unsigned(static_cast<unsigned char>(bytes[i])) << 8) | static_cast<unsigned char>(bytes[i + 1]));
+        cids.push_back(bigEndian16(bytes, i));
     }
     return cids;
 }
@@ -184,10 +190,9 @@ std::optional<std::vector<TextObject>> readTextObjects(const std::string &conten
             }
             font = operands[0].getValue();
         } else if (op == "BDC" || op == "BMC") {
-            bool carriesText = false;
-            for (const Tokenizer::Token &operand : operands) {
-                carriesText = carriesText || (operand.getType() == Tokenizer::tt_name && operand.getValue() == "/ActualText");
-            }
+            const bool carriesText = std::any_of(operands.begin(), operands.end(), [](const Tokenizer::Token &operand) {
+                return operand.getType() == Tokenizer::tt_name && operand.getValue() == "/ActualText";
+            });
             marks.push_back(carriesText);
             markedWithText += carriesText ? 1 : 0;
         } else if (op == "EMC") {
@@ -226,7 +231,7 @@ QString fromUtf16BigEndian(const std::string &bytes)
 {
     QString text;
     for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        text.append(QChar(char16_t((unsigned(static_cast<unsigned char>(bytes[i])) << 8) | static_cast<unsigned char>(bytes[i + 1]))));
+        text.append(QChar(char16_t(bigEndian16(bytes, i))));
     }
     return text;
 }
@@ -340,8 +345,8 @@ std::string textMapStream(const TextMap &map)
         const size_t count = std::min<size_t>(100, entries.size() - first);
         cmap += std::to_string(count) + " beginbfchar\n";
         for (size_t i = first; i < first + count; ++i) {
-            cmap += "<" + QString::asprintf("%04X", entries[i].first).toStdString() + "> <" + hexUtf16BigEndian(entries[i].second)
-                    + ">\n";
+            cmap += "<" + QString::asprintf("%04X", entries[i].first).toStdString() + "> <"
+                    + hexUtf16BigEndian(entries[i].second) + ">\n";
         }
         cmap += "endbfchar\n";
     }
@@ -611,7 +616,8 @@ QByteArray withDrawnText(const QByteArray &pdf, const QList<QStringList> &pageRu
             }
             if (map != before) {
                 if (stream.isStream()) {
-                    stream.replaceStreamData(textMapStream(map), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+                    const QPDFObjectHandle none = QPDFObjectHandle::newNull();
+                    stream.replaceStreamData(textMapStream(map), none, none);
                 } else {
                     font.replaceKey("/ToUnicode", document.newStream(textMapStream(map)));
                 }
@@ -691,7 +697,8 @@ QByteArray withDrawnText(const QByteArray &pdf, const QList<QStringList> &pageRu
         const std::unique_ptr<Buffer> written(writer.getBuffer());
         return QByteArray(reinterpret_cast<const char *>(written->getBuffer()), qsizetype(written->getSize()));
     } catch (const std::exception &error) {
-        throw Exception(QStringLiteral("its text could not be given the characters drawn (%1)").arg(QString::fromUtf8(error.what())));
+        throw Exception(
+            QStringLiteral("its text could not be given the characters drawn (%1)").arg(QString::fromUtf8(error.what())));
     }
 }
 

@@ -174,7 +174,8 @@ QStringList inPieces(const QList<char32_t> &codes, qsizetype length)
 }
 
 // A report whose detail band prints each string twice, one under the other: in the report's
-// own font at its own size, and at 20 pt. A string may hold line breaks. The strings are the 内容 of the rows of its view.
+// own font at its own size, and at 20 pt. The strings are the 内容 of the rows of its view; a
+// string may hold line breaks.
 class TwoSizesReport {
 public:
     // `style`, when given, changes both elements' fonts first.
