@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <memory>
-#include <typeinfo>
 
 Exception::Exception(QString message)
     : m_message(std::move(message)), m_utf8(m_message.toStdString()),
@@ -14,11 +13,21 @@ Exception::Exception(QString message)
 
 QString Exception::className() const
 {
-    const char *mangled = typeid(*this).name();
+    return demangledName(typeid(*this));
+}
+
+QString messageOf(const std::exception &error)
+{
+    const auto *ours = dynamic_cast<const Exception *>(&error);
+    return ours ? ours->message() : QString::fromUtf8(error.what());
+}
+
+QString demangledName(const std::type_info &type)
+{
     int status = 0;
     std::unique_ptr<char, void (*)(void *)> demangled(
-        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
-    return QString::fromLatin1(status == 0 && demangled ? demangled.get() : mangled);
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    return QString::fromLatin1(status == 0 && demangled ? demangled.get() : type.name());
 }
 
 QString withFullStopIfAfterDot(const QString &message)

@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <string>
+#include <typeinfo>
 
 // Root of every error the platform layer raises. The message is a whole sentence meant for the
 // user; it names the thing that failed (alias, file and line, window and component, field).
@@ -31,6 +32,13 @@ class EComponentError : public Exception {
 public:
     using Exception::Exception;
 };
+
+// The message to show for any std::exception: ours carry it as a QString, the rest as UTF-8
+// what().
+QString messageOf(const std::exception &error);
+
+// The readable C++ name of a type ("db::EDatabaseError"), or its raw name if that fails.
+QString demangledName(const std::type_info &type);
 
 // Adds a full stop to a message for display when its last character sorts after '.'.
 // Used by the application's default handler.

@@ -2,23 +2,34 @@
 
 #include "Dialogs.h"
 #include "Exception.h"
-#include "TApplication.h"
-
 
 #include <cstdio>
 
 namespace forms {
 
+namespace {
+
+ErrorHandler &registeredHandler()
+{
+    static ErrorHandler handler;
+    return handler;
+}
+
+} // namespace
+
+ErrorHandler setErrorHandler(ErrorHandler handler)
+{
+    return std::exchange(registeredHandler(), std::move(handler));
+}
+
 void handleError(const std::exception &error) noexcept
 {
     try {
-        if (Application) {
-            Application->HandleException(error);
+        if (const ErrorHandler &handler = registeredHandler()) {
+            handler(error);
             return;
         }
-        const auto *ours = dynamic_cast<const Exception *>(&error);
-        const QString message = ours ? ours->message() : QString::fromUtf8(error.what());
-        dialogs().showError(programTitle(), withFullStopIfAfterDot(message));
+        dialogs().showError(programTitle(), withFullStopIfAfterDot(messageOf(error)));
     } catch (...) {
         // The handler itself failed (no memory, a broken dialog): say so where it cannot fail.
         std::fputs("reportpad: an error could not be shown\n", stderr);

@@ -1,16 +1,26 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <utility>
 
 // The boundary between Qt and our code. Every place where Qt calls into the class library and
 // the call may raise (a click, a key, a grid or navigator action, a close) runs it through
-// guarded(), so that no exception crosses the event loop: the error goes to the application's
-// default handler and the call returns false.
+// guarded(), so that no exception crosses the event loop: the error goes to the handler the
+// application registered and the call returns false.
 namespace forms {
 
-// Shows the error through Application->HandleException, or, while no application object
-// exists, through the dialogs seam captioned with the program's name. Never throws.
+// Shows an error caught at the boundary. The application object registers its default handler
+// here while it exists; this file knows nothing of it, so that every control can report errors
+// without depending on the application.
+using ErrorHandler = std::function<void(const std::exception &)>;
+
+// Makes `handler` the one errors go to; an empty handler restores the fallback. Returns the
+// handler it replaced, so whoever registers can put it back.
+ErrorHandler setErrorHandler(ErrorHandler handler);
+
+// Shows the error through the registered handler, or, while none is registered, through the
+// dialogs seam captioned with the program's name. Never throws.
 void handleError(const std::exception &error) noexcept;
 // For anything thrown that is not a std::exception.
 void handleUnknownError() noexcept;

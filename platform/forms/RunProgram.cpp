@@ -7,10 +7,7 @@
 
 #include <QFileInfo>
 
-#include <cxxabi.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <typeinfo>
@@ -18,14 +15,6 @@
 namespace forms {
 
 namespace {
-
-QString demangledName(const std::type_info &type)
-{
-    int status = 0;
-    std::unique_ptr<char, void (*)(void *)> demangled(
-        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
-    return QString::fromLatin1(status == 0 && demangled ? demangled.get() : type.name());
-}
 
 void reportLastChance(const QString &text) noexcept
 {
@@ -45,7 +34,7 @@ QString applicationErrorText(const std::exception &error)
 {
     const auto *ours = dynamic_cast<const Exception *>(&error);
     const QString className = ours ? ours->className() : demangledName(typeid(error));
-    const QString message = ours ? ours->message() : QString::fromUtf8(error.what());
+    const QString message = messageOf(error);
     const void *address = ours ? ours->address() : nullptr;
     const QString module = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     const QString where = QStringLiteral("%1").arg(quintptr(address), int(sizeof(void *) * 2), 16,

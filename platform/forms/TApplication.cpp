@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "Exception.h"
+#include "Guarded.h"
 #include "Session.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@ TApplication::TApplication(QObject *parent) : QObject(parent)
     // alive or end it: only the main window's close ends it.
     QApplication::setQuitOnLastWindowClosed(false);
     Application = this;
+    forms::setErrorHandler([this](const std::exception &error) { HandleException(error); });
 }
 
 TApplication::~TApplication()
@@ -32,6 +34,7 @@ TApplication::~TApplication()
         last.form.reset();
     }
     if (Application == this) {
+        forms::setErrorHandler({});
         Application = nullptr;
     }
 }
@@ -84,9 +87,7 @@ QString TApplication::Title() const
 
 void TApplication::HandleException(const std::exception &error)
 {
-    const auto *ours = dynamic_cast<const Exception *>(&error);
-    const QString message = ours ? ours->message() : QString::fromUtf8(error.what());
-    forms::dialogs().showError(Title(), withFullStopIfAfterDot(message));
+    forms::dialogs().showError(Title(), withFullStopIfAfterDot(messageOf(error)));
 }
 
 void TApplication::formClosed(TForm *form)

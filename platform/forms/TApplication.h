@@ -1,6 +1,5 @@
 #pragma once
 
-#include "RunProgram.h"
 #include "TForm.h"
 
 #include <QObject>
