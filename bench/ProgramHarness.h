@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PreviewHost.h"
+#include "WindowPreviewHost.h"
 #include "ReportDocument.h"
 
 #include <QString>
@@ -19,7 +19,7 @@ class BenchDatabase;
 // Keeps what the latest preview showed and closes its window at once, as a user would, so
 // that Button1Click's work can be timed without a window on screen. With a PDF file set, it
 // saves the pages there first through the window's own "Save as PDF".
-class RecordingPreviewHost : public reporting::PreviewHost {
+class RecordingPreviewHost : public reporting::WindowPreviewHost {
 public:
     void show(TQRPreviewWindow &window) override;
     void wait(TQRPreviewWindow &window) override;

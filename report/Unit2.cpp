@@ -13,6 +13,7 @@ TForm2::TForm2(QWidget *owner) : TForm(owner), m_runElements(new QObject(this))
 
     loadDescription(QStringLiteral(":/report/Unit2.form"));
     QuickRep1 = component<TQuickRep>("QuickRep1");
+    QuickRep1->setPreviewHost(&m_previews);
     QRBand1 = component<TQRBand>("QRBand1");
     QRDBText1 = component<TQRDBText>("QRDBText1");
     Table1 = component<TTable>("Table1");

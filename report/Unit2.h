@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EventLoopPreviewHost.h"
 #include "TField.h"
 #include "TForm.h"
 #include "TQRBand.h"
@@ -41,6 +42,8 @@ private:
     // A preview makes two elements per layout row; destroying their own owner frees them all in
     // one pass, where taking each out of the window's list of children would cost a search each.
     QObject *m_runElements;
+    // Lent to QuickRep1: a maximized window and a nested event loop. Tests lend their own.
+    reporting::EventLoopPreviewHost m_previews;
 };
 
 extern TForm2 *Form2;

@@ -1,21 +1,21 @@
 #pragma once
 
-class TQRPreviewWindow;
+class TQuickRep;
 
 namespace reporting {
 
-// Where TQuickRep::Preview() shows its window and waits for the user. The report owns no host;
-// one is lent to it with TQuickRep::setPreviewHost(), and tests lend their own so that no test
-// blocks on a window.
+// Where TQuickRep::Preview() sends the report to be built and shown. The report owns no host and
+// knows nothing of windows; one is lent to it with TQuickRep::setPreviewHost(). The usual host
+// (EventLoopPreviewHost) lives with the preview window in platform_reporting_widgets; tests lend
+// their own so that no test blocks on a window.
 class PreviewHost {
 public:
     virtual ~PreviewHost();
 
-    // Puts the new window on screen.
-    virtual void show(TQRPreviewWindow &window) = 0;
-    // Returns once the window is closed (it deletes itself on close; do not touch it after)
-    // or the application is ending. Events keep flowing meanwhile.
-    virtual void wait(TQRPreviewWindow &window) = 0;
+    // Builds the report's pages and shows them; returns once the user is done with them or the
+    // application is ending, keeping events flowing in the meantime. Raises what building
+    // raises.
+    virtual void preview(TQuickRep &report) = 0;
 };
 
 } // namespace reporting

@@ -1,9 +1,7 @@
 #include "TQuickRep.h"
 
-#include "EventLoopPreviewHost.h"
-#include "ReportBuilder.h"
-#include "TQRBand.h"
-#include "TQRPreviewWindow.h"
+#include "Exception.h"
+#include "PreviewHost.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -45,26 +43,11 @@ void TQuickRep::detachBand(TQRBand *band)
     m_bands.removeAll(band);
 }
 
-reporting::ReportDocument TQuickRep::build()
-{
-    return reporting::buildReport(*this);
-}
-
 void TQuickRep::Preview()
 {
-    // The pages are drawn now; the window keeps its own copy, so nothing done to the report
-    // while it is open (another preview included) changes what it shows.
-    reporting::ReportDocument document = build();
-    reporting::EventLoopPreviewHost standard;
-    reporting::PreviewHost &host = m_previewHost ? *m_previewHost : standard;
-
-    QPointer<TQRPreviewWindow> window = new TQRPreviewWindow(std::move(document));
-    host.show(*window);
-    if (window) {
-        host.wait(*window);
+    if (!m_previewHost) {
+        throw EComponentError(
+            QStringLiteral("%1: the report has no preview host to show its pages.").arg(objectName()));
     }
-    // Still there: the application is ending under the preview.
-    if (window) {
-        window->close();
-    }
+    m_previewHost->preview(*this);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Graphics.h"
-#include "ReportDocument.h"
 #include "TCollection.h"
 #include "TDataSet.h"
 #include "TQRFrame.h"
@@ -25,8 +24,9 @@ class PreviewHost;
 // A report template: paper, font, bands and their elements, owned by its window like any
 // component. Bands attach themselves through their Parent property; the report only lists them.
 //
-// Building turns the template into a ReportDocument (vector recordings of the pages) without any
-// window; Preview() builds and shows the pages in the preview window.
+// The template knows nothing of building or windows: reporting::buildReport() turns it into a
+// ReportDocument (vector recordings of the pages) without any window, and Preview() hands it to
+// the preview host that was lent to it.
 class TQuickRep : public QObject {
     Q_OBJECT
     Q_PROPERTY(TDataSet *DataSet READ dataSet WRITE setDataSet)
@@ -87,17 +87,13 @@ public:
     // The bands attached to this report, in the order they were attached. Not owned.
     const QList<TQRBand *> &bands() const { return m_bands; }
 
-    // Builds the pages now. Reads each element's data set at its current row; the detail loop
-    // moves the report's own data set. Raises what the data sets raise.
-    reporting::ReportDocument build();
-
-    // Builds the pages, shows them in a preview window (maximized, not modal) and returns when
-    // the user has closed that window or the application is ending, keeping events flowing in
-    // the meantime. A window left open because the application is ending is closed here.
+    // Hands the report to its preview host, which builds the pages and shows them (the usual
+    // host: a maximized window, not modal) and returns when the user has closed them or the
+    // application is ending. Raises EComponentError naming the report when no host was lent.
     Q_INVOKABLE void Preview();
 
-    // Where Preview() shows and waits; borrowed, nullptr for the default (a maximized window
-    // and a nested event loop).
+    // Where Preview() builds, shows and waits; borrowed. The window owning the report lends the
+    // usual one (EventLoopPreviewHost); nullptr leaves the report unable to preview.
     void setPreviewHost(reporting::PreviewHost *host) { m_previewHost = host; }
     reporting::PreviewHost *previewHost() const { return m_previewHost; }
 

@@ -2,7 +2,7 @@
 
 #include "Dialogs.h"
 #include "LayoutDatabase.h"
-#include "PreviewHost.h"
+#include "WindowPreviewHost.h"
 #include "ReportDocument.h"
 #include "TApplication.h"
 #include "TQRPreviewWindow.h"
@@ -39,7 +39,7 @@ public:
 };
 
 // Keeps what each preview showed and closes the window at once, as a user would.
-class RecordingPreviewHost : public reporting::PreviewHost {
+class RecordingPreviewHost : public reporting::WindowPreviewHost {
 public:
     void show(TQRPreviewWindow &window) override { documents.push_back(window.document()); }
     void wait(TQRPreviewWindow &window) override { window.close(); }

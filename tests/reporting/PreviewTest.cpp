@@ -3,7 +3,6 @@
 #include "EventLoopPreviewHost.h"
 #include "PageInspector.h"
 #include "PreviewCanvas.h"
-#include "PreviewHost.h"
 #include "TQRPreviewWindow.h"
 
 #include <QAction>
@@ -43,7 +42,7 @@ void deletePendingWindows()
 }
 
 // Shows the window the usual way and hands it to the test to answer, then waits as usual.
-class AnsweringHost : public reporting::PreviewHost {
+class AnsweringHost : public reporting::WindowPreviewHost {
 public:
     std::function<void(TQRPreviewWindow &)> whileOpen;
     bool wasMaximized = false;
@@ -114,7 +113,7 @@ TEST_F(PreviewTest, OpensMaximizedNotModalAndReturnsWhenClosed)
 
 TEST_F(PreviewTest, TheStandardHostWaitsUntilTheWindowIsClosed)
 {
-    fixture.report->setPreviewHost(nullptr);
+    fixture.report->setPreviewHost(&fixture.standardPreviews);
     bool closedByTimer = false;
     QTimer::singleShot(50, [&] {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -173,7 +172,7 @@ TEST_F(PreviewTest, ZoomAndPageNavigation)
     many.addText(u8("内容"), 0, 0, detail);
     many.report->setDataSet(many.table);
 
-    TQRPreviewWindow window(many.report->build());
+    TQRPreviewWindow window(reporting::buildReport(*many.report));
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.resize(800, 900);
     window.show();

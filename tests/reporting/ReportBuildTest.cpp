@@ -46,7 +46,7 @@ TEST_P(ElementOnPaper, StandsAtMarginPlusItsPixelOffset)
     fixture.report->setPixelsPerInch(c.ppi);
     fixture.addText(u8("内容"), c.left, c.top);
 
-    const reporting::ReportDocument document = fixture.report->build();
+    const reporting::ReportDocument document = reporting::buildReport(*fixture.report);
     ASSERT_EQ(document.pages.size(), 1);
     const PageInspector page(document.pages.first());
     const RecordedText *text = findText(page.texts(), u8("甲乙 text"));
@@ -100,7 +100,7 @@ TEST_P(FieldLookup, PrintsTheNamedFieldOfTheCurrentRow)
     if (!c.withDataSet) {
         element->setDataSet(nullptr);
     }
-    const PageInspector page(fixture.report->build().pages.value(0));
+    const PageInspector page(reporting::buildReport(*fixture.report).pages.value(0));
     if (c.expected.isEmpty()) {
         EXPECT_TRUE(page.texts().isEmpty()) << page.strings().join(u'|').toStdString();
     } else {
@@ -127,7 +127,7 @@ TEST(ReportBuild, ClosedDataSetPrintsNothingForItsElements)
     ReportFixture fixture;
     fixture.addText(u8("内容"), 10, 10);
     fixture.table->close();
-    EXPECT_TRUE(PageInspector(fixture.report->build().pages.value(0)).texts().isEmpty());
+    EXPECT_TRUE(PageInspector(reporting::buildReport(*fixture.report).pages.value(0)).texts().isEmpty());
 }
 
 // --- Printing without rows -------------------------------------------------------------------
@@ -139,12 +139,12 @@ TEST(ReportBuild, WithoutDataSetPrintIfEmptyPrintsTheTitleBandOnce)
     ASSERT_EQ(fixture.report->dataSet(), nullptr);
 
     fixture.report->setPrintIfEmpty(true);
-    const reporting::ReportDocument document = fixture.report->build();
+    const reporting::ReportDocument document = reporting::buildReport(*fixture.report);
     ASSERT_EQ(document.pages.size(), 1);
     EXPECT_EQ(PageInspector(document.pages.first()).strings(), QStringList{u8("内容")});
 
     fixture.report->setPrintIfEmpty(false);
-    EXPECT_TRUE(fixture.report->build().pages.isEmpty());
+    EXPECT_TRUE(reporting::buildReport(*fixture.report).pages.isEmpty());
 }
 
 TEST(ReportBuild, DetailBandPrintsOncePerRowOfTheReportsDataSet)
@@ -157,7 +157,7 @@ TEST(ReportBuild, DetailBandPrintsOncePerRowOfTheReportsDataSet)
     fixture.addText(u8("内容"), 0, 0, detail);
     fixture.report->setDataSet(fixture.table);
 
-    const PageInspector page(fixture.report->build().pages.value(0));
+    const PageInspector page(reporting::buildReport(*fixture.report).pages.value(0));
     EXPECT_EQ(page.strings(), (QStringList{u8("第一行"), u8("甲乙 text")}));
     // The second row's band lies one band height (20 px = 5.292 mm) under the first, both under
     // the 299 px title band.
@@ -182,7 +182,7 @@ TEST(ReportBuild, BandsThatDoNotFitGoOnTheNextPage)
     fixture.addText(QStringLiteral("com"), 0, 0, detail);
     fixture.report->setDataSet(fixture.table);
 
-    const reporting::ReportDocument document = fixture.report->build();
+    const reporting::ReportDocument document = reporting::buildReport(*fixture.report);
     ASSERT_EQ(document.pages.size(), 5);
     EXPECT_EQ(PageInspector(document.pages[0]).strings(), (QStringList{QStringLiteral("0"), QStringLiteral("1")}));
     EXPECT_EQ(PageInspector(document.pages[1]).strings(),
@@ -242,7 +242,7 @@ TEST(ReportPage, LandscapeTurnsThePrintedSheet)
 {
     ReportFixture fixture;
     fixture.report->page()->setOrientation(TQRPage::poLandscape);
-    const reporting::ReportDocument document = fixture.report->build();
+    const reporting::ReportDocument document = reporting::buildReport(*fixture.report);
     EXPECT_NEAR(document.paperMm.width(), 297, 0.01);
     EXPECT_NEAR(document.paperMm.height(), 210, 0.01);
     EXPECT_EQ(document.orientation, QPageLayout::Landscape);
@@ -259,7 +259,7 @@ TEST(ReportBuild, EveryOneOfManyElementsAppearsAtItsPlace)
     for (int i = 0; i < Count; ++i) {
         fixture.addText(i % 2 ? u8("内容") : QStringLiteral("com"), 10 + 15 * i, 5 + 20 * i);
     }
-    const PageInspector page(fixture.report->build().pages.value(0));
+    const PageInspector page(reporting::buildReport(*fixture.report).pages.value(0));
     ASSERT_EQ(page.texts().size(), Count);
     for (int i = 0; i < Count; ++i) {
         const RecordedText &text = page.texts()[i];
@@ -305,7 +305,7 @@ TEST(ReportBuild, ALongValuePrintsAsFarAsThePaperReaches)
         const QString &content = i == 0 ? start : value;
         ReportFixture fixture(rowsEndingWith(content));
         fixture.addText(u8("内容"), 300, 40);
-        const QPicture page = fixture.report->build().pages.value(0);
+        const QPicture page = reporting::buildReport(*fixture.report).pages.value(0);
         const QList<RecordedText> texts = PageInspector(page).texts();
         ASSERT_EQ(texts.size(), 1);
         EXPECT_TRUE(content.startsWith(texts[0].text));
@@ -320,7 +320,7 @@ TEST(ReportBuild, ALongValuePrintsAsFarAsThePaperReaches)
     boxed->setAutoSize(false);
     boxed->setWidth(200);
     boxed->setHeight(40);
-    const QList<RecordedText> lines = PageInspector(fixture.report->build().pages.value(0)).texts();
+    const QList<RecordedText> lines = PageInspector(reporting::buildReport(*fixture.report).pages.value(0)).texts();
     ASSERT_FALSE(lines.isEmpty());
     qsizetype characters = 0;
     double lowest = 0;
@@ -338,7 +338,7 @@ TEST(ReportBuild, ARecordingIgnoresLaterChangesToTheElements)
     ReportFixture fixture;
     TQRDBText *moved = fixture.addText(u8("内容"), 100, 100);
     TQRDBText *removed = fixture.addText(QStringLiteral("com"), 200, 50);
-    const reporting::ReportDocument before = fixture.report->build();
+    const reporting::ReportDocument before = reporting::buildReport(*fixture.report);
     const QList<RecordedText> textsBefore = reporting::recordedTexts(before.pages.first());
 
     moved->setLeft(300);
@@ -355,7 +355,7 @@ TEST(ReportBuild, ARecordingIgnoresLaterChangesToTheElements)
         EXPECT_EQ(textsAfter[i].font, textsBefore[i].font);
     }
     // A new build does show the change.
-    EXPECT_EQ(PageInspector(fixture.report->build().pages.first()).strings(), QStringList{u8("内容")});
+    EXPECT_EQ(PageInspector(reporting::buildReport(*fixture.report).pages.first()).strings(), QStringList{u8("内容")});
 }
 
 struct BackgroundCase {
@@ -376,7 +376,7 @@ TEST_P(ElementBackground, IsPaintedBehindTheTextUnlessTransparent)
     element->setTransparent(c.transparent);
     element->setColor(c.color);
 
-    const PageInspector page(fixture.report->build().pages.first());
+    const PageInspector page(reporting::buildReport(*fixture.report).pages.first());
     ASSERT_EQ(page.texts().size(), 1);
     const RecordedText &text = page.texts().first();
     QList<RecordedRect> behind;
@@ -417,7 +417,7 @@ TEST_P(ElementFrame, DrawsTheChosenEdgesOfThePrintedBox)
     element->frame()->setLines(c.top, c.bottom, c.left, c.right);
     element->frame()->setWidth(2);
 
-    const PageInspector page(fixture.report->build().pages.first());
+    const PageInspector page(reporting::buildReport(*fixture.report).pages.first());
     ASSERT_EQ(page.texts().size(), 1);
     const RecordedText &text = page.texts().first();
     ASSERT_EQ(page.lines().size(), c.expectedLines);
@@ -446,7 +446,7 @@ TEST(ReportBuild, ChineseTextIsDrawnInAFontThatHasItsGlyphs)
     ReportFixture fixture;
     fixture.addText(u8("内容"), 100, 100)->ownFont()->setSize(20);
     fixture.addText(u8("项目"), 100, 200);
-    const PageInspector page(fixture.report->build().pages.first());
+    const PageInspector page(reporting::buildReport(*fixture.report).pages.first());
     ASSERT_EQ(page.texts().size(), 2);
     for (const RecordedText &text : page.texts()) {
         const QRawFont raw = QRawFont::fromFont(text.font);
@@ -496,7 +496,7 @@ TEST(ReportElement, AutoSizeFitsTheFieldNameAsPrintedAndOneLine)
     element->ownFont()->setSize(10);
     EXPECT_FALSE(element->parentFont());
 
-    const PageInspector page(fixture.report->build().pages.first());
+    const PageInspector page(reporting::buildReport(*fixture.report).pages.first());
     const RecordedText *printed = findText(page.texts(), u8("项目"));
     ASSERT_NE(printed, nullptr) << page.strings().join(u'|').toStdString();
     EXPECT_NEAR(element->width(), printed->width * 96 / 25.4, 1.0);
@@ -540,7 +540,7 @@ TEST(ReportElement, MovesBetweenBandsAndLeavesItsBandWhenDestroyed)
     EXPECT_EQ(element->parent(), &fixture.window) << "the window still owns it";
 
     // Printed with the summary band, under the 299 px title band.
-    const PageInspector page(fixture.report->build().pages.first());
+    const PageInspector page(reporting::buildReport(*fixture.report).pages.first());
     ASSERT_EQ(page.texts().size(), 1);
     EXPECT_NEAR(page.texts().first().topLeft.y(), 10 + 299 * 25.4 / 96, Tolerance);
 
@@ -591,7 +591,7 @@ TEST(ReportElement, ABandKeepsTheOrderElementsCameInWhileOthersLeaveAndReturn)
     EXPECT_EQ(fixture.band->elements(), (QList<TQRDBText *>{made[2], made[3], late}));
     delete late;
     EXPECT_EQ(fixture.band->elements(), (QList<TQRDBText *>{made[2], made[3]}));
-    const PageInspector page(fixture.report->build().pages.first());
+    const PageInspector page(reporting::buildReport(*fixture.report).pages.first());
     EXPECT_EQ(page.texts().size(), 2);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "EventLoopPreviewHost.h"
 #include "LayoutDatabase.h"
 #include "PageInspector.h"
+#include "ReportBuilder.h"
 #include "TQRBand.h"
 #include "TQRDBText.h"
 #include "TQuickRep.h"
@@ -28,6 +30,7 @@ public:
     {
         report = new TQuickRep(&window);
         report->setPixelsPerInch(96);
+        report->setPreviewHost(&standardPreviews);
         band = new TQRBand(&window);
         band->setReport(report);
         band->setBandType(TQRBand::rbTitle);
@@ -61,6 +64,8 @@ public:
         return element;
     }
 
+    // The host a report window lends its report, as the program's does.
+    reporting::EventLoopPreviewHost standardPreviews;
     QObject window;
     testsupport::LayoutDatabase database;
     std::unique_ptr<db::Session> session;

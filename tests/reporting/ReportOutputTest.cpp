@@ -64,7 +64,7 @@ protected:
         fixture.addText(u8("项目"), 40, 64)->ownFont()->setSize(10);
         fixture.addText(u8("内容"), 100, 100);
         fixture.addText(QStringLiteral("com"), 100, 200);
-        document = fixture.report->build();
+        document = reporting::buildReport(*fixture.report);
         ASSERT_EQ(document.pages.size(), 1);
     }
 
@@ -138,7 +138,7 @@ TEST(ReportOutput, PrinterTakesCopiesRangeAndCustomSizes)
     fixture.report->printerSettings()->setDuplex(true);
     fixture.report->printerSettings()->setFirstPage(1);
     fixture.report->printerSettings()->setLastPage(4);
-    const reporting::ReportDocument document = fixture.report->build();
+    const reporting::ReportDocument document = reporting::buildReport(*fixture.report);
 
     QPrinter printer;
     printer.setOutputFormat(QPrinter::PdfFormat);

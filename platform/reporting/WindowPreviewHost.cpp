@@ -1,0 +1,26 @@
+#include "WindowPreviewHost.h"
+
+#include "ReportBuilder.h"
+#include "TQRPreviewWindow.h"
+
+#include <QPointer>
+
+namespace reporting {
+
+void WindowPreviewHost::preview(TQuickRep &report)
+{
+    // The pages are drawn now; the window keeps its own copy, so nothing done to the report
+    // while it is open (another preview included) changes what it shows.
+    ReportDocument document = buildReport(report);
+    QPointer<TQRPreviewWindow> window = new TQRPreviewWindow(std::move(document));
+    show(*window);
+    if (window) {
+        wait(*window);
+    }
+    // Still there: the application is ending under the preview.
+    if (window) {
+        window->close();
+    }
+}
+
+} // namespace reporting
