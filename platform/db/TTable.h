@@ -8,6 +8,8 @@
 namespace db {
 class Session;
 class Connection;
+struct Column;
+struct TableLayout;
 }
 
 // A stored field definition (kept with a window's description).
@@ -116,8 +118,13 @@ private:
     TOwnedCollection<TFieldDef> m_fieldDefs;
     TOwnedCollection<TIndexDef> m_indexDefs;
     std::unique_ptr<db::Connection> m_connection;
-    // Per open table: the column of each field in the field list, and prepared statements.
-    struct Cursor;
-    std::unique_ptr<Cursor> m_cursor;
-    static void prepareStatements(db::Connection &connection, Cursor &cursor);
+    // The steps of opening that are the table's own, whichever database holds it; the file's
+    // own steps (probe, schema, settings, statements) are in SqliteTable_p.h.
+    void checkOpenArguments() const;
+    void matchFieldsToColumns(const QList<db::Column> &columns, db::TableLayout &layout);
+
+    // Per open table: where it is, the column of each field in the field list, and prepared
+    // statements.
+    struct OpenTable;
+    std::unique_ptr<OpenTable> m_open;
 };

@@ -1,0 +1,263 @@
+#include "SqliteTable_p.h"
+
+#include "AliasConfig.h"
+#include "Connection.h"
+#include "EDatabaseError.h"
+#include "SqliteError.h"
+#include "Statement.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+namespace db::sqlite {
+
+QString quoted(const QString &identifier)
+{
+    QString doubled = identifier;
+    doubled.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + doubled + QLatin1Char('"');
+}
+
+// The field kind of a declared type, by the rules SQLite itself uses to give a column its
+// affinity (any case, the first rule that matches): a type containing INT holds integers; one
+// containing CHAR, CLOB or TEXT holds text, with the size in parentheses a limit on CHAR types
+// only (VARCHAR(50)); BOOL and BOOLEAN, which SQLite stores as numbers, are booleans. Anything
+// else (REAL, NUMERIC, DATE, BLOB, no type) has no kind here.
+DeclaredKind declaredKind(const QString &declared)
+{
+    const QString type = declared.simplified().toUpper();
+    if (type.contains(QStringLiteral("INT"))) {
+        return {FieldKind::Integer, 0};
+    }
+    if (type.contains(QStringLiteral("CHAR"))) {
+        static const QRegularExpression limit(QStringLiteral("\\(\\s*([0-9]{1,9})\\s*[,)]"));
+        const QRegularExpressionMatch size = limit.match(type);
+        return {FieldKind::String, size.hasMatch() ? size.captured(1).toInt() : 0};
+    }
+    if (type.contains(QStringLiteral("CLOB")) || type.contains(QStringLiteral("TEXT"))) {
+        return {FieldKind::String, 0};
+    }
+    if (type == QStringLiteral("BOOL") || type == QStringLiteral("BOOLEAN")) {
+        return {FieldKind::Boolean, 0};
+    }
+    return {};
+}
+
+std::unique_ptr<Connection> probeDatabaseFile(const AliasEntry &entry, const QString &owner, const QString &where)
+{
+    const QFileInfo info(entry.path);
+    if (!info.exists()) {
+        throw EDatabaseError(QStringLiteral("%1: %2 does not exist").arg(owner, where));
+    }
+    if (info.isDir()) {
+        throw EDatabaseError(QStringLiteral("%1: %2 is a directory, not a database").arg(owner, where));
+    }
+
+    std::unique_ptr<Connection> connection;
+    // Read before anything could write: a file that is not a database must stay as it was.
+    const auto verify = [&](Connection::Mode mode) {
+        connection = std::make_unique<Connection>(entry.path, mode);
+        connection->exec(QStringLiteral("PRAGMA busy_timeout=5000"));
+        try {
+            connection->queryText(QStringLiteral("SELECT 1 FROM sqlite_schema LIMIT 1"));
+        } catch (const SqliteError &error) {
+            if (error.primaryCode() == SQLITE_NOTADB) {
+                throw EDatabaseError(QStringLiteral("%1: %2 is not a database").arg(owner, where));
+            }
+            throw;
+        }
+    };
+    try {
+        verify(Connection::Mode::Existing);
+    } catch (const SqliteError &error) {
+        // A write-protected file in WAL mode, in a folder where SQLite cannot make its
+        // shared-memory file, can still be browsed without locks.
+        const bool writeProtected = !info.isWritable() || !QFileInfo(info.absolutePath()).isWritable();
+        if (!writeProtected
+            || (error.primaryCode() != SQLITE_READONLY && error.primaryCode() != SQLITE_CANTOPEN)) {
+            throw;
+        }
+        connection.reset();
+        verify(Connection::Mode::Immutable);
+    }
+    return connection;
+}
+
+TableSchema readSchema(Connection &connection, const QString &tableName, const QString &owner,
+                       const QString &where)
+{
+    TableSchema schema;
+    {
+        Statement object(connection, QStringLiteral("SELECT name, type FROM sqlite_schema "
+                                                        "WHERE type IN ('table', 'view') AND name = ? COLLATE NOCASE"));
+        object.bind(1, tableName);
+        if (!object.step()) {
+            throw EDatabaseError(QStringLiteral("%1: table '%2' does not exist in %3").arg(owner, tableName, where));
+        }
+        schema.table = object.columnText(0);
+        if (object.columnText(1) == QStringLiteral("view")) {
+            throw EDatabaseError(QStringLiteral("%1: '%2' in %3 is a view; this program edits a table")
+                                     .arg(owner, schema.table, where));
+        }
+    }
+    bool withoutRowid = false;
+    {
+        Statement list(connection, QStringLiteral("SELECT wr FROM pragma_table_list "
+                                                      "WHERE schema = 'main' AND name = ?"));
+        list.bind(1, schema.table);
+        withoutRowid = list.step() && list.columnInt64(0) != 0;
+    }
+
+    // Hidden 1 marks a virtual table's hidden column; 2 and 3 generated columns.
+    Statement info(connection, QStringLiteral("SELECT name, type, \"notnull\", pk, hidden "
+                                                  "FROM pragma_table_xinfo(?)"));
+    info.bind(1, schema.table);
+    QList<int> keyColumns;
+    while (info.step()) {
+        const qint64 hidden = info.columnInt64(4);
+        if (hidden == 1) {
+            continue;
+        }
+        Column column;
+        column.name = info.columnText(0);
+        column.type = info.columnText(1);
+        const DeclaredKind declared = declaredKind(column.type);
+        column.kind = declared.kind;
+        column.size = declared.size;
+        column.notNull = info.columnInt64(2) != 0;
+        column.generated = hidden != 0;
+        if (info.columnInt64(3) > 0) {
+            keyColumns.append(int(schema.columns.size()));
+        }
+        schema.columns.append(column);
+    }
+
+    // A single integer primary key is the row's ID, numbered on insert. In a table with row IDs
+    // a column declared exactly INTEGER is the row ID itself, which the database numbers.
+    Column *key = nullptr;
+    if (keyColumns.size() == 1 && schema.columns[keyColumns.first()].kind == FieldKind::Integer) {
+        key = &schema.columns[keyColumns.first()];
+        key->kind = FieldKind::AutoInc;
+    }
+    if (withoutRowid) {
+        if (!key) {
+            throw EDatabaseError(QStringLiteral("%1: table '%2' in %3 has no row IDs and no single integer primary "
+                                                "key, so this program cannot tell its rows apart")
+                                     .arg(owner, schema.table, where));
+        }
+        schema.key = quoted(key->name);
+        schema.assignedKey = key->name;
+    } else {
+        schema.key = QStringLiteral("rowid");
+        if (key && key->type.simplified().compare(QStringLiteral("INTEGER"), Qt::CaseInsensitive) != 0) {
+            schema.assignedKey = key->name;
+        }
+    }
+    return schema;
+}
+
+void applyConnectionSettings(Connection &connection)
+{
+    // The journal mode stays as the file has it: it is stored in the file, other programs
+    // rely on it (WAL does not work on a network share), and opening for a look must not
+    // write. With a rollback journal another program's commit waits for every reader's
+    // shared lock to go; no statement here stays stepped between two calls (each read is
+    // reset on the way out), so between user actions this connection holds no lock at all.
+    // Synchronous, like the busy timeout set by the probe, is this connection's own: a post is
+    // on disk when it returns.
+    connection.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+}
+
+Statements::Statements() = default;
+Statements::Statements(Statements &&) noexcept = default;
+Statements &Statements::operator=(Statements &&) noexcept = default;
+Statements::~Statements() = default;
+
+Statements prepareStatements(Connection &connection, const TableLayout &layout)
+{
+    Statements statements;
+    const QString table = quoted(layout.table);
+    const QString &key = layout.key;
+    QStringList selected{key};
+    for (const QString &column : std::as_const(layout.columns)) {
+        selected.append(quoted(column));
+    }
+    const QString select = QStringLiteral("SELECT %1 FROM %2 ").arg(selected.join(QStringLiteral(", ")), table);
+    // {key} in a clause stands for what finds a row.
+    auto prepare = [&](const QString &clause) {
+        return std::make_unique<Statement>(connection, select + QString(clause).replace(QStringLiteral("{key}"), key));
+    };
+    statements.first = prepare(QStringLiteral("ORDER BY {key} LIMIT 1"));
+    statements.last = prepare(QStringLiteral("ORDER BY {key} DESC LIMIT 1"));
+    statements.after = prepare(QStringLiteral("WHERE {key} > ? ORDER BY {key} LIMIT 1"));
+    statements.before = prepare(QStringLiteral("WHERE {key} < ? ORDER BY {key} DESC LIMIT 1"));
+    statements.read = prepare(QStringLiteral("WHERE {key} = ?"));
+    statements.rowsFirst = prepare(QStringLiteral("ORDER BY {key} LIMIT ?"));
+    statements.rowsLast = prepare(QStringLiteral("ORDER BY {key} DESC LIMIT ?"));
+    statements.rowsAfter = prepare(QStringLiteral("WHERE {key} > ? ORDER BY {key} LIMIT ?"));
+    statements.rowsBefore = prepare(QStringLiteral("WHERE {key} < ? ORDER BY {key} DESC LIMIT ?"));
+    // Two subqueries: SQLite answers a lone min() or max() from the b-tree's ends, but
+    // min() and max() in one select scan the table.
+    statements.bounds = std::make_unique<Statement>(
+        connection, QStringLiteral("SELECT (SELECT min(") + key + QStringLiteral(") FROM ") + table
+                        + QStringLiteral("), (SELECT max(") + key + QStringLiteral(") FROM ") + table + QStringLiteral(")"));
+    statements.seek = prepare(QStringLiteral("WHERE {key} >= ? ORDER BY {key} LIMIT 1"));
+
+    // The row must still hold what was read, compared in the form it was read in: a value
+    // stored in another type (2 in a boolean, 1.5 in an integer) reads back converted, and
+    // comparing the raw value would refuse every post on that row as changed by another user.
+    // Columns of no kind are never written, so a change to them does not matter here.
+    QStringList matches{key + QStringLiteral(" = ?")};
+    for (int i : std::as_const(layout.compared)) {
+        const QString column = quoted(layout.columns.at(i));
+        switch (layout.kinds.at(i)) {
+        case FieldKind::String:
+            matches.append(QStringLiteral("CAST(%1 AS TEXT) IS ?").arg(column));
+            break;
+        case FieldKind::Integer:
+        case FieldKind::AutoInc:
+            matches.append(QStringLiteral("CAST(%1 AS INTEGER) IS ?").arg(column));
+            break;
+        case FieldKind::Boolean:
+            matches.append(QStringLiteral("(%1 <> 0) IS ?").arg(column));
+            break;
+        case FieldKind::Other:
+            break;
+        }
+    }
+    const QString original = matches.join(QStringLiteral(" AND "));
+    QStringList written, placeholders, assignments;
+    if (!layout.assignedKey.isEmpty()) {
+        // Numbered as the database numbers row IDs: one past the largest.
+        written.append(quoted(layout.assignedKey));
+        placeholders.append(QStringLiteral("(SELECT coalesce(max(") + quoted(layout.assignedKey)
+                            + QStringLiteral("), 0) + 1 FROM ") + table + QStringLiteral(")"));
+    }
+    for (int index : std::as_const(layout.writable)) {
+        written.append(quoted(layout.columns.at(index)));
+        placeholders.append(QStringLiteral("?"));
+        assignments.append(quoted(layout.columns.at(index)) + QStringLiteral(" = ?"));
+    }
+    const QString returning = QStringLiteral(" RETURNING ") + key;
+    if (written.isEmpty()) {
+        statements.insert = std::make_unique<Statement>(
+            connection, QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table) + returning);
+    } else {
+        statements.insert = std::make_unique<Statement>(
+            connection, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(table, written.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")))
+                            + returning);
+    }
+    if (assignments.isEmpty()) {
+        assignments.append(key + QStringLiteral(" = ") + key);
+    }
+    statements.update = std::make_unique<Statement>(
+        connection, QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, assignments.join(QStringLiteral(", ")), original));
+    statements.remove = std::make_unique<Statement>(
+        connection, QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, original));
+    return statements;
+}
+
+} // namespace db::sqlite

@@ -1,0 +1,98 @@
+#pragma once
+
+// Internal to platform_db, not for programs: how TTable opens and reads a table in a SQLite
+// file. Each function is one step of opening; a driver for another database server supplies
+// the same steps (probe, schema with its type mapping, connection settings, statements) and
+// leaves the argument checks and the persistent-field match in TTable as they are.
+
+#include "TDataSet.h" // FieldKind; TField.h needs the data set complete
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace db {
+
+class Connection;
+class Statement;
+struct AliasEntry;
+
+// One column of the table as this program understands it.
+struct Column {
+    QString name;
+    QString type;                     // as declared
+    std::optional<FieldKind> kind;    // none: a type the program has no field kind for
+    int size = 0;                     // characters of a string column; 0: no limit
+    bool notNull = false;
+    bool generated = false;           // computed by the database, never written
+
+    // Columns the program shows but never writes.
+    bool readOnly() const { return generated || !kind || *kind == FieldKind::AutoInc; }
+};
+
+// What opening found out about the table.
+struct TableSchema {
+    QString table;        // the name as stored
+    QString key;          // what finds a row: rowid, or the quoted key column
+    QString assignedKey;  // the key column an insert numbers itself; empty: the database does
+    QList<Column> columns;
+};
+
+// The table as the field list sees it, once the fields are matched to their columns: what the
+// reads and posts are built from.
+struct TableLayout {
+    QString table;              // the name as stored in the schema
+    // What finds a row: the rowid, or the integer primary key of a table without row IDs. When
+    // the key column is not the rowid itself, an insert gives it the next number.
+    QString key = QStringLiteral("rowid");
+    QString assignedKey;        // the key column an insert numbers; empty: the database does
+    QStringList columns;        // the column of each field, in field order
+    QList<FieldKind> kinds;     // the kind of each field
+    QList<int> writable;        // indexes of the fields a post writes
+    QList<int> compared;        // indexes of the fields a post finds unchanged (all of a kind)
+};
+
+namespace sqlite {
+
+// An identifier in double quotes, inner quotes doubled.
+QString quoted(const QString &identifier);
+
+// The field kind of a declared type, and the size limit of a CHAR type.
+struct DeclaredKind {
+    std::optional<FieldKind> kind;
+    int size = 0;
+};
+DeclaredKind declaredKind(const QString &declared);
+
+// Opens the alias's existing file and makes sure it is a database before anything could write
+// to it. Refuses, naming `owner` and `where`, a missing file, a directory and a file that is not
+// a database. Raises SqliteError for other failures.
+std::unique_ptr<Connection> probeDatabaseFile(const AliasEntry &entry, const QString &owner, const QString &where);
+
+// Reads the table's columns and how its rows are found. Refuses, naming the table, a name that
+// is missing or a view, and a table without row IDs that has no integer key to use instead.
+TableSchema readSchema(Connection &connection, const QString &tableName, const QString &owner, const QString &where);
+
+// This connection's own settings for an open table; the file's settings stay as they are.
+void applyConnectionSettings(Connection &connection);
+
+// Every statement an open table runs, prepared once on its connection. Destroy before the
+// connection.
+struct Statements {
+    std::unique_ptr<Statement> first, last, after, before, read;
+    std::unique_ptr<Statement> rowsFirst, rowsLast, rowsAfter, rowsBefore;
+    std::unique_ptr<Statement> bounds, seek;
+    std::unique_ptr<Statement> insert, update, remove;
+
+    Statements();
+    Statements(Statements &&) noexcept;
+    Statements &operator=(Statements &&) noexcept;
+    ~Statements();
+};
+Statements prepareStatements(Connection &connection, const TableLayout &layout);
+
+} // namespace sqlite
+} // namespace db
