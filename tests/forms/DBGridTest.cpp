@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -377,7 +378,9 @@ TEST_F(DBGridTest, ScreenshotOfTheGridAndNavigator)
     const QImage image = form->grab().toImage();
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), form->size() * image.devicePixelRatio());
-    const QString path = QStringLiteral("/tmp/reportpad-forms-grid.png");
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid()) << folder.errorString().toStdString();
+    const QString path = folder.filePath(QStringLiteral("grid.png"));
     EXPECT_TRUE(image.save(path)) << path.toStdString();
 }
 
