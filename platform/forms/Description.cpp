@@ -1,5 +1,7 @@
 #include "Description.h"
 
+#include "DescriptionParser_p.h"
+
 #include "StandardClasses.h"
 #include "TCollection.h"
 #include "TNotifyEvent.h"

@@ -1,4 +1,4 @@
-#include "Description.h"
+#include "DescriptionParser_p.h"
 
 #include <QStringDecoder>
 

@@ -1,4 +1,5 @@
 #include "Description.h"
+#include "DescriptionParser_p.h"
 #include "TCollection.h"
 #include "TNotifyEvent.h"
 
