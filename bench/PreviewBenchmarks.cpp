@@ -5,7 +5,7 @@
 #include "MemoryProbe.h"
 #include "PageInspector.h"
 #include "ProgramHarness.h"
-#include "ReportFonts.h"
+#include "ReportFonts_p.h"
 #include "ReportGeometry.h"
 #include "Unit2.h"
 

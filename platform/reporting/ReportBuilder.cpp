@@ -1,6 +1,7 @@
 #include "ReportBuilder.h"
+#include "ReportBuilder_p.h"
 
-#include "ReportFonts.h"
+#include "ReportFonts_p.h"
 #include "ReportGeometry.h"
 #include "TQRBand.h"
 #include "TQRDBText.h"

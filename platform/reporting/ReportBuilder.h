@@ -1,22 +1,14 @@
 #pragma once
 
 #include "ReportDocument.h"
-#include "TextMeasureCache.h"
 
-#include <QColor>
-#include <QPointF>
-#include <QString>
-
-#include <optional>
-
-class QPainter;
 class TQuickRep;
-class TQRBand;
-class TQRDBText;
 
 namespace reporting {
 
-// Builds the report's pages into vector recordings (see TQuickRep::build()).
+// Builds the report's pages into vector recordings, without any window. Reads each element's
+// data set at its current row; the detail loop moves the report's own data set. Raises what the
+// data sets raise.
 //
 // Order on the paper: the title bands, column headers, a detail band per row of the report's
 // data set, then the summary; page headers start every page (the first only with the
@@ -24,34 +16,5 @@ namespace reporting {
 // that does not fit, or asks for a new page, starts the next page. Without rows the report
 // prints once with PrintIfEmpty and not at all without it.
 ReportDocument buildReport(TQuickRep &report);
-
-// What drawing keeps from one element to the next while one painter records: the texts
-// measured so far, and the font and pen the painter holds, so each is set (and recorded) only
-// when it changes. Start a new one, or call painterReset(), whenever the painter begins again.
-struct DrawContext {
-    TextMeasureCache measures;
-    quint64 fontId = 0;
-    // The pen's colour; an invalid colour for no pen; nothing while unknown.
-    std::optional<QColor> pen;
-    std::optional<QColor> brush;
-
-    void painterReset()
-    {
-        fontId = 0;
-        pen.reset();
-        brush.reset();
-    }
-};
-
-// Draws a band and its elements with the band's top-left corner at `corner` (tenths of a
-// millimetre from the sheet's corner) onto a painter working in paper units.
-void drawBand(QPainter &painter, const TQRBand &band, const QPointF &corner, double bandWidth, DrawContext &context);
-
-// Draws one element of a band whose corner is at `corner` (tenths).
-void drawElement(QPainter &painter, const TQRDBText &element, const QPointF &corner, double bandWidth,
-                 DrawContext &context);
-// The same with the text it prints already read.
-void drawElement(QPainter &painter, const TQRDBText &element, const QString &text, const QPointF &corner,
-                 double bandWidth, DrawContext &context);
 
 } // namespace reporting

@@ -1,4 +1,4 @@
-#include "ReportFonts.h"
+#include "ReportFonts_p.h"
 
 #include <QFontMetricsF>
 #include <QRawFont>

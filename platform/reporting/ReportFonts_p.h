@@ -1,5 +1,7 @@
 #pragma once
 
+// Internal to the report engine, not for programs.
+
 #include "Graphics.h"
 
 #include <QColor>

@@ -1,7 +1,8 @@
 #include "TQRDBText.h"
 
-#include "ReportFonts.h"
+#include "ReportFonts_p.h"
 #include "ReportGeometry.h"
+#include "TextMeasureCache_p.h"
 #include "TField.h"
 
 TQRDBText::TQRDBText(QObject *owner) : QObject(owner)

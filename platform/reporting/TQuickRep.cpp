@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "PreviewHost.h"
+#include "TextMeasureCache_p.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -12,7 +13,8 @@ TQuickRep::TQuickRep(QObject *owner)
       m_frame(new TQRFrame(this)),
       m_functions(new TOwnedCollection<TQRFunction>(this)),
       m_page(new TQRPage(this)),
-      m_printerSettings(new TQRPrinterSettings(this))
+      m_printerSettings(new TQRPrinterSettings(this)),
+      m_textMeasures(std::make_unique<reporting::TextMeasureCache>())
 {
     m_font->setName(QStringLiteral("Arial"));
     m_font->setHeight(-13);

@@ -7,7 +7,6 @@
 #include "TQRFunction.h"
 #include "TQRPage.h"
 #include "TQRPrinterSettings.h"
-#include "TextMeasureCache.h"
 
 #include <QList>
 #include <QObject>
@@ -19,6 +18,7 @@ class TQRBand;
 
 namespace reporting {
 class PreviewHost;
+class TextMeasureCache;
 }
 
 // A report template: paper, font, bands and their elements, owned by its window like any
@@ -99,7 +99,8 @@ public:
 
     // Field names measured in a font for auto size, shared by the report's elements: a preview
     // places many elements showing the same few field names.
-    reporting::TextMeasureCache &textMeasures() const { return m_textMeasures; }
+    // Internal to the report engine (TextMeasureCache_p.h).
+    reporting::TextMeasureCache &textMeasures() const { return *m_textMeasures; }
 
 private:
     friend class TQRBand;
@@ -125,7 +126,7 @@ private:
     double m_pixelsPerInch = 0;
     QList<TQRBand *> m_bands;
     reporting::PreviewHost *m_previewHost = nullptr;
-    mutable reporting::TextMeasureCache m_textMeasures;
+    std::unique_ptr<reporting::TextMeasureCache> m_textMeasures;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(TQuickRep::Options)

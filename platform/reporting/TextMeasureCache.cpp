@@ -1,6 +1,6 @@
-#include "TextMeasureCache.h"
+#include "TextMeasureCache_p.h"
 
-#include "ReportFonts.h"
+#include "ReportFonts_p.h"
 
 #include <QFontMetricsF>
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// Internal to the report engine, not for programs: reports share one through
+// TQuickRep::textMeasures().
+
 #include "Graphics.h"
 
 #include <QFont>

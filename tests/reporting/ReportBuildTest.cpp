@@ -1,7 +1,7 @@
 #include "ReportFixture.h"
 
 #include "PageInspector.h"
-#include "ReportFonts.h"
+#include "ReportFonts_p.h"
 
 #include <QImage>
 #include <QMetaProperty>

@@ -1,6 +1,6 @@
-#include "ReportFonts.h"
+#include "ReportFonts_p.h"
 #include "ReportGeometry.h"
-#include "TextMeasureCache.h"
+#include "TextMeasureCache_p.h"
 
 #include <QFontMetricsF>
 #include <QVariant>
