@@ -11,6 +11,8 @@
 
 #include <sqlite3.h>
 
+#include <limits>
+
 namespace db::sqlite {
 
 QString quoted(const QString &identifier)
@@ -258,6 +260,80 @@ Statements prepareStatements(Connection &connection, const TableLayout &layout)
     statements.remove = std::make_unique<Statement>(
         connection, QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, original));
     return statements;
+}
+
+RowData readRow(const Statement &statement, const QList<FieldKind> &kinds)
+{
+    RowData row;
+    row.key = statement.columnInt64(0);
+    row.values.reserve(kinds.size());
+    for (int i = 0; i < kinds.size(); ++i) {
+        const int column = i + 1;
+        if (statement.isNull(column)) {
+            row.values.append(QVariant());
+            continue;
+        }
+        switch (kinds.at(i)) {
+        case FieldKind::String:
+            row.values.append(statement.columnText(column));
+            break;
+        case FieldKind::Integer:
+        case FieldKind::AutoInc: {
+            const qint64 number = statement.columnInt64(column);
+            if (number >= std::numeric_limits<qint32>::min() && number <= std::numeric_limits<qint32>::max()) {
+                row.values.append(int(number));
+            } else {
+                row.values.append(qlonglong(number));
+            }
+            break;
+        }
+        case FieldKind::Boolean:
+            row.values.append(statement.columnInt64(column) != 0);
+            break;
+        case FieldKind::Other: {
+            // Shown, never written back: a number in the text SQLite gives it, a blob by size.
+            const QVariant stored = statement.column(column);
+            if (stored.typeId() == QMetaType::QByteArray) {
+                const qsizetype bytes = stored.toByteArray().size();
+                row.values.append(bytes == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(bytes));
+            } else {
+                row.values.append(statement.columnText(column));
+            }
+            break;
+        }
+        }
+    }
+    return row;
+}
+
+std::optional<RowData> readOne(Statement &statement, const QList<FieldKind> &kinds, const QVariantList &binds)
+{
+    StatementReset reset(statement);
+    statement.bindAll(binds);
+    if (!statement.step()) {
+        return std::nullopt;
+    }
+    return readRow(statement, kinds);
+}
+
+std::vector<RowData> readMany(Statement &statement, const QList<FieldKind> &kinds, const QVariantList &binds)
+{
+    StatementReset reset(statement);
+    statement.bindAll(binds);
+    std::vector<RowData> rows;
+    while (statement.step()) {
+        rows.push_back(readRow(statement, kinds));
+    }
+    return rows;
+}
+
+std::optional<Bounds> readBounds(Statement &statement)
+{
+    StatementReset reset(statement);
+    if (!statement.step() || statement.isNull(0)) {
+        return std::nullopt;
+    }
+    return Bounds{statement.columnInt64(0), statement.columnInt64(1)};
 }
 
 } // namespace db::sqlite

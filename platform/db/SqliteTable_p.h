@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace db {
 
@@ -93,6 +94,21 @@ struct Statements {
     ~Statements();
 };
 Statements prepareStatements(Connection &connection, const TableLayout &layout);
+
+// The row a read statement stands on: its key, then each field's value in the form its kind
+// reads (an integer as int when it fits, a boolean as bool, a column of no kind as text).
+RowData readRow(const Statement &statement, const QList<FieldKind> &kinds);
+// Runs a read statement with `binds` for one row (none: nothing there) or for every row it
+// gives. Each leaves the statement reset, holding no lock.
+std::optional<RowData> readOne(Statement &statement, const QList<FieldKind> &kinds, const QVariantList &binds);
+std::vector<RowData> readMany(Statement &statement, const QList<FieldKind> &kinds, const QVariantList &binds);
+
+// The smallest and largest key, for positions on the scroll bar; nothing in an empty table.
+struct Bounds {
+    qint64 min = 0;
+    qint64 max = 0;
+};
+std::optional<Bounds> readBounds(Statement &statement);
 
 } // namespace sqlite
 } // namespace db

@@ -10,7 +10,6 @@
 #include "Transaction.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -248,71 +247,6 @@ void TTable::doClose()
 
 namespace {
 
-RowData readRow(const db::Statement &statement, const QList<FieldKind> &kinds)
-{
-    RowData row;
-    row.key = statement.columnInt64(0);
-    row.values.reserve(kinds.size());
-    for (int i = 0; i < kinds.size(); ++i) {
-        const int column = i + 1;
-        if (statement.isNull(column)) {
-            row.values.append(QVariant());
-            continue;
-        }
-        switch (kinds.at(i)) {
-        case FieldKind::String:
-            row.values.append(statement.columnText(column));
-            break;
-        case FieldKind::Integer:
-        case FieldKind::AutoInc: {
-            const qint64 number = statement.columnInt64(column);
-            if (number >= std::numeric_limits<qint32>::min() && number <= std::numeric_limits<qint32>::max()) {
-                row.values.append(int(number));
-            } else {
-                row.values.append(qlonglong(number));
-            }
-            break;
-        }
-        case FieldKind::Boolean:
-            row.values.append(statement.columnInt64(column) != 0);
-            break;
-        case FieldKind::Other: {
-            // Shown, never written back: a number in the text SQLite gives it, a blob by size.
-            const QVariant stored = statement.column(column);
-            if (stored.typeId() == QMetaType::QByteArray) {
-                const qsizetype bytes = stored.toByteArray().size();
-                row.values.append(bytes == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(bytes));
-            } else {
-                row.values.append(statement.columnText(column));
-            }
-            break;
-        }
-        }
-    }
-    return row;
-}
-
-std::optional<RowData> readOne(db::Statement &statement, const QList<FieldKind> &kinds, const QVariantList &binds)
-{
-    db::StatementReset reset(statement);
-    statement.bindAll(binds);
-    if (!statement.step()) {
-        return std::nullopt;
-    }
-    return readRow(statement, kinds);
-}
-
-std::vector<RowData> readMany(db::Statement &statement, const QList<FieldKind> &kinds, const QVariantList &binds)
-{
-    db::StatementReset reset(statement);
-    statement.bindAll(binds);
-    std::vector<RowData> rows;
-    while (statement.step()) {
-        rows.push_back(readRow(statement, kinds));
-    }
-    return rows;
-}
-
 // The values of the given fields, in the form they are bound in.
 QVariantList valuesAt(const QList<QVariant> &values, const QList<int> &indexes)
 {
@@ -327,64 +261,46 @@ QVariantList valuesAt(const QList<QVariant> &values, const QList<int> &indexes)
 
 std::optional<RowData> TTable::doFirst() const
 {
-    return readOne(*m_open->statements.first, m_open->layout.kinds, {});
+    return db::sqlite::readOne(*m_open->statements.first, m_open->layout.kinds, {});
 }
 
 std::optional<RowData> TTable::doLast() const
 {
-    return readOne(*m_open->statements.last, m_open->layout.kinds, {});
+    return db::sqlite::readOne(*m_open->statements.last, m_open->layout.kinds, {});
 }
 
 std::optional<RowData> TTable::doAfter(qint64 key) const
 {
-    return readOne(*m_open->statements.after, m_open->layout.kinds, {key});
+    return db::sqlite::readOne(*m_open->statements.after, m_open->layout.kinds, {key});
 }
 
 std::optional<RowData> TTable::doBefore(qint64 key) const
 {
-    return readOne(*m_open->statements.before, m_open->layout.kinds, {key});
+    return db::sqlite::readOne(*m_open->statements.before, m_open->layout.kinds, {key});
 }
 
 std::optional<RowData> TTable::doRead(qint64 key) const
 {
-    return readOne(*m_open->statements.read, m_open->layout.kinds, {key});
+    return db::sqlite::readOne(*m_open->statements.read, m_open->layout.kinds, {key});
 }
 
 std::vector<RowData> TTable::doRows(std::optional<qint64> from, int count, bool forward) const
 {
     std::vector<RowData> rows;
     if (forward) {
-        rows = from ? readMany(*m_open->statements.rowsAfter, m_open->layout.kinds, {*from, count})
-                    : readMany(*m_open->statements.rowsFirst, m_open->layout.kinds, {count});
+        rows = from ? db::sqlite::readMany(*m_open->statements.rowsAfter, m_open->layout.kinds, {*from, count})
+                    : db::sqlite::readMany(*m_open->statements.rowsFirst, m_open->layout.kinds, {count});
     } else {
-        rows = from ? readMany(*m_open->statements.rowsBefore, m_open->layout.kinds, {*from, count})
-                    : readMany(*m_open->statements.rowsLast, m_open->layout.kinds, {count});
+        rows = from ? db::sqlite::readMany(*m_open->statements.rowsBefore, m_open->layout.kinds, {*from, count})
+                    : db::sqlite::readMany(*m_open->statements.rowsLast, m_open->layout.kinds, {count});
         std::reverse(rows.begin(), rows.end());
     }
     return rows;
 }
 
-namespace {
-
-struct Bounds {
-    qint64 min = 0;
-    qint64 max = 0;
-};
-
-std::optional<Bounds> readBounds(db::Statement &statement)
-{
-    db::StatementReset reset(statement);
-    if (!statement.step() || statement.isNull(0)) {
-        return std::nullopt;
-    }
-    return Bounds{statement.columnInt64(0), statement.columnInt64(1)};
-}
-
-} // namespace
-
 double TTable::doPosition(qint64 key) const
 {
-    const std::optional<Bounds> bounds = readBounds(*m_open->statements.bounds);
+    const std::optional<db::sqlite::Bounds> bounds = db::sqlite::readBounds(*m_open->statements.bounds);
     if (!bounds || bounds->max <= bounds->min) {
         return 0.0;
     }
@@ -393,12 +309,12 @@ double TTable::doPosition(qint64 key) const
 
 std::optional<RowData> TTable::doSeek(double fraction) const
 {
-    const std::optional<Bounds> bounds = readBounds(*m_open->statements.bounds);
+    const std::optional<db::sqlite::Bounds> bounds = db::sqlite::readBounds(*m_open->statements.bounds);
     if (!bounds) {
         return std::nullopt;
     }
     const qint64 target = bounds->min + qint64(fraction * double(bounds->max - bounds->min));
-    return readOne(*m_open->statements.seek, m_open->layout.kinds, {std::clamp(target, bounds->min, bounds->max)});
+    return db::sqlite::readOne(*m_open->statements.seek, m_open->layout.kinds, {std::clamp(target, bounds->min, bounds->max)});
 }
 
 qint64 TTable::doInsert(const QList<QVariant> &values)

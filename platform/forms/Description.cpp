@@ -2,7 +2,7 @@
 
 #include "DescriptionParser_p.h"
 
-#include "StandardClasses.h"
+#include "StandardClasses_p.h"
 #include "TCollection.h"
 #include "TNotifyEvent.h"
 #include "TTable.h"

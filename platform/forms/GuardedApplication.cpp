@@ -1,4 +1,4 @@
-#include "GuardedApplication.h"
+#include "GuardedApplication_p.h"
 
 #include "Guarded.h"
 

@@ -2,7 +2,7 @@
 
 #include "Dialogs.h"
 #include "Exception.h"
-#include "GuardedApplication.h"
+#include "GuardedApplication_p.h"
 #include "TApplication.h"
 
 #include <QFileInfo>

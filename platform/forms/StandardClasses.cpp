@@ -1,4 +1,4 @@
-#include "StandardClasses.h"
+#include "StandardClasses_p.h"
 
 #include "Description.h"
 #include "TButton.h"

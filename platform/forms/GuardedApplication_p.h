@@ -1,5 +1,7 @@
 #pragma once
 
+// Internal to the class library, not for programs: runProgram() makes it.
+
 #include <QApplication>
 
 namespace forms {

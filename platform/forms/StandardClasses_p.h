@@ -1,5 +1,7 @@
 #pragma once
 
+// Internal to the class library, not for programs: the description reader's list of classes.
+
 namespace forms {
 
 class ClassRegistry;
