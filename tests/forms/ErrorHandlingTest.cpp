@@ -99,6 +99,19 @@ TEST_F(ErrorHandlingTest, GuardReportsThroughTheDialogsWithoutAnApplication)
     EXPECT_EQ(dialogs.errors[0].text, QStringLiteral("broken."));
 }
 
+TEST_F(ErrorHandlingTest, GuardReportsToTheRegisteredHandlerInsteadOfTheDialogs)
+{
+    QStringList seen;
+    const forms::ErrorHandler previous =
+        forms::setErrorHandler([&seen](const std::exception &error) { seen.append(messageOf(error)); });
+    const bool ran = forms::guarded([] { throw EComponentError(QStringLiteral("Handler failed")); });
+    forms::setErrorHandler(previous);
+
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(seen, QStringList{QStringLiteral("Handler failed")});
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+}
+
 struct LastChanceCase {
     const char *name;
     void (*raise)();

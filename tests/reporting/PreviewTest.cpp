@@ -1,6 +1,7 @@
 #include "ReportFixture.h"
 
 #include "EventLoopPreviewHost.h"
+#include "Exception.h"
 #include "PageInspector.h"
 #include "PreviewCanvas.h"
 #include "TQRPreviewWindow.h"
@@ -125,6 +126,22 @@ TEST_F(PreviewTest, TheStandardHostWaitsUntilTheWindowIsClosed)
     });
     fixture.report->Preview();
     EXPECT_TRUE(closedByTimer) << "Preview returned before its window was closed";
+}
+
+TEST_F(PreviewTest, WithoutAHostThePreviewIsRefusedNamingTheReportAndShowsNothing)
+{
+    fixture.report->setObjectName(QStringLiteral("QuickRep1"));
+    fixture.report->setPreviewHost(nullptr);
+    try {
+        fixture.report->Preview();
+        FAIL() << "a report without a preview host previewed";
+    } catch (const EComponentError &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("QuickRep1: the report has no preview host to show its pages."));
+    }
+    EXPECT_EQ(host.shown, 0);
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        EXPECT_EQ(qobject_cast<TQRPreviewWindow *>(widget), nullptr) << "a preview window was made";
+    }
 }
 
 TEST_F(PreviewTest, AnOpenPreviewKeepsItsPagesThroughChangesAndANestedPreview)
