@@ -1,0 +1,3 @@
+#pragma once
+#include "Four.h"
+#include "One.h"

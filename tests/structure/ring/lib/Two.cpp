@@ -1,0 +1,2 @@
+#include "Two.h"
+#include "Three_p.h"
