@@ -195,7 +195,7 @@ public:
         large->ownFont()->setSize(20);
         fixture.report->setDataSet(fixture.table);
         fixture.report->setReportTitle(QStringLiteral("text layer"));
-        document = fixture.report->build();
+        document = reporting::buildReport(*fixture.report);
         for (const QString &string : strings) {
             drawn << string.split(u'\n') << string.split(u'\n');
         }
