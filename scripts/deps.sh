@@ -8,6 +8,8 @@ REPORTPAD_PACKAGES=(
   cmake g++ make pkg-config
   qt6-base-dev            # Widgets, PrintSupport, Test, and the offscreen platform plugin
   libsqlite3-dev
+  libpq-dev               # the PostgreSQL client library, for aliases that name a server
+  postgresql              # initdb and pg_ctl: the tests start a server of their own
   sqlite3                 # the shell, which makes test databases as users make theirs (also the package's test)
   googletest libgtest-dev libgmock-dev
   libbenchmark-dev

@@ -1,0 +1,175 @@
+#include "PostgresServer.h"
+
+#include "EDatabaseError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+namespace {
+
+// The temporary folder's parent must be reachable by `nobody` and short enough that the
+// socket's path fits in a sockaddr_un (107 bytes).
+QString temporaryTemplate(bool asNobody)
+{
+    QString base = QDir::tempPath();
+    if (asNobody || base.toUtf8().size() > 60) {
+        base = QStringLiteral("/tmp");
+    }
+    return base + QStringLiteral("/reportpad-pg-XXXXXX");
+}
+
+bool runningAsRoot()
+{
+    return geteuid() == 0;
+}
+
+} // namespace
+
+PostgresServer::PostgresServer() : m_folder(temporaryTemplate(runningAsRoot())), m_asNobody(runningAsRoot())
+{
+    if (!m_folder.isValid()) {
+        throw EDatabaseError(QStringLiteral("Cannot make a temporary folder for the test's PostgreSQL server: %1")
+                                 .arg(m_folder.errorString()));
+    }
+    if (m_asNobody) {
+        const passwd *nobody = getpwnam("nobody");
+        if (!nobody) {
+            throw EDatabaseError(QStringLiteral("There is no user 'nobody' to run the test's PostgreSQL server as"));
+        }
+        if (chown(QFile::encodeName(m_folder.path()).constData(), nobody->pw_uid, nobody->pw_gid) != 0) {
+            throw EDatabaseError(
+                QStringLiteral("Cannot give the folder %1 to user 'nobody' for the test's PostgreSQL server")
+                    .arg(m_folder.path()));
+        }
+    }
+    // No fsync while the cluster is made (-N): it is thrown away at the end, and syncing its
+    // files is most of initdb's time. The running server syncs as usual.
+    run(QStringLiteral("initdb"),
+        {QStringLiteral("-D"), dataFolder(), QStringLiteral("-U"), superuser(), QStringLiteral("-E"),
+         QStringLiteral("UTF8"), QStringLiteral("--locale=C"), QStringLiteral("-N"), QStringLiteral("-A"),
+         QStringLiteral("trust")},
+        QStringLiteral("make a cluster"));
+
+    // Appended settings win over initdb's defaults earlier in the file.
+    QFile config(dataFolder() + QStringLiteral("/postgresql.conf"));
+    if (!config.open(QIODevice::Append)) {
+        throw EDatabaseError(QStringLiteral("Cannot add settings to %1: %2").arg(config.fileName(), config.errorString()));
+    }
+    config.write(QStringLiteral("\nlisten_addresses = ''\nunix_socket_directories = '%1'\nport = %2\n")
+                     .arg(socketFolder())
+                     .arg(port())
+                     .toUtf8());
+    config.close();
+    QFile access(dataFolder() + QStringLiteral("/pg_hba.conf"));
+    if (!access.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        throw EDatabaseError(QStringLiteral("Cannot write %1: %2").arg(access.fileName(), access.errorString()));
+    }
+    access.write(QStringLiteral("local all %1 trust\nlocal all all scram-sha-256\n").arg(superuser()).toUtf8());
+    access.close();
+    start();
+}
+
+PostgresServer::~PostgresServer()
+{
+    if (!m_running) {
+        return;
+    }
+    try {
+        stopWith(QStringLiteral("fast"));
+    } catch (const EDatabaseError &) {
+        try {
+            stopWith(QStringLiteral("immediate"));
+        } catch (const EDatabaseError &) {
+            // Nothing left to try; the folder goes anyway.
+        }
+    }
+}
+
+void PostgresServer::start()
+{
+    if (m_running) {
+        return;
+    }
+    run(QStringLiteral("pg_ctl"),
+        {QStringLiteral("-D"), dataFolder(), QStringLiteral("-l"), logFile(), QStringLiteral("-w"), QStringLiteral("-t"),
+         QStringLiteral("60"), QStringLiteral("start")},
+        QStringLiteral("start"));
+    m_running = true;
+}
+
+void PostgresServer::stop()
+{
+    if (m_running) {
+        stopWith(QStringLiteral("fast"));
+    }
+}
+
+void PostgresServer::stopWith(const QString &mode)
+{
+    run(QStringLiteral("pg_ctl"),
+        {QStringLiteral("-D"), dataFolder(), QStringLiteral("-m"), mode, QStringLiteral("-w"), QStringLiteral("-t"),
+         QStringLiteral("60"), QStringLiteral("stop")},
+        QStringLiteral("stop"));
+    m_running = false;
+}
+
+QString PostgresServer::socketFolder() const
+{
+    return m_folder.path();
+}
+
+QString PostgresServer::log() const
+{
+    QFile file(logFile());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString PostgresServer::dataFolder() const
+{
+    return m_folder.filePath(QStringLiteral("data"));
+}
+
+QString PostgresServer::logFile() const
+{
+    return m_folder.filePath(QStringLiteral("server.log"));
+}
+
+void PostgresServer::run(const QString &program, const QStringList &arguments, const QString &what)
+{
+    const QString binary = QStringLiteral(REPORTPAD_PG_BINDIR "/") + program;
+    QProcess process;
+    process.setWorkingDirectory(m_folder.path());
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    // The server's messages in English whatever the caller's locale, and no settings of the
+    // caller's (PGDATA, PGPORT ...) steering the programs elsewhere.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : environment.keys()) {
+        if (name.startsWith(QStringLiteral("PG")) || name.startsWith(QStringLiteral("LC_"))) {
+            environment.remove(name);
+        }
+    }
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+    process.setProcessEnvironment(environment);
+    if (m_asNobody) {
+        process.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("nobody"),
+                                                             QStringLiteral("--"), binary}
+                                                     + arguments);
+    } else {
+        process.start(binary, arguments);
+    }
+    if (!process.waitForFinished(90000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        process.kill();
+        process.waitForFinished(5000);
+        throw EDatabaseError(QStringLiteral("The test's PostgreSQL server could not %1 (%2): %3\n%4")
+                                 .arg(what, binary, QString::fromUtf8(process.readAll()), log()));
+    }
+}
+
+} // namespace testsupport
