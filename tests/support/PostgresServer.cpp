@@ -125,6 +125,16 @@ QString PostgresServer::socketFolder() const
     return m_folder.path();
 }
 
+db::ServerSettings PostgresServer::settings(const QString &user) const
+{
+    db::ServerSettings settings;
+    settings.host = socketFolder();
+    settings.port = QString::number(port());
+    settings.dbname = database();
+    settings.user = user.isEmpty() ? superuser() : user;
+    return settings;
+}
+
 QString PostgresServer::log() const
 {
     QFile file(logFile());

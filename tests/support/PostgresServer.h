@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ServerSettings.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
@@ -35,6 +37,8 @@ public:
     QString superuser() const { return QStringLiteral("reportpad"); }
     // The database initdb makes, which every role may connect to.
     QString database() const { return QStringLiteral("postgres"); }
+    // Settings that reach the server as `user` (the superuser when empty).
+    db::ServerSettings settings(const QString &user = QString()) const;
     // The server's log so far, for failure messages.
     QString log() const;
 

@@ -1,0 +1,239 @@
+#include "PgConnection.h"
+
+#include "PgError.h"
+
+#include <QByteArrayList>
+
+#include <libpq-fe.h>
+
+#include <vector>
+
+namespace db {
+
+namespace {
+
+// libpq's messages end in a line break and may run over several lines; a sentence wants one.
+QString oneLine(const char *message)
+{
+    return QString::fromUtf8(message).simplified();
+}
+
+// Values as libpq takes them: text (or bytes) that outlive the call, and their formats.
+struct BoundValues {
+    QByteArrayList storage;
+    std::vector<const char *> values;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+
+    explicit BoundValues(const QVariantList &list)
+    {
+        storage.reserve(list.size());
+        for (const QVariant &value : list) {
+            if (!value.isValid() || value.isNull()) {
+                storage.append(QByteArray());
+                values.push_back(nullptr);
+                lengths.push_back(0);
+                formats.push_back(0);
+                continue;
+            }
+            int format = 0;
+            switch (value.typeId()) {
+            case QMetaType::Bool:
+                storage.append(value.toBool() ? QByteArrayLiteral("true") : QByteArrayLiteral("false"));
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                storage.append(QByteArray::number(value.toDouble(), 'g', 17));
+                break;
+            case QMetaType::QByteArray:
+                storage.append(value.toByteArray());
+                format = 1;
+                break;
+            default:
+                storage.append(value.toString().toUtf8());
+                break;
+            }
+            values.push_back(storage.constLast().constData());
+            lengths.push_back(int(storage.constLast().size()));
+            formats.push_back(format);
+        }
+    }
+
+    int count() const { return int(values.size()); }
+};
+
+} // namespace
+
+PgConnection::PgConnection(const QString &alias, const ServerSettings &settings) : m_alias(alias)
+{
+    QByteArrayList keys;
+    QByteArrayList values;
+    for (const auto &[key, value] : settings.given()) {
+        keys.append(key.toUtf8());
+        values.append(value.toUtf8());
+    }
+    keys.append("client_encoding");
+    values.append("UTF8");
+    keys.append("application_name");
+    values.append("reportpad");
+    std::vector<const char *> keyPointers;
+    std::vector<const char *> valuePointers;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        keyPointers.push_back(keys.at(i).constData());
+        valuePointers.push_back(values.at(i).constData());
+    }
+    keyPointers.push_back(nullptr);
+    valuePointers.push_back(nullptr);
+
+    // expand_dbname 0: a dbname is a database's name, never a connection string that could
+    // smuggle in other settings (a password among them).
+    m_handle = PQconnectdbParams(keyPointers.data(), valuePointers.data(), 0);
+    if (!m_handle) {
+        throw PgError(QStringLiteral("Cannot connect to the PostgreSQL server of alias '%1': out of memory").arg(alias),
+                      PgError::Kind::Unreachable);
+    }
+    if (PQstatus(m_handle) != CONNECTION_OK) {
+        const QString detail = oneLine(PQerrorMessage(m_handle));
+        const QString where = QStringLiteral("host %1, port %2").arg(host(), port());
+        const QString who = user();
+        const bool neededPassword = PQconnectionNeedsPassword(m_handle) == 1;
+        const bool usedPassword = PQconnectionUsedPassword(m_handle) == 1;
+        PQfinish(m_handle);
+        m_handle = nullptr;
+        // The failed attempt alone does not say whether anything answered: ask the server, with
+        // the same settings, whether it is there at all.
+        const PGPing ping = PQpingParams(keyPointers.data(), valuePointers.data(), 0);
+        if (ping == PQPING_NO_ATTEMPT) {
+            throw PgError(QStringLiteral("The connection settings of alias '%1' cannot be used: %2").arg(alias, detail),
+                          PgError::Kind::BadSettings);
+        }
+        if (ping == PQPING_NO_RESPONSE) {
+            throw PgError(QStringLiteral("Cannot reach the PostgreSQL server of alias '%1' at %2: %3")
+                              .arg(alias, where, detail),
+                          PgError::Kind::Unreachable);
+        }
+        if (neededPassword) {
+            throw PgError(QStringLiteral("The PostgreSQL server of alias '%1' at %2 asks for a password for user "
+                                         "'%3', and none was found; put it in ~/.pgpass (or the file PGPASSFILE "
+                                         "names)")
+                              .arg(alias, where, who),
+                          PgError::Kind::Refused);
+        }
+        if (usedPassword) {
+            // The server does not tell a wrong password from a role that does not exist.
+            throw PgError(QStringLiteral("The PostgreSQL server of alias '%1' at %2 refused user '%3': the password "
+                                         "is wrong or there is no such user")
+                              .arg(alias, where, who),
+                          PgError::Kind::Refused);
+        }
+        throw PgError(QStringLiteral("The PostgreSQL server of alias '%1' at %2 refused user '%3': %4")
+                          .arg(alias, where, who, detail),
+                      PgError::Kind::Refused);
+    }
+    // The server's notices ("table does not exist, skipping") are for people at a console.
+    PQsetNoticeProcessor(m_handle, [](void *, const char *) {}, nullptr);
+    setLockTimeout(defaultLockTimeoutMs);
+}
+
+PgConnection::~PgConnection()
+{
+    PQfinish(m_handle);
+}
+
+QString PgConnection::host() const
+{
+    return QString::fromUtf8(PQhost(m_handle));
+}
+
+QString PgConnection::port() const
+{
+    return QString::fromUtf8(PQport(m_handle));
+}
+
+QString PgConnection::user() const
+{
+    return QString::fromUtf8(PQuser(m_handle));
+}
+
+PgResult PgConnection::exec(const QString &sql, const QVariantList &values)
+{
+    const BoundValues bound(values);
+    const QByteArray text = sql.toUtf8();
+    return checked(PgResult(PQexecParams(m_handle, text.constData(), bound.count(), nullptr, bound.values.data(),
+                                         bound.lengths.data(), bound.formats.data(), 0)),
+                   QStringLiteral("Cannot run \"%1\"").arg(sql));
+}
+
+void PgConnection::prepare(const QString &name, const QString &sql)
+{
+    checked(PgResult(PQprepare(m_handle, name.toUtf8().constData(), sql.toUtf8().constData(), 0, nullptr)),
+            QStringLiteral("Cannot prepare \"%1\"").arg(sql));
+}
+
+PgResult PgConnection::execPrepared(const QString &name, const QVariantList &values)
+{
+    const BoundValues bound(values);
+    return checked(PgResult(PQexecPrepared(m_handle, name.toUtf8().constData(), bound.count(), bound.values.data(),
+                                           bound.lengths.data(), bound.formats.data(), 0)),
+                   QStringLiteral("Cannot run the prepared statement %1").arg(name));
+}
+
+QString PgConnection::quoteIdentifier(const QString &name) const
+{
+    const QByteArray utf8 = name.toUtf8();
+    char *quoted = PQescapeIdentifier(m_handle, utf8.constData(), size_t(utf8.size()));
+    if (!quoted) {
+        throw PgError(QStringLiteral("Cannot quote the name '%1' for alias '%2': %3")
+                          .arg(name, m_alias, oneLine(PQerrorMessage(m_handle))),
+                      PgError::Kind::Statement);
+    }
+    const QString result = QString::fromUtf8(quoted);
+    PQfreemem(quoted);
+    return result;
+}
+
+void PgConnection::setLockTimeout(int milliseconds)
+{
+    exec(QStringLiteral("SELECT set_config('lock_timeout', $1, false)"), {QString::number(milliseconds)});
+    m_lockTimeoutMs = milliseconds;
+}
+
+PgResult PgConnection::checked(PgResult result, const QString &what) const
+{
+    // A null result (out of memory, or a session gone before a word was sent) reads as a
+    // fatal error here.
+    const ExecStatusType status = PQresultStatus(result.handle());
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+        return result;
+    }
+    raise(result, what);
+}
+
+void PgConnection::raise(const PgResult &result, const QString &what) const
+{
+    if (PQstatus(m_handle) == CONNECTION_BAD) {
+        throw PgError(QStringLiteral("%1 on alias '%2': the connection to the PostgreSQL server at host %3, port %4 "
+                                     "was lost (%5)")
+                          .arg(what, m_alias, host(), port(), oneLine(PQerrorMessage(m_handle))),
+                      PgError::Kind::ConnectionLost);
+    }
+    const QString sqlState = QString::fromUtf8(PQresultErrorField(result.handle(), PG_DIAG_SQLSTATE));
+    QString detail = QString::fromUtf8(PQresultErrorField(result.handle(), PG_DIAG_MESSAGE_PRIMARY));
+    if (detail.isEmpty()) {
+        detail = oneLine(PQerrorMessage(m_handle));
+    }
+    if (sqlState == QStringLiteral("55P03")) {
+        throw PgError(QStringLiteral("%1 on alias '%2': another workstation holds a lock on the data, and after "
+                                     "waiting %3 seconds for it this one gave up; try again when the other has "
+                                     "finished")
+                          .arg(what, m_alias, QString::number(m_lockTimeoutMs / 1000.0)),
+                      PgError::Kind::LockTimeout, sqlState);
+    }
+    if (sqlState == QStringLiteral("57014")) {
+        throw PgError(QStringLiteral("%1 on alias '%2': the server cancelled the statement (%3)").arg(what, m_alias, detail),
+                      PgError::Kind::Cancelled, sqlState);
+    }
+    throw PgError(QStringLiteral("%1 on alias '%2': %3").arg(what, m_alias, detail), PgError::Kind::Statement, sqlState);
+}
+
+} // namespace db

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "PgResult.h"
+#include "ServerSettings.h"
+
+#include <QString>
+#include <QVariantList>
+
+struct pg_conn;
+
+namespace db {
+
+// One session on the PostgreSQL server an alias names, through libpq. Owns the session and
+// ends it on destruction. Every failure raises a PgError whose sentence names the alias and,
+// where it helps, the host, port and user; never a password (there is none to name: libpq
+// reads it from ~/.pgpass, PGPASSFILE or PGPASSWORD by itself).
+//
+// Values are always bound ($1, $2 ... in the SQL), never pasted into it; identifiers go
+// through quoteIdentifier().
+class PgConnection {
+public:
+    // How long a statement waits for a lock another session holds before it fails with
+    // PgError::Kind::LockTimeout, so that a window never freezes behind another workstation.
+    static constexpr int defaultLockTimeoutMs = 5000;
+
+    PgConnection(const QString &alias, const ServerSettings &settings);
+    ~PgConnection();
+    PgConnection(const PgConnection &) = delete;
+    PgConnection &operator=(const PgConnection &) = delete;
+
+    pg_conn *handle() const { return m_handle; }
+    const QString &alias() const { return m_alias; }
+    // Where libpq connected, as it resolved the settings (a socket's host is its folder).
+    QString host() const;
+    QString port() const;
+    QString user() const;
+
+    // Runs `sql` with `values` bound to $1..$n. An invalid or null QVariant binds NULL; bool binds
+    // true/false; QByteArray binds bytes; anything else binds its text.
+    PgResult exec(const QString &sql, const QVariantList &values = {});
+    // Prepares `sql` under `name` for this session, and runs it with values bound as exec() does.
+    void prepare(const QString &name, const QString &sql);
+    PgResult execPrepared(const QString &name, const QVariantList &values = {});
+
+    // `name` as a quoted identifier ("项目", "a""b"), safe to put in SQL text.
+    QString quoteIdentifier(const QString &name) const;
+
+    // Changes how long statements wait for a lock (milliseconds; 0 waits for ever).
+    void setLockTimeout(int milliseconds);
+
+private:
+    // Raises the PgError for a failed statement: the result's SQLSTATE, or a lost session.
+    [[noreturn]] void raise(const PgResult &result, const QString &what) const;
+    // `result` when it succeeded; raises otherwise.
+    PgResult checked(PgResult result, const QString &what) const;
+
+    pg_conn *m_handle = nullptr;
+    QString m_alias;
+    int m_lockTimeoutMs = 0;
+};
+
+} // namespace db

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "EDatabaseError.h"
+
+namespace db {
+
+// A failure on a PostgreSQL server, sorted by what a caller can do about it.
+class PgError : public EDatabaseError {
+public:
+    enum class Kind {
+        Unreachable,     // nothing answered at the alias's host and port
+        Refused,         // the server answered and would not let the user in
+        BadSettings,     // libpq could not make sense of the alias's settings
+        LockTimeout,     // a lock another session holds was not released in time
+        Cancelled,       // the statement ran past the server's statement_timeout, or was cancelled
+        ConnectionLost,  // the session ended under us; a new connection may succeed
+        Statement,       // the server refused the statement itself (syntax, constraint, ...)
+    };
+
+    PgError(QString message, Kind kind, QString sqlState = QString())
+        : EDatabaseError(std::move(message)), m_kind(kind), m_sqlState(std::move(sqlState))
+    {
+    }
+
+    Kind kind() const noexcept { return m_kind; }
+    // The server's five-character SQLSTATE ("23505", "55P03"); empty when it sent none.
+    const QString &sqlState() const noexcept { return m_sqlState; }
+
+private:
+    Kind m_kind;
+    QString m_sqlState;
+};
+
+} // namespace db

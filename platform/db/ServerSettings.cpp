@@ -1,0 +1,109 @@
+#include "ServerSettings.h"
+
+#include <QStringList>
+
+namespace db {
+
+const QList<QString> &ServerSettings::keys()
+{
+    static const QList<QString> names = {QStringLiteral("host"),    QStringLiteral("port"),
+                                         QStringLiteral("dbname"),  QStringLiteral("user"),
+                                         QStringLiteral("sslmode"), QStringLiteral("service")};
+    return names;
+}
+
+QString ServerSettings::problem(const QString &key, const QString &value)
+{
+    if (value.isEmpty()) {
+        return QStringLiteral("the %1 is empty").arg(key);
+    }
+    if (key == QStringLiteral("port")) {
+        bool ok = false;
+        const int number = value.toInt(&ok);
+        if (!ok || number < 1 || number > 65535) {
+            return QStringLiteral("port '%1' is not a number from 1 to 65535").arg(value);
+        }
+    }
+    if (key == QStringLiteral("sslmode")) {
+        static const QStringList modes = {QStringLiteral("disable"), QStringLiteral("allow"),
+                                          QStringLiteral("prefer"),  QStringLiteral("require"),
+                                          QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+        if (!modes.contains(value)) {
+            return QStringLiteral("sslmode '%1' is not one of %2").arg(value, modes.join(QStringLiteral(", ")));
+        }
+    }
+    return QString();
+}
+
+QString ServerSettings::passwordRefusal()
+{
+    return QStringLiteral("no password is kept in the alias configuration; put it in ~/.pgpass (or the file "
+                          "PGPASSFILE names), where the PostgreSQL client library finds it");
+}
+
+QString ServerSettings::value(const QString &key) const
+{
+    if (key == QStringLiteral("host")) {
+        return host;
+    }
+    if (key == QStringLiteral("port")) {
+        return port;
+    }
+    if (key == QStringLiteral("dbname")) {
+        return dbname;
+    }
+    if (key == QStringLiteral("user")) {
+        return user;
+    }
+    if (key == QStringLiteral("sslmode")) {
+        return sslmode;
+    }
+    if (key == QStringLiteral("service")) {
+        return service;
+    }
+    return QString();
+}
+
+void ServerSettings::setValue(const QString &key, const QString &value)
+{
+    QString *field = nullptr;
+    if (key == QStringLiteral("host")) {
+        field = &host;
+    } else if (key == QStringLiteral("port")) {
+        field = &port;
+    } else if (key == QStringLiteral("dbname")) {
+        field = &dbname;
+    } else if (key == QStringLiteral("user")) {
+        field = &user;
+    } else if (key == QStringLiteral("sslmode")) {
+        field = &sslmode;
+    } else if (key == QStringLiteral("service")) {
+        field = &service;
+    }
+    if (field) {
+        *field = value;
+    }
+}
+
+QList<std::pair<QString, QString>> ServerSettings::given() const
+{
+    QList<std::pair<QString, QString>> pairs;
+    for (const QString &key : keys()) {
+        const QString v = value(key);
+        if (!v.isEmpty()) {
+            pairs.append({key, v});
+        }
+    }
+    return pairs;
+}
+
+QString ServerSettings::describe() const
+{
+    QStringList parts;
+    for (const auto &[key, v] : given()) {
+        parts.append(key + QLatin1Char('=') + v);
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+} // namespace db

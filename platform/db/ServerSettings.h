@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <utility>
+
+namespace db {
+
+// Where an alias's PostgreSQL database lives, in libpq's own connection settings. An empty
+// setting is left to libpq (its environment variables, then its defaults); `service` names a
+// section of libpq's service file that may give the rest.
+//
+// There is no password here on purpose: libpq finds it itself, in ~/.pgpass, the file PGPASSFILE
+// names, or PGPASSWORD, so no file of ours ever holds one.
+struct ServerSettings {
+    QString host;
+    QString port;
+    QString dbname;
+    QString user;
+    QString sslmode;
+    QString service;
+
+    // The keys, in the order files and listings show them.
+    static const QList<QString> &keys();
+    // What is wrong with `value` for `key` (one of keys()), as the end of a sentence ("port
+    // '70000' is not a number from 1 to 65535"); empty when nothing is.
+    static QString problem(const QString &key, const QString &value);
+    // The key asked for a password, which these settings never hold: the sentence that says so
+    // and where a password goes instead.
+    static QString passwordRefusal();
+
+    QString value(const QString &key) const;
+    void setValue(const QString &key, const QString &value);
+    // The settings that are not empty, as key/value pairs in keys() order.
+    QList<std::pair<QString, QString>> given() const;
+    // "host=db1 port=5432 dbname=layouts user=clerk": the given settings on one line.
+    QString describe() const;
+
+    bool operator==(const ServerSettings &) const = default;
+};
+
+} // namespace db

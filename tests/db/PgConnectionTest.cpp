@@ -1,0 +1,315 @@
+#include "PgConnection.h"
+#include "PgError.h"
+#include "PgTransaction.h"
+#include "ServerFixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const QString alias = QStringLiteral("layouts");
+
+// Connects as the superuser, who needs no password.
+db::PgConnection owner()
+{
+    return db::PgConnection(alias, testServer().settings());
+}
+
+QString messageOf(const std::function<void()> &action, db::PgError::Kind *kind = nullptr)
+{
+    try {
+        action();
+    } catch (const db::PgError &error) {
+        if (kind) {
+            *kind = error.kind();
+        }
+        return error.message();
+    }
+    return QStringLiteral("(no error)");
+}
+
+// PGPASSFILE is how libpq is told where passwords are; each case writes its own.
+class PasswordFile {
+public:
+    explicit PasswordFile(const QByteArray &lines)
+    {
+        const QString path = m_folder.filePath(QStringLiteral("pgpass"));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(lines);
+            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);  // libpq ignores a file others can read
+        }
+        qputenv("PGPASSFILE", QFile::encodeName(path));
+    }
+    ~PasswordFile() { qunsetenv("PGPASSFILE"); }
+
+private:
+    QTemporaryDir m_folder;
+};
+
+class PgConnectionTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        db::PgConnection connection = owner();
+        connection.exec(QStringLiteral("DROP ROLE IF EXISTS clerk"));
+        // A role's password cannot be a bound value; the literal is the test's own.
+        connection.exec(QStringLiteral("CREATE ROLE clerk LOGIN PASSWORD 'Right-Horse-7'"));
+    }
+};
+
+struct ConnectCase {
+    const char *name;
+    std::function<db::ServerSettings()> settings;
+    QByteArray passwords;  // the password file's lines
+    db::PgError::Kind kind;
+    QString message;       // the start of the message; {where} is "host <folder>, port <port>"
+    QString alsoContains;  // the server's own words, where they say what is wrong
+};
+
+void PrintTo(const ConnectCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ConnectFailures : public PgConnectionTest, public ::testing::WithParamInterface<ConnectCase> {
+};
+
+// Every refusal is one sentence naming the alias and where or who; none names a password.
+TEST_P(ConnectFailures, SayWhereAndWhoAndNeverThePassword)
+{
+    const ConnectCase &c = GetParam();
+    const PasswordFile passwords(c.passwords);
+    const db::ServerSettings settings = c.settings();
+    db::PgError::Kind kind = db::PgError::Kind::Statement;
+    const QString message = messageOf([&] { db::PgConnection(alias, settings); }, &kind);
+    const QString where = QStringLiteral("host %1, port %2").arg(settings.host, settings.port);
+    const QString expected = QString(c.message).replace(QStringLiteral("{where}"), where);
+    EXPECT_TRUE(message.startsWith(expected)) << message.toStdString() << "\nexpected: " << expected.toStdString();
+    EXPECT_TRUE(message.contains(c.alsoContains)) << message.toStdString();
+    EXPECT_EQ(int(kind), int(c.kind)) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("Horse"))) << message.toStdString();
+}
+
+db::ServerSettings as(const QString &user)
+{
+    return testServer().settings(user);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConnectFailures,
+    ::testing::Values(
+        ConnectCase{"ServerDown",
+                    [] {
+                        db::ServerSettings s = as(QString());
+                        s.port = QStringLiteral("5999");  // nothing listens there
+                        return s;
+                    },
+                    {}, db::PgError::Kind::Unreachable,
+                    QStringLiteral("Cannot reach the PostgreSQL server of alias 'layouts' at {where}: "), {}},
+        ConnectCase{"WrongPassword", [] { return as(QStringLiteral("clerk")); }, "*:*:*:clerk:Wrong-Horse-1\n",
+                    db::PgError::Kind::Refused,
+                    QStringLiteral("The PostgreSQL server of alias 'layouts' at {where} refused user 'clerk': the "
+                                   "password is wrong or there is no such user"),
+                    {}},
+        ConnectCase{"UnknownRole", [] { return as(QStringLiteral("ghost")); }, "*:*:*:*:Any-Horse-2\n",
+                    db::PgError::Kind::Refused,
+                    QStringLiteral("The PostgreSQL server of alias 'layouts' at {where} refused user 'ghost': the "
+                                   "password is wrong or there is no such user"),
+                    {}},
+        ConnectCase{"NoPasswordAnywhere", [] { return as(QStringLiteral("clerk")); }, "", db::PgError::Kind::Refused,
+                    QStringLiteral("The PostgreSQL server of alias 'layouts' at {where} asks for a password for user "
+                                   "'clerk', and none was found; put it in ~/.pgpass"),
+                    {}},
+        ConnectCase{"UnknownDatabase",
+                    [] {
+                        db::ServerSettings s = as(QString());
+                        s.dbname = QStringLiteral("报表库");
+                        return s;
+                    },
+                    {}, db::PgError::Kind::Refused,
+                    QStringLiteral("The PostgreSQL server of alias 'layouts' at {where} refused user 'reportpad': "),
+                    QStringLiteral("database \"报表库\" does not exist")},
+        // A dbname is a name, never a connection string that could bring other settings along.
+        ConnectCase{"DatabaseNameIsNotAConnectionString",
+                    [] {
+                        db::ServerSettings s = as(QString());
+                        s.dbname = QStringLiteral("dbname=postgres user=clerk");
+                        return s;
+                    },
+                    {}, db::PgError::Kind::Refused,
+                    QStringLiteral("The PostgreSQL server of alias 'layouts' at {where} refused user 'reportpad': "),
+                    QStringLiteral("database \"dbname=postgres user=clerk\" does not exist")},
+        ConnectCase{"UnknownService",
+                    [] {
+                        db::ServerSettings s;
+                        s.service = QStringLiteral("nosuch");
+                        return s;
+                    },
+                    {}, db::PgError::Kind::BadSettings,
+                    QStringLiteral("The connection settings of alias 'layouts' cannot be used: "),
+                    QStringLiteral("service \"nosuch\" not found")}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(PgConnectionTest, APasswordFromLibpqsOwnFileLetsTheRoleIn)
+{
+    const PasswordFile passwords("*:*:*:clerk:Right-Horse-7\n");
+    db::PgConnection clerk(alias, as(QStringLiteral("clerk")));
+    EXPECT_EQ(clerk.user(), QStringLiteral("clerk"));
+    EXPECT_EQ(clerk.host(), testServer().socketFolder());
+    EXPECT_EQ(clerk.exec(QStringLiteral("SELECT current_user")).text(0, 0), QStringLiteral("clerk"));
+}
+
+struct StatementCase {
+    const char *name;
+    // Does something to `victim` with the help of a second session, `other`.
+    std::function<void(db::PgConnection &victim, db::PgConnection &other)> act;
+    db::PgError::Kind kind;
+    QString sqlState;
+    QString message;  // its start; {where} as above
+};
+
+void PrintTo(const StatementCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class StatementFailures : public PgConnectionTest, public ::testing::WithParamInterface<StatementCase> {
+};
+
+TEST_P(StatementFailures, AreSortedAndNamed)
+{
+    const StatementCase &c = GetParam();
+    db::PgConnection victim = owner();
+    db::PgConnection other = owner();
+    other.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS locked (id INTEGER PRIMARY KEY)"));
+    other.exec(QStringLiteral("INSERT INTO locked VALUES (1) ON CONFLICT DO NOTHING"));
+    db::PgError::Kind kind = db::PgError::Kind::Refused;
+    QString sqlState = QStringLiteral("(none)");
+    const QString message = messageOf([&] {
+        try {
+            c.act(victim, other);
+        } catch (const db::PgError &error) {
+            sqlState = error.sqlState();
+            throw;
+        }
+    }, &kind);
+    const QString where = QStringLiteral("host %1, port %2").arg(testServer().socketFolder()).arg(testServer().port());
+    const QString expected = QString(c.message).replace(QStringLiteral("{where}"), where);
+    EXPECT_TRUE(message.startsWith(expected)) << message.toStdString() << "\nexpected: " << expected.toStdString();
+    EXPECT_EQ(int(kind), int(c.kind)) << message.toStdString();
+    EXPECT_EQ(sqlState, c.sqlState) << message.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StatementFailures,
+    ::testing::Values(
+        StatementCase{"LockHeldByAnotherWorkstation",
+                      [](db::PgConnection &victim, db::PgConnection &other) {
+                          db::PgTransaction holding(other);
+                          other.exec(QStringLiteral("SELECT id FROM locked WHERE id = $1 FOR UPDATE"), {1});
+                          victim.setLockTimeout(200);
+                          victim.exec(QStringLiteral("UPDATE locked SET id = id WHERE id = $1"), {1});
+                      },
+                      db::PgError::Kind::LockTimeout, QStringLiteral("55P03"),
+                      QStringLiteral("Cannot run \"UPDATE locked SET id = id WHERE id = $1\" on alias 'layouts': "
+                                     "another workstation holds a lock on the data, and after waiting 0.2 seconds "
+                                     "for it this one gave up; try again when the other has finished")},
+        StatementCase{"StatementTimeout",
+                      [](db::PgConnection &victim, db::PgConnection &) {
+                          victim.exec(QStringLiteral("SET statement_timeout = 50"));
+                          victim.exec(QStringLiteral("SELECT pg_sleep(10)"));
+                      },
+                      db::PgError::Kind::Cancelled, QStringLiteral("57014"),
+                      QStringLiteral("Cannot run \"SELECT pg_sleep(10)\" on alias 'layouts': the server cancelled "
+                                     "the statement (canceling statement due to statement timeout)")},
+        StatementCase{"SessionEndedByTheServer",
+                      [](db::PgConnection &victim, db::PgConnection &other) {
+                          const QString pid = victim.exec(QStringLiteral("SELECT pg_backend_pid()")).text(0, 0);
+                          other.exec(QStringLiteral("SELECT pg_terminate_backend($1::integer, 5000)"), {pid});
+                          victim.exec(QStringLiteral("SELECT 1"));
+                      },
+                      db::PgError::Kind::ConnectionLost, QString(),
+                      QStringLiteral("Cannot run \"SELECT 1\" on alias 'layouts': the connection to the PostgreSQL "
+                                     "server at {where} was lost (")},
+        StatementCase{"DuplicateKey",
+                      [](db::PgConnection &victim, db::PgConnection &) {
+                          victim.exec(QStringLiteral("INSERT INTO locked VALUES ($1)"), {1});
+                      },
+                      db::PgError::Kind::Statement, QStringLiteral("23505"),
+                      QStringLiteral("Cannot run \"INSERT INTO locked VALUES ($1)\" on alias 'layouts': duplicate "
+                                     "key value violates unique constraint \"locked_pkey\"")},
+        StatementCase{"CommitAfterAFailedStatement",
+                      [](db::PgConnection &victim, db::PgConnection &) {
+                          db::PgTransaction transaction(victim);
+                          try {
+                              victim.exec(QStringLiteral("SELECT 1/0"));
+                          } catch (const db::PgError &) {
+                          }
+                          transaction.commit();
+                      },
+                      db::PgError::Kind::Statement, QString(),
+                      QStringLiteral("Cannot commit on alias 'layouts': an earlier statement of the transaction "
+                                     "failed, so the server rolled it back")}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Values travel bound and names quoted: text that looks like SQL stays text, odd names stay
+// names, and each type comes back as it went.
+TEST_F(PgConnectionTest, BindsEveryValueAndQuotesEveryName)
+{
+    db::PgConnection connection = owner();
+    const QString table = connection.quoteIdentifier(QStringLiteral("表 \"x\""));
+    const QString column = connection.quoteIdentifier(QStringLiteral("内容"));
+    EXPECT_EQ(table, QStringLiteral("\"表 \"\"x\"\"\""));
+    connection.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
+    connection.exec(QStringLiteral("CREATE TABLE %1 (%2 TEXT, flag BOOLEAN, n BIGINT, r DOUBLE PRECISION, b BYTEA)")
+                        .arg(table, column));
+    const QString hostile = QStringLiteral("x'); DROP TABLE %1; --").arg(table);
+    const QByteArray bytes("a\0b\xff", 4);
+    const QString insert = QStringLiteral("INSERT INTO %1 VALUES ($1, $2, $3, $4, $5)").arg(table);
+    EXPECT_EQ(connection.exec(insert, {hostile, true, qint64(1) << 40, 2.5, bytes}).affectedRows(), 1);
+    connection.prepare(QStringLiteral("add"), insert);
+    EXPECT_EQ(connection.execPrepared(QStringLiteral("add"), {QVariant(), false, -7, 0.1, QByteArray()}).affectedRows(), 1);
+
+    const db::PgResult rows =
+        connection.exec(QStringLiteral("SELECT %1, flag, n, r, b FROM %2 ORDER BY n DESC").arg(column, table));
+    ASSERT_EQ(rows.rowCount(), 2);
+    EXPECT_EQ(rows.columnName(0), QStringLiteral("内容"));
+    EXPECT_EQ(rows.value(0, 0), QVariant(hostile));
+    EXPECT_EQ(rows.value(0, 1), QVariant(true));
+    EXPECT_EQ(rows.value(0, 2), QVariant(qlonglong(1) << 40));
+    EXPECT_EQ(rows.value(0, 3), QVariant(2.5));
+    EXPECT_EQ(rows.value(0, 4), QVariant(bytes));
+    EXPECT_FALSE(rows.value(1, 0).isValid());
+    EXPECT_EQ(rows.value(1, 1), QVariant(false));
+    EXPECT_EQ(rows.value(1, 2), QVariant(qlonglong(-7)));
+    EXPECT_EQ(rows.value(1, 3), QVariant(0.1));
+    EXPECT_EQ(rows.value(1, 4), QVariant(QByteArray()));
+}
+
+TEST_F(PgConnectionTest, ATransactionLeftUncommittedIsRolledBack)
+{
+    db::PgConnection connection = owner();
+    connection.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS kept (v TEXT)"));
+    connection.exec(QStringLiteral("TRUNCATE kept"));
+    {
+        db::PgTransaction transaction(connection);
+        connection.exec(QStringLiteral("INSERT INTO kept VALUES ($1)"), {QStringLiteral("dropped")});
+    }
+    {
+        db::PgTransaction transaction(connection);
+        connection.exec(QStringLiteral("INSERT INTO kept VALUES ($1)"), {QStringLiteral("committed")});
+        transaction.commit();
+    }
+    db::PgConnection other = owner();
+    const db::PgResult rows = other.exec(QStringLiteral("SELECT v FROM kept"));
+    ASSERT_EQ(rows.rowCount(), 1);
+    EXPECT_EQ(rows.text(0, 0), QStringLiteral("committed"));
+}
+
+} // namespace
