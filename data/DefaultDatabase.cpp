@@ -24,7 +24,7 @@ QString init()
     const QString alias = LayoutTable::alias();
     if (const db::AliasEntry *existing = config.find(alias)) {
         return QStringLiteral("Alias '%1' is already defined in %2 (database %3); nothing was changed.")
-            .arg(existing->name, config.filePath(), existing->path);
+            .arg(existing->name, config.filePath(), existing->target());
     }
     const QString database = path();
     QString done;

@@ -31,9 +31,15 @@ QString usage()
         "Usage: reportpad-db COMMAND\n"
         "\n"
         "Commands:\n"
-        "  list               the aliases of the configuration, with their database files\n"
+        "  list               the aliases of the configuration, with their database files or\n"
+        "                     servers\n"
         "  set ALIAS PATH     points ALIAS at the database file PATH (made absolute), adding it\n"
         "                     to the configuration if needed\n"
+        "  set ALIAS driver=postgresql [host=H] [port=P] [dbname=D] [user=U] [sslmode=M]\n"
+        "      [service=S]    points ALIAS at a database on a PostgreSQL server; settings left\n"
+        "                     out are the client library's (its environment, then its defaults).\n"
+        "                     No password is kept: put it in ~/.pgpass or the file PGPASSFILE\n"
+        "                     names\n"
         "  init               if alias 报表 is not defined: makes %1\n"
         "                     with the layout table and sample rows (an existing file is never\n"
         "                     overwritten, only registered) and defines alias 报表 for it\n"
@@ -52,8 +58,10 @@ int list()
         return 0;
     }
     for (const auto &[name, entry] : config.aliases()) {
-        const QString missing = QFileInfo::exists(entry.path) ? QString() : QStringLiteral("  (file missing)");
-        say(QStringLiteral("%1\t%2%3").arg(name, entry.path, missing));
+        const bool isFile = entry.driver == db::AliasEntry::sqliteDriver;
+        const QString missing =
+            !isFile || QFileInfo::exists(entry.path) ? QString() : QStringLiteral("  (file missing)");
+        say(QStringLiteral("%1\t%2%3").arg(name, entry.target(), missing));
     }
     return 0;
 }
@@ -68,6 +76,48 @@ int set(const QString &alias, const QString &path)
     if (!QFileInfo::exists(absolute)) {
         say(QStringLiteral("Note: %1 does not exist yet.").arg(absolute));
     }
+    return 0;
+}
+
+// `set ALIAS driver=postgresql key=value ...`: the settings are checked one by one here, so a
+// mistake is named as typed, and again by the configuration, which refuses what it cannot read.
+int setServer(const QString &alias, const QStringList &settings)
+{
+    db::ServerSettings server;
+    QStringList seen;
+    for (const QString &setting : settings) {
+        const qsizetype equals = setting.indexOf(QLatin1Char('='));
+        if (equals <= 0) {
+            throw EConfigError(QStringLiteral("'%1' is not a setting; write each as key=value").arg(setting));
+        }
+        const QString key = setting.left(equals).toLower();
+        const QString value = setting.mid(equals + 1);
+        if (key == QStringLiteral("password")) {
+            throw EConfigError(QStringLiteral("a password is not accepted: %1").arg(db::ServerSettings::passwordRefusal()));
+        }
+        if (seen.contains(key)) {
+            throw EConfigError(QStringLiteral("setting '%1' is given twice").arg(key));
+        }
+        seen.append(key);
+        if (key == QStringLiteral("driver")) {
+            if (value.compare(db::AliasEntry::postgresqlDriver, Qt::CaseInsensitive) != 0) {
+                throw EConfigError(QStringLiteral("driver '%1' cannot be set with settings; a sqlite alias is set "
+                                                  "with: reportpad-db set ALIAS PATH")
+                                       .arg(value));
+            }
+            continue;
+        }
+        if (!db::ServerSettings::keys().contains(key)) {
+            throw EConfigError(QStringLiteral("unknown setting '%1'; the settings of a postgresql alias are driver, %2")
+                                   .arg(key, db::ServerSettings::keys().join(QStringLiteral(", "))));
+        }
+        server.setValue(key, value);
+    }
+    db::AliasConfig config = db::AliasConfig::fromFileOrEmpty(db::AliasConfig::defaultPath());
+    config.setServerAlias(alias, server);
+    config.save();
+    say(QStringLiteral("Alias '%1' now names the PostgreSQL database %2 (in %3).")
+            .arg(alias, config.resolve(alias).target(), config.filePath()));
     return 0;
 }
 
@@ -91,6 +141,10 @@ int main(int argc, char **argv)
         }
         if (command == QStringLiteral("list") && arguments.size() == 1) {
             return list();
+        }
+        if (command == QStringLiteral("set") && arguments.size() >= 3
+            && arguments.at(2).startsWith(QStringLiteral("driver="), Qt::CaseInsensitive)) {
+            return setServer(arguments.at(1), arguments.mid(2));
         }
         if (command == QStringLiteral("set") && arguments.size() == 3) {
             return set(arguments.at(1), arguments.at(2));

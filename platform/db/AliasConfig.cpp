@@ -14,7 +14,36 @@ namespace {
 
 const QString driverKey = QStringLiteral("driver");
 const QString pathKey = QStringLiteral("path");
-const QString sqliteDriver = QStringLiteral("sqlite");
+const QString passwordKey = QStringLiteral("password");
+const QString &sqliteDriver = AliasEntry::sqliteDriver;
+const QString &postgresqlDriver = AliasEntry::postgresqlDriver;
+
+// The server key `key` names, in its canonical spelling; empty when it names none.
+QString serverKey(const QString &key)
+{
+    for (const QString &known : ServerSettings::keys()) {
+        if (key.compare(known, Qt::CaseInsensitive) == 0) {
+            return known;
+        }
+    }
+    return QString();
+}
+
+QString sqliteKeyRefusal(const QString &key, const QString &alias)
+{
+    return QStringLiteral("unknown key '%1' in alias '%2'; the keys are driver and path").arg(key, alias);
+}
+
+QString postgresqlKeyRefusal(const QString &key, const QString &alias)
+{
+    return QStringLiteral("unknown key '%1' in alias '%2'; the keys of a postgresql alias are driver, %3")
+        .arg(key, alias, ServerSettings::keys().join(QStringLiteral(", ")));
+}
+
+QString passwordRefusal(const QString &alias)
+{
+    return QStringLiteral("alias '%1' has a password; %2").arg(alias, ServerSettings::passwordRefusal());
+}
 
 // A line as it may be quoted in a message: at most 60 characters, control characters shown as
 // '?', so that a binary file gives a readable message.
@@ -112,9 +141,23 @@ AliasConfig AliasConfig::parse(const QByteArray &text, const QString &path)
     AliasEntry *current = nullptr;
     bool currentHasDriver = false;
     bool currentHasPath = false;
+    int currentPathLine = 0;
+    QStringList currentServerKeys;
+    // The first server key of a section whose driver is not known yet: wrong unless a later
+    // driver line says postgresql.
+    int pendingServerLine = 0;
+    QString pendingServerKey;
+    int pendingProblemLine = 0;
+    QString pendingProblem;
 
     auto finishSection = [&]() {
-        if (current && !currentHasPath) {
+        if (!current) {
+            return;
+        }
+        if (current->driver == sqliteDriver && pendingServerLine > 0) {
+            failAt(path, pendingServerLine, sqliteKeyRefusal(pendingServerKey, current->name));
+        }
+        if (current->driver == sqliteDriver && !currentHasPath) {
             failAt(path, current->line, QStringLiteral("alias '%1' has no path").arg(current->name));
         }
     };
@@ -152,6 +195,12 @@ AliasConfig AliasConfig::parse(const QByteArray &text, const QString &path)
             config.m_folded.emplace(name.toCaseFolded(), name);
             currentHasDriver = false;
             currentHasPath = false;
+            currentPathLine = 0;
+            currentServerKeys.clear();
+            pendingServerLine = 0;
+            pendingServerKey.clear();
+            pendingProblemLine = 0;
+            pendingProblem.clear();
             continue;
         }
         const qsizetype equals = trimmed.indexOf(QLatin1Char('='));
@@ -165,17 +214,35 @@ AliasConfig AliasConfig::parse(const QByteArray &text, const QString &path)
         if (!current) {
             failAt(path, lineNumber, QStringLiteral("key '%1' is outside any [alias] section").arg(key));
         }
+        const bool isPostgresql = currentHasDriver && current->driver == postgresqlDriver;
+        const QString server = serverKey(key);
         if (key.compare(driverKey, Qt::CaseInsensitive) == 0) {
             if (currentHasDriver) {
                 failAt(path, lineNumber, QStringLiteral("key 'driver' is set twice in alias '%1'").arg(current->name));
             }
-            if (value.compare(sqliteDriver, Qt::CaseInsensitive) != 0) {
+            if (value.compare(sqliteDriver, Qt::CaseInsensitive) == 0) {
+                current->driver = sqliteDriver;
+                if (pendingServerLine > 0) {
+                    failAt(path, pendingServerLine, sqliteKeyRefusal(pendingServerKey, current->name));
+                }
+            } else if (value.compare(postgresqlDriver, Qt::CaseInsensitive) == 0) {
+                current->driver = postgresqlDriver;
+                if (currentHasPath) {
+                    failAt(path, currentPathLine, postgresqlKeyRefusal(pathKey, current->name));
+                }
+                if (pendingProblemLine > 0) {
+                    failAt(path, pendingProblemLine, pendingProblem);
+                }
+            } else {
                 failAt(path, lineNumber,
-                       QStringLiteral("unknown driver '%1' for alias '%2'; the only driver is sqlite")
+                       QStringLiteral("unknown driver '%1' for alias '%2'; the drivers are sqlite and postgresql")
                            .arg(value, current->name));
             }
             currentHasDriver = true;
         } else if (key.compare(pathKey, Qt::CaseInsensitive) == 0) {
+            if (isPostgresql) {
+                failAt(path, lineNumber, postgresqlKeyRefusal(key, current->name));
+            }
             if (currentHasPath) {
                 failAt(path, lineNumber, QStringLiteral("key 'path' is set twice in alias '%1'").arg(current->name));
             }
@@ -184,10 +251,34 @@ AliasConfig AliasConfig::parse(const QByteArray &text, const QString &path)
             }
             current->path = QDir::cleanPath(folder.absoluteFilePath(value));
             currentHasPath = true;
+            currentPathLine = lineNumber;
+        } else if (key.compare(passwordKey, Qt::CaseInsensitive) == 0) {
+            // The value is never repeated: a message may end up in a log or on a screen.
+            failAt(path, lineNumber, passwordRefusal(current->name));
+        } else if (!server.isEmpty() && (isPostgresql || !currentHasDriver)) {
+            const QString problem = currentServerKeys.contains(server)
+                ? QStringLiteral("key '%1' is set twice in alias '%2'").arg(server, current->name)
+                : ServerSettings::problem(current->name, server, value);
+            if (!problem.isEmpty()) {
+                if (isPostgresql) {
+                    failAt(path, lineNumber, problem);
+                }
+                // Until the driver is known, the key itself may be the mistake.
+                if (pendingProblemLine == 0) {
+                    pendingProblemLine = lineNumber;
+                    pendingProblem = problem;
+                }
+            }
+            current->server.setValue(server, value);
+            currentServerKeys.append(server);
+            if (!currentHasDriver && pendingServerLine == 0) {
+                pendingServerLine = lineNumber;
+                pendingServerKey = key;
+            }
+        } else if (isPostgresql) {
+            failAt(path, lineNumber, postgresqlKeyRefusal(key, current->name));
         } else {
-            failAt(path, lineNumber,
-                   QStringLiteral("unknown key '%1' in alias '%2'; the keys are driver and path")
-                       .arg(key, current->name));
+            failAt(path, lineNumber, sqliteKeyRefusal(key, current->name));
         }
     }
     finishSection();
@@ -230,7 +321,7 @@ const AliasEntry &AliasConfig::resolve(const QString &alias) const
         QStringLiteral("Alias '%1' is not defined in the alias configuration file %2").arg(alias, m_filePath));
 }
 
-void AliasConfig::setAlias(const QString &name, const QString &path)
+void AliasConfig::checkWritableName(const QString &name) const
 {
     const QString trimmedName = name.trimmed();
     if (trimmedName.isEmpty() || trimmedName != name || name.contains(QLatin1Char('\n'))
@@ -238,6 +329,11 @@ void AliasConfig::setAlias(const QString &name, const QString &path)
         || name.startsWith(QLatin1Char(';')) || name.contains(QLatin1Char(']'))) {
         throw EConfigError(QStringLiteral("'%1' cannot be an alias name in %2").arg(name, m_filePath));
     }
+}
+
+void AliasConfig::setAlias(const QString &name, const QString &path)
+{
+    checkWritableName(name);
     if (path.trimmed().isEmpty() || path.trimmed() != path || path.contains(QLatin1Char('\n'))
         || path.contains(QLatin1Char('\r'))) {
         throw EConfigError(QStringLiteral("'%1' cannot be written as the path of alias '%2' in %3")
@@ -245,37 +341,88 @@ void AliasConfig::setAlias(const QString &name, const QString &path)
     }
     const QByteArray pathLine = "path=" + path.toUtf8();
 
-    QList<QByteArray> lines = splitLines(m_text);
-    bool done = false;
-    if (const AliasEntry *existing = find(name)) {
-        // The file parsed, so the section has exactly one path line before the next section.
-        for (int i = existing->line; i < lines.size(); ++i) {
-            const QString trimmed = QString::fromUtf8(lines.at(i)).trimmed();
-            if (isSection(trimmed)) {
-                break;
-            }
-            const qsizetype equals = trimmed.indexOf(QLatin1Char('='));
-            if (!isComment(trimmed) && equals > 0
-                && trimmed.left(equals).trimmed().compare(pathKey, Qt::CaseInsensitive) == 0) {
-                lines[i] = pathLine;
-                done = true;
-                break;
-            }
-        }
+    const AliasEntry *existing = find(name);
+    if (!existing || existing->driver != sqliteDriver) {
+        writeSection(name, {QByteArrayLiteral("driver=sqlite"), pathLine});
+        return;
     }
-    if (!done) {
-        if (!lines.isEmpty() && !lines.constLast().trimmed().isEmpty()) {
-            lines.append(QByteArray());
+    // The file parsed, so the sqlite section has exactly one path line before the next
+    // section; only that line changes.
+    QList<QByteArray> lines = splitLines(m_text);
+    for (int i = existing->line; i < lines.size(); ++i) {
+        const QString trimmed = QString::fromUtf8(lines.at(i)).trimmed();
+        if (isSection(trimmed)) {
+            break;
         }
-        lines.append("[" + name.toUtf8() + "]");
-        lines.append("driver=sqlite");
-        lines.append(pathLine);
+        const qsizetype equals = trimmed.indexOf(QLatin1Char('='));
+        if (!isComment(trimmed) && equals > 0
+            && trimmed.left(equals).trimmed().compare(pathKey, Qt::CaseInsensitive) == 0) {
+            lines[i] = pathLine;
+            break;
+        }
     }
     QByteArray text = lines.join('\n');
     text.append('\n');
     // Parse what would be written, so that the object never holds a configuration it would
     // refuse to read back.
     *this = parse(text, m_filePath);
+}
+
+void AliasConfig::setServerAlias(const QString &name, const ServerSettings &settings)
+{
+    checkWritableName(name);
+    QList<QByteArray> keyLines = {"driver=" + postgresqlDriver.toUtf8()};
+    for (const auto &[key, value] : settings.given()) {
+        if (value.trimmed() != value || value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))) {
+            throw EConfigError(QStringLiteral("'%1' cannot be written as the %2 of alias '%3' in %4")
+                                   .arg(value, key, name, m_filePath));
+        }
+        const QString problem = ServerSettings::problem(name, key, value);
+        if (!problem.isEmpty()) {
+            throw EConfigError(QStringLiteral("Cannot set alias '%1' in %2: %3").arg(name, m_filePath, problem));
+        }
+        keyLines.append(key.toUtf8() + '=' + value.toUtf8());
+    }
+    writeSection(name, keyLines);
+}
+
+void AliasConfig::writeSection(const QString &name, const QList<QByteArray> &keyLines)
+{
+    QList<QByteArray> lines = splitLines(m_text);
+    if (const AliasEntry *existing = find(name)) {
+        // The section's settings give way to the new ones; its comments and blank lines stay.
+        const int header = existing->line - 1;
+        int end = header + 1;
+        QList<QByteArray> kept;
+        for (; end < lines.size(); ++end) {
+            const QString trimmed = QString::fromUtf8(lines.at(end)).trimmed();
+            if (isSection(trimmed)) {
+                break;
+            }
+            if (trimmed.isEmpty() || isComment(trimmed)) {
+                kept.append(lines.at(end));
+            }
+        }
+        lines = lines.mid(0, header + 1) + keyLines + kept + lines.mid(end);
+    } else {
+        if (!lines.isEmpty() && !lines.constLast().trimmed().isEmpty()) {
+            lines.append(QByteArray());
+        }
+        lines.append("[" + name.toUtf8() + "]");
+        lines.append(keyLines);
+    }
+    QByteArray text = lines.join('\n');
+    text.append('\n');
+    *this = parse(text, m_filePath);
+}
+
+QString AliasEntry::target() const
+{
+    if (driver == postgresqlDriver) {
+        const QString settings = server.describe();
+        return settings.isEmpty() ? postgresqlDriver : postgresqlDriver + QLatin1Char(' ') + settings;
+    }
+    return path;
 }
 
 void AliasConfig::save() const

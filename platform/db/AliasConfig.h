@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ServerSettings.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -10,23 +12,38 @@ namespace db {
 
 // One alias of the engine's configuration.
 struct AliasEntry {
+    static inline const QString sqliteDriver = QStringLiteral("sqlite");
+    static inline const QString postgresqlDriver = QStringLiteral("postgresql");
+
     QString name;
-    QString driver;     // "sqlite"
-    QString path;       // absolute, resolved against the configuration file's folder
-    int line = 0;       // where the section starts, for messages
+    QString driver;         // sqliteDriver or postgresqlDriver
+    QString path;           // sqlite: absolute, resolved against the configuration file's folder
+    ServerSettings server;  // postgresql: where the server is
+    int line = 0;           // where the section starts, for messages
+
+    // What the alias names, on one line: the database file's path, or "postgresql " and the
+    // server's settings.
+    QString target() const;
 };
 
 // The engine's alias configuration: an INI-style file with one section per alias,
 //   [报表]
 //   driver=sqlite
 //   path=报表.sqlite
+// or, for a database on a PostgreSQL server, libpq's settings (ServerSettings: host, port,
+// dbname, user, sslmode, service; those left out are libpq's business):
+//   [报表]
+//   driver=postgresql
+//   host=db1.example.org
+//   dbname=layouts
 // Lines starting with '#' or ';' are comments; blank lines are ignored; driver may be left out
-// (sqlite is the only one); keys are matched without regard to case. Alias names are matched
+// (it is sqlite then); keys are matched without regard to case. Alias names are matched
 // without regard to case too, so two sections may not differ only in case.
 //
 // Reading refuses, with an EConfigError naming the file and line, anything it does not
 // understand: a missing or unreadable file, text that is not UTF-8, a malformed line, a
-// duplicate alias or key, an unknown driver or key, a section without a path.
+// duplicate alias or key, an unknown driver or key, a sqlite section without a path, a setting
+// libpq would not take, and a password: no password is ever kept in this file.
 class AliasConfig {
 public:
     static AliasConfig fromFile(const QString &path);
@@ -50,7 +67,12 @@ public:
     // Adds the alias or changes its path (driver sqlite), keeping every other line of the file
     // as it was. `path` is written as given: absolute, or relative to the file's folder.
     // Raises EConfigError for a name or path that cannot be written on one line.
+    // An alias that named a server becomes a sqlite alias; its comments stay.
     void setAlias(const QString &name, const QString &path);
+    // Adds the alias or changes it to name the PostgreSQL server `settings` describe, keeping
+    // the section's comments and every other section. Raises EConfigError for a name or a
+    // setting that cannot be written, naming it.
+    void setServerAlias(const QString &name, const ServerSettings &settings);
     // The file's text as it would be saved.
     QByteArray text() const { return m_text; }
     // Writes the text to filePath() atomically (a reader sees the old file or the new one),
@@ -58,6 +80,10 @@ public:
     void save() const;
 
 private:
+    void checkWritableName(const QString &name) const;
+    // Replaces the key lines of alias `name` (or appends a new section) with `keyLines`.
+    void writeSection(const QString &name, const QList<QByteArray> &keyLines);
+
     QString m_filePath;
     QByteArray m_text;
     std::map<QString, AliasEntry> m_aliases;

@@ -12,16 +12,16 @@ const QList<QString> &ServerSettings::keys()
     return names;
 }
 
-QString ServerSettings::problem(const QString &key, const QString &value)
+QString ServerSettings::problem(const QString &alias, const QString &key, const QString &value)
 {
     if (value.isEmpty()) {
-        return QStringLiteral("the %1 is empty").arg(key);
+        return QStringLiteral("the %1 of alias '%2' is empty").arg(key, alias);
     }
     if (key == QStringLiteral("port")) {
         bool ok = false;
         const int number = value.toInt(&ok);
         if (!ok || number < 1 || number > 65535) {
-            return QStringLiteral("port '%1' is not a number from 1 to 65535").arg(value);
+            return QStringLiteral("the port '%1' of alias '%2' is not a number from 1 to 65535").arg(value, alias);
         }
     }
     if (key == QStringLiteral("sslmode")) {
@@ -29,7 +29,8 @@ QString ServerSettings::problem(const QString &key, const QString &value)
                                           QStringLiteral("prefer"),  QStringLiteral("require"),
                                           QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
         if (!modes.contains(value)) {
-            return QStringLiteral("sslmode '%1' is not one of %2").arg(value, modes.join(QStringLiteral(", ")));
+            return QStringLiteral("the sslmode '%1' of alias '%2' is not one of %3")
+                .arg(value, alias, modes.join(QStringLiteral(", ")));
         }
     }
     return QString();

@@ -23,9 +23,10 @@ struct ServerSettings {
 
     // The keys, in the order files and listings show them.
     static const QList<QString> &keys();
-    // What is wrong with `value` for `key` (one of keys()), as the end of a sentence ("port
-    // '70000' is not a number from 1 to 65535"); empty when nothing is.
-    static QString problem(const QString &key, const QString &value);
+    // What is wrong with `value` for `key` (one of keys()) of alias `alias`, as a sentence
+    // without its capital ("the port '70000' of alias 'a' is not a number from 1 to 65535");
+    // empty when nothing is.
+    static QString problem(const QString &alias, const QString &key, const QString &value);
     // The key asked for a password, which these settings never hold: the sentence that says so
     // and where a password goes instead.
     static QString passwordRefusal();

@@ -208,6 +208,11 @@ void TTable::doOpen()
 {
     checkOpenArguments();
     const db::AliasEntry &entry = m_session->config().resolve(m_databaseName);
+    if (entry.driver == db::AliasEntry::postgresqlDriver) {
+        throw EDatabaseError(
+            QStringLiteral("%1: alias '%2' names a PostgreSQL server (%3); this build cannot open tables there yet")
+                .arg(displayName(), entry.name, entry.server.describe()));
+    }
     auto open = std::make_unique<OpenTable>();
     open->alias = entry.name;
     open->file = entry.path;

@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"UnknownKey", "[a]\npath=x\nuser=me\n",
                   QStringLiteral("line 3: unknown key 'user' in alias 'a'; the keys are driver and path")},
         ParseCase{"UnknownDriver", "[a]\ndriver=mysql\npath=x\n",
-                  QStringLiteral("line 2: unknown driver 'mysql' for alias 'a'; the only driver is sqlite")},
+                  QStringLiteral("line 2: unknown driver 'mysql' for alias 'a'; the drivers are sqlite and postgresql")},
         ParseCase{"SectionWithoutPath", "[a]\npath=x\n[b]\ndriver=sqlite\n", QStringLiteral("line 3: alias 'b' has no path")},
         ParseCase{"LastSectionWithoutPath", "[a]\n", QStringLiteral("line 1: alias 'a' has no path")},
         ParseCase{"EmptyPath", "[a]\npath=  \n", QStringLiteral("line 2: the path of alias 'a' is empty")},
@@ -64,6 +64,37 @@ INSTANTIATE_TEST_SUITE_P(
                   QStringLiteral("line 2: key 'path' is outside any [alias] section")},
         ParseCase{"EmptySectionName", "[ ]\npath=x\n", QStringLiteral("line 1: the alias name in \"[ ]\" is empty")},
         ParseCase{"NotUtf8", "[a]\npath=\xff\xfe\n", QStringLiteral("line 2: the line is not valid UTF-8 text")},
+        // The password itself is never repeated.
+        ParseCase{"Password", "[a]\ndriver=postgresql\nuser=clerk\nPassword=Hunter2\n",
+                  QStringLiteral("line 4: alias 'a' has a password; no password is kept in the alias configuration; "
+                                 "put it in ~/.pgpass (or the file PGPASSFILE names), where the PostgreSQL client "
+                                 "library finds it")},
+        ParseCase{"PathInAServerAlias", "[a]\ndriver=postgresql\npath=x\n",
+                  QStringLiteral("line 3: unknown key 'path' in alias 'a'; the keys of a postgresql alias are "
+                                 "driver, host, port, dbname, user, sslmode, service")},
+        ParseCase{"PathBeforeTheServerDriver", "[a]\npath=x\nhost=db1\ndriver=postgresql\n",
+                  QStringLiteral("line 2: unknown key 'path' in alias 'a'; the keys of a postgresql alias are "
+                                 "driver, host, port, dbname, user, sslmode, service")},
+        ParseCase{"UnknownKeyInAServerAlias", "[a]\ndriver=postgresql\nsocket=/run\n",
+                  QStringLiteral("line 3: unknown key 'socket' in alias 'a'; the keys of a postgresql alias are "
+                                 "driver, host, port, dbname, user, sslmode, service")},
+        // In a sqlite alias, wherever the driver line stands, a server key is just an unknown key.
+        ParseCase{"ServerKeyAfterTheSqliteDriver", "[a]\ndriver=sqlite\nhost=db1\npath=x\n",
+                  QStringLiteral("line 3: unknown key 'host' in alias 'a'; the keys are driver and path")},
+        ParseCase{"ServerKeyBeforeTheSqliteDriver", "[a]\nHost=db1\ndriver=sqlite\npath=x\n",
+                  QStringLiteral("line 2: unknown key 'Host' in alias 'a'; the keys are driver and path")},
+        ParseCase{"BadServerValueInASqliteAlias", "[a]\npath=x\nport=abc\n",
+                  QStringLiteral("line 3: unknown key 'port' in alias 'a'; the keys are driver and path")},
+        ParseCase{"PortOutOfRange", "[a]\ndriver=postgresql\nport=70000\n",
+                  QStringLiteral("line 3: the port '70000' of alias 'a' is not a number from 1 to 65535")},
+        ParseCase{"BadPortBeforeTheDriver", "[a]\nport=x\ndriver=postgresql\n",
+                  QStringLiteral("line 2: the port 'x' of alias 'a' is not a number from 1 to 65535")},
+        ParseCase{"UnknownSslmode", "[a]\ndriver=postgresql\nsslmode=maybe\n",
+                  QStringLiteral("line 3: the sslmode 'maybe' of alias 'a' is not one of disable, allow, prefer, "
+                                 "require, verify-ca, verify-full")},
+        ParseCase{"EmptyHost", "[a]\ndriver=postgresql\nhost=\n", QStringLiteral("line 3: the host of alias 'a' is empty")},
+        ParseCase{"DuplicateServerKey", "[a]\ndriver=postgresql\nuser=x\nUSER=y\n",
+                  QStringLiteral("line 4: key 'user' is set twice in alias 'a'")},
         ParseCase{"ControlCharactersShownReadably", "[a]\npath=x\n\x01\x02 bad\n",
                   QStringLiteral("line 3: malformed line \"?? bad\"; expected [alias], key=value or a comment")}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -86,6 +117,81 @@ TEST(AliasConfig, ReadsCommentsBlankLinesLineEndsAndRelativePaths)
         FAIL() << "no error";
     } catch (const EConfigError &error) {
         EXPECT_EQ(error.message(), QStringLiteral("Alias 'other' is not defined in the alias configuration file ") + file);
+    }
+}
+
+TEST(AliasConfig, ReadsServerAliasesWithWhatLibpqIsToBeTold)
+{
+    const db::AliasConfig config = db::AliasConfig::parse(
+        "[服务器]\nhost=db1.example.org\nDriver=PostgreSQL\nPORT=5433\ndbname=报表\nuser=clerk\nsslmode=verify-full\n"
+        "[svc]\ndriver=postgresql\nservice=layouts\n[bare]\ndriver=postgresql\n",
+        file);
+    const db::AliasEntry &full = config.resolve(QStringLiteral("服务器"));
+    EXPECT_EQ(full.driver, db::AliasEntry::postgresqlDriver);
+    EXPECT_TRUE(full.path.isEmpty());
+    db::ServerSettings expected;
+    expected.host = QStringLiteral("db1.example.org");
+    expected.port = QStringLiteral("5433");
+    expected.dbname = QStringLiteral("报表");
+    expected.user = QStringLiteral("clerk");
+    expected.sslmode = QStringLiteral("verify-full");
+    EXPECT_EQ(full.server, expected);
+    EXPECT_EQ(full.target(),
+              QStringLiteral("postgresql host=db1.example.org port=5433 dbname=报表 user=clerk sslmode=verify-full"));
+    EXPECT_EQ(config.resolve(QStringLiteral("svc")).target(), QStringLiteral("postgresql service=layouts"));
+    // Everything left to libpq's environment and defaults.
+    EXPECT_EQ(config.resolve(QStringLiteral("bare")).target(), QStringLiteral("postgresql"));
+}
+
+db::ServerSettings serverWith(const QString &key, const QString &value)
+{
+    db::ServerSettings settings;
+    settings.setValue(key, value);
+    return settings;
+}
+
+TEST(AliasConfig, SetServerAliasRewritesTheSectionAndKeepsItsComments)
+{
+    const QString path = QStringLiteral("/etc/reportpad/databases.ini");
+    db::AliasConfig config =
+        db::AliasConfig::parse("# keep me\n[报表]\ndriver=sqlite\n; and me\npath=old.sqlite\n\n[two]\npath=/t\n", path);
+    db::ServerSettings server;
+    server.host = QStringLiteral("db1");
+    server.dbname = QStringLiteral("layouts");
+    server.user = QStringLiteral("clerk");
+    config.setServerAlias(QStringLiteral("报表"), server);
+    EXPECT_EQ(config.text(), QByteArray("# keep me\n[报表]\ndriver=postgresql\nhost=db1\ndbname=layouts\nuser=clerk\n"
+                                        "; and me\n\n[two]\npath=/t\n"));
+    EXPECT_EQ(config.resolve(QStringLiteral("报表")).server, server);
+
+    config.setAlias(QStringLiteral("报表"), QStringLiteral("/back/报表.sqlite"));
+    config.setServerAlias(QStringLiteral("new"), serverWith(QStringLiteral("service"), QStringLiteral("layouts")));
+    EXPECT_EQ(config.text(), QByteArray("# keep me\n[报表]\ndriver=sqlite\npath=/back/报表.sqlite\n; and me\n\n[two]\n"
+                                        "path=/t\n\n[new]\ndriver=postgresql\nservice=layouts\n"));
+
+    const QByteArray before = config.text();
+    struct Refusal {
+        db::ServerSettings settings;
+        QString error;
+    };
+    for (const Refusal &r : {
+             Refusal{serverWith(QStringLiteral("port"), QStringLiteral("x")),
+                     QStringLiteral("Cannot set alias 'new' in %1: the port 'x' of alias 'new' is not a number from 1 to 65535")
+                         .arg(path)},
+             Refusal{serverWith(QStringLiteral("host"), QStringLiteral("db1\n[evil]")),
+                     QStringLiteral("'db1\n[evil]' cannot be written as the host of alias 'new' in %1").arg(path)},
+             Refusal{serverWith(QStringLiteral("sslmode"), QStringLiteral("on")),
+                     QStringLiteral("Cannot set alias 'new' in %1: the sslmode 'on' of alias 'new' is not one of "
+                                    "disable, allow, prefer, require, verify-ca, verify-full")
+                         .arg(path)},
+         }) {
+        try {
+            config.setServerAlias(QStringLiteral("new"), r.settings);
+            ADD_FAILURE() << "accepted " << r.error.toStdString();
+        } catch (const EConfigError &error) {
+            EXPECT_EQ(error.message(), r.error);
+        }
+        EXPECT_EQ(config.text(), before);
     }
 }
 

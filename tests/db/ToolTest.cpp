@@ -129,6 +129,31 @@ TEST_F(Tool, SetAddsAndChangesAliasesKeepingTheRestOfTheFile)
     EXPECT_TRUE(file.readAll().startsWith("# my aliases\n[old]\npath=/data/new.sqlite\n"));
 }
 
+TEST_F(Tool, SetNamesAServerListShowsItAndInitLeavesItAlone)
+{
+    const ToolRun set = run({QStringLiteral("set"), QStringLiteral("报表"), QStringLiteral("driver=postgresql"),
+                             QStringLiteral("host=db1.example.org"), QStringLiteral("PORT=5433"),
+                             QStringLiteral("dbname=layouts"), QStringLiteral("user=clerk")});
+    ASSERT_EQ(set.exitCode, 0) << set.err.toStdString();
+    const QString server = QStringLiteral("postgresql host=db1.example.org port=5433 dbname=layouts user=clerk");
+    EXPECT_EQ(set.out, QStringLiteral("Alias '报表' now names the PostgreSQL database %1 (in %2).\n").arg(server, configPath()));
+
+    const ToolRun listed = run({QStringLiteral("list")});
+    EXPECT_EQ(listed.exitCode, 0);
+    EXPECT_EQ(listed.out, QStringLiteral("报表\t") + server + QLatin1Char('\n'));
+
+    const ToolRun init = run({QStringLiteral("init")});
+    EXPECT_EQ(init.exitCode, 0) << init.err.toStdString();
+    EXPECT_TRUE(init.out.contains(QStringLiteral("already defined")) && init.out.contains(server)) << init.out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(databasePath()));
+
+    // And back to a file: the section holds the path alone again.
+    ASSERT_EQ(run({QStringLiteral("set"), QStringLiteral("报表"), QStringLiteral("/data/报表.sqlite")}).exitCode, 0);
+    QFile file(configPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), QStringLiteral("[报表]\ndriver=sqlite\npath=/data/报表.sqlite\n"));
+}
+
 struct FailureCase {
     const char *name;
     QStringList arguments;
@@ -169,6 +194,32 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringLiteral("reportpad-db: unknown command 'create'; see reportpad-db --help\n")},
         FailureCase{"SetWithoutPath", {QStringLiteral("set"), QStringLiteral("x")}, {},
                     QStringLiteral("reportpad-db: wrong number of arguments for 'set'; see reportpad-db --help\n")},
+        // The password is not repeated, and nothing is written.
+        FailureCase{"SetWithAPassword",
+                    {QStringLiteral("set"), QStringLiteral("报表"), QStringLiteral("driver=postgresql"),
+                     QStringLiteral("host=db1"), QStringLiteral("password=Hunter2")},
+                    {},
+                    QStringLiteral("reportpad-db: a password is not accepted: no password is kept in the alias "
+                                   "configuration; put it in ~/.pgpass (or the file PGPASSFILE names), where the "
+                                   "PostgreSQL client library finds it\n")},
+        FailureCase{"SetWithAnUnknownSetting",
+                    {QStringLiteral("set"), QStringLiteral("报表"), QStringLiteral("driver=postgresql"),
+                     QStringLiteral("socket=/run")},
+                    {},
+                    QStringLiteral("reportpad-db: unknown setting 'socket'; the settings of a postgresql alias are "
+                                   "driver, host, port, dbname, user, sslmode, service\n")},
+        FailureCase{"SetWithABadPort",
+                    {QStringLiteral("set"), QStringLiteral("报表"), QStringLiteral("driver=postgresql"),
+                     QStringLiteral("port=abc")},
+                    {},
+                    QStringLiteral("reportpad-db: Cannot set alias '报表' in {config}: the port 'abc' of alias '报表' "
+                                   "is not a number from 1 to 65535\n")},
+        FailureCase{"SetASqliteDriverWithSettings",
+                    {QStringLiteral("set"), QStringLiteral("报表"), QStringLiteral("driver=sqlite"),
+                     QStringLiteral("path=x")},
+                    {},
+                    QStringLiteral("reportpad-db: driver 'sqlite' cannot be set with settings; a sqlite alias is set "
+                                   "with: reportpad-db set ALIAS PATH\n")},
         FailureCase{"InitOverABrokenConfiguration", {QStringLiteral("init")}, "[a]\npath=x\nnonsense\n",
                     QStringLiteral("reportpad-db: {config}, line 3: malformed line \"nonsense\"; expected [alias], "
                                    "key=value or a comment\n")},

@@ -74,6 +74,26 @@ TEST_F(Startup, AMissingAliasShowsOneApplicationErrorNoWindowAndExitsWithOne)
     EXPECT_EQ(Form2, nullptr);
 }
 
+// Tables cannot be opened on a server yet; an alias naming one must say so, not half-start.
+TEST_F(Startup, AServerAliasIsRefusedWithOneApplicationErrorAndExitCodeOne)
+{
+    testsupport::LayoutDatabase database(oneRow());
+    QFile config(database.configPath());
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    config.write("[报表]\ndriver=postgresql\nhost=db1.example.org\ndbname=layouts\n");
+    config.close();
+    database.exportConfigToEnvironment();
+
+    EXPECT_EQ(runStartup(), 1);
+    ASSERT_EQ(dialogs.applicationErrors.size(), 1);
+    EXPECT_TRUE(dialogs.applicationErrors.first().contains(
+        QStringLiteral("alias '报表' names a PostgreSQL server (host=db1.example.org dbname=layouts); this build cannot "
+                       "open tables there yet.")))
+        << dialogs.applicationErrors.first().toStdString();
+    EXPECT_EQ(Form1, nullptr);
+    EXPECT_EQ(Form2, nullptr);
+}
+
 struct BrokenDatabase {
     const char *label;
     const char *sql;      // run on the layout database before start-up; empty: none
