@@ -26,6 +26,7 @@ void checkSameAliases(const db::AliasConfig &a, const db::AliasConfig &b)
         FUZZ_CHECK(other != nullptr, "an alias vanished on re-reading");
         FUZZ_CHECK(other->path == entry.path, "an alias's path changed on re-reading");
         FUZZ_CHECK(other->driver == entry.driver, "an alias's driver changed on re-reading");
+        FUZZ_CHECK(other->server == entry.server, "an alias's server settings changed on re-reading");
     }
 }
 
@@ -38,6 +39,16 @@ void checkAccepted(const db::AliasConfig &config, const QByteArray &text)
         FUZZ_CHECK(config.find(name) == &entry, "find() misses an alias by its own name");
         FUZZ_CHECK(&config.resolve(name) == &entry, "resolve() misses an alias by its own name");
         FUZZ_CHECK(entry.line >= 1, "an alias has no line");
+        if (entry.driver == db::AliasEntry::postgresqlDriver) {
+            FUZZ_CHECK(entry.path.isEmpty(), "a server alias has a path");
+            for (const auto &[key, value] : entry.server.given()) {
+                FUZZ_CHECK(db::ServerSettings::problem(entry.name, key, value).isEmpty(),
+                           "a server setting was accepted that the settings refuse");
+            }
+            continue;
+        }
+        FUZZ_CHECK(entry.driver == db::AliasEntry::sqliteDriver, "an alias has an unknown driver");
+        FUZZ_CHECK(entry.server == db::ServerSettings(), "a sqlite alias has server settings");
         FUZZ_CHECK(QDir::isAbsolutePath(entry.path), "an alias's path is not absolute");
         FUZZ_CHECK(QDir::cleanPath(entry.path) == entry.path, "an alias's path is not clean");
     }
@@ -82,6 +93,43 @@ void checkSetAlias(const db::AliasConfig &config, const QString &newName, const 
         const db::AliasEntry *kept = changed.find(name);
         FUZZ_CHECK(kept != nullptr, "setAlias() lost another alias");
         FUZZ_CHECK(kept->path == entry.path, "setAlias() changed another alias's path");
+        FUZZ_CHECK(kept->server == entry.server, "setAlias() changed another alias's server");
+    }
+    checkAccepted(changed, changed.text());
+}
+
+// Points an alias (new or existing) at a server; it must read back as set, every other alias
+// as it was. `mayRefuse`: a name from the input may be one that cannot be written.
+void checkSetServerAlias(const db::AliasConfig &config, const QString &newName, bool mayRefuse)
+{
+    db::ServerSettings server;
+    server.host = QStringLiteral("db1.example.org");
+    server.port = QStringLiteral("5433");
+    server.dbname = QStringLiteral("报表");
+    db::AliasConfig changed = config;
+    try {
+        changed.setServerAlias(newName, server);
+    } catch (const EConfigError &error) {
+        if (mayRefuse && !error.message().startsWith(configPath + QStringLiteral(", line"))) {
+            FUZZ_CHECK(changed.text() == config.text(), "a refused setServerAlias() changed the configuration");
+            return;
+        }
+        std::fprintf(stderr, "%s\n", error.what());
+        FUZZ_CHECK(false, "setServerAlias() refused a valid name and settings on an accepted file");
+    }
+    const db::AliasEntry *added = changed.find(newName);
+    FUZZ_CHECK(added != nullptr && added->driver == db::AliasEntry::postgresqlDriver && added->server == server,
+               "setServerAlias() did not write the settings");
+    const db::AliasEntry *previous = config.find(newName);
+    FUZZ_CHECK(changed.aliases().size() == config.aliases().size() + (previous ? 0 : 1),
+               "setServerAlias() added or lost other aliases");
+    for (const auto &[name, entry] : config.aliases()) {
+        if (&entry == previous) {
+            continue;
+        }
+        const db::AliasEntry *kept = changed.find(name);
+        FUZZ_CHECK(kept != nullptr && kept->path == entry.path && kept->server == entry.server,
+                   "setServerAlias() changed another alias");
     }
     checkAccepted(changed, changed.text());
 }
@@ -108,6 +156,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const db::AliasConfig config = db::AliasConfig::parse(text, configPath);
         checkAccepted(config, text);
         checkSetAlias(config, QStringLiteral("新别名"), QStringLiteral("neu/报表.sqlite"), false);
+        checkSetServerAlias(config, QStringLiteral("服务器"), false);
+        if (!config.aliases().empty()) {
+            checkSetServerAlias(config, config.aliases().begin()->first, true);
+        }
         if (!setName.isNull()) {
             checkSetAlias(config, setName, setPath, true);
         }
