@@ -72,6 +72,9 @@ PgConnection::PgConnection(const QString &alias, const ServerSettings &settings)
         keys.append(key.toUtf8());
         values.append(value.toUtf8());
     }
+    // libpq would otherwise wait as long as the system does for a host that does not answer.
+    keys.append("connect_timeout");
+    values.append(QByteArray::number(connectTimeoutSeconds));
     keys.append("client_encoding");
     values.append("UTF8");
     keys.append("application_name");
@@ -132,7 +135,13 @@ PgConnection::PgConnection(const QString &alias, const ServerSettings &settings)
     }
     // The server's notices ("table does not exist, skipping") are for people at a console.
     PQsetNoticeProcessor(m_handle, [](void *, const char *) {}, nullptr);
-    setLockTimeout(defaultLockTimeoutMs);
+    try {
+        setLockTimeout(defaultLockTimeoutMs);
+    } catch (...) {
+        PQfinish(m_handle);  // no destructor runs for a constructor that throws
+        m_handle = nullptr;
+        throw;
+    }
 }
 
 PgConnection::~PgConnection()

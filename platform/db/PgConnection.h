@@ -22,6 +22,9 @@ public:
     // How long a statement waits for a lock another session holds before it fails with
     // PgError::Kind::LockTimeout, so that a window never freezes behind another workstation.
     static constexpr int defaultLockTimeoutMs = 5000;
+    // How long connecting waits for a host that does not answer. It takes the place of a
+    // connect_timeout in libpq's service file.
+    static constexpr int connectTimeoutSeconds = 10;
 
     PgConnection(const QString &alias, const ServerSettings &settings);
     ~PgConnection();
