@@ -22,20 +22,6 @@ QString falseText()
     return QStringLiteral("False");
 }
 
-// Characters as a user counts them: a character outside the Basic Multilingual Plane is one,
-// though QString holds it in two UTF-16 units.
-qsizetype codePoints(const QString &text)
-{
-    qsizetype count = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            ++i;
-        }
-        ++count;
-    }
-    return count;
-}
-
 bool isIntegerType(const QVariant &value)
 {
     switch (value.typeId()) {
@@ -72,6 +58,18 @@ bool isIntegerType(const QVariant &value)
 
 TField::TField(QObject *owner) : QObject(owner)
 {
+}
+
+qsizetype TField::characterCount(const QString &text)
+{
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+        }
+        ++count;
+    }
+    return count;
 }
 
 TField::~TField()
@@ -194,7 +192,7 @@ QVariant TField::validated(const QVariant &value) const
                                      .arg(QString::fromLatin1(value.typeName()), m_fieldName));
         }
         const QString text = value.toString();
-        const qsizetype length = codePoints(text);
+        const qsizetype length = characterCount(text);
         if (size() > 0 && length > size()) {
             throw EDatabaseError(QStringLiteral("Value for field '%1' is %2 characters long; the field holds at most %3")
                                      .arg(m_fieldName)

@@ -45,6 +45,9 @@ public:
     bool readOnly() const { return m_readOnly || kind() == FieldKind::AutoInc || kind() == FieldKind::Other; }
     // Set by the data set on open, from what the column is.
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    // Characters as size() counts them: code points, so a character outside the Basic
+    // Multilingual Plane is one, though QString holds it in two UTF-16 units.
+    static qsizetype characterCount(const QString &text);
 
     // Position in the data set's field list, -1 while not attached to an open data set.
     int index() const { return m_index; }

@@ -2,7 +2,39 @@
 
 #include "DBGridModel.h"
 
+#include <QEvent>
+#include <QValidator>
+
+#include <algorithm>
+
 namespace forms {
+
+namespace {
+
+// Stops typing at a number of characters counted as the field counts them. Unlike a line
+// edit's maximum length (UTF-16 units) it never cuts text set from the data, and an input
+// method's two-unit characters count once.
+class CharacterLimit : public QValidator {
+public:
+    CharacterLimit(int size, QObject *parent) : QValidator(parent), m_size(size), m_limit(size) {}
+
+    // A loaded value longer than the size stays editable: it may shrink, not grow.
+    void loaded(const QString &text)
+    {
+        m_limit = std::max<qsizetype>(m_size, TField::characterCount(text));
+    }
+
+    State validate(QString &input, int &) const override
+    {
+        return TField::characterCount(input) <= m_limit ? Acceptable : Invalid;
+    }
+
+private:
+    qsizetype m_size;
+    qsizetype m_limit;
+};
+
+} // namespace
 
 DBGridDelegate::DBGridDelegate(DBGridModel *model, QObject *parent)
     : QStyledItemDelegate(parent), m_model(model)
@@ -16,7 +48,7 @@ QWidget *DBGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
     editor->setFrame(false);
     const TField *field = m_model->columns().value(index.column()).field;
     if (field && field->kind() == FieldKind::String && field->size() > 0) {
-        editor->setMaxLength(field->size());
+        editor->setValidator(new CharacterLimit(field->size(), editor));
     }
     connect(editor, &QLineEdit::textEdited, this, &DBGridDelegate::textEdited);
     m_editor = editor;
@@ -44,7 +76,12 @@ void DBGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) co
     if (lineEdit->isModified()) {
         return;
     }
-    lineEdit->setText(index.data(Qt::EditRole).toString());
+    const QString text = index.data(Qt::EditRole).toString();
+    if (auto *limit = const_cast<CharacterLimit *>(
+            dynamic_cast<const CharacterLimit *>(lineEdit->validator()))) {
+        limit->loaded(text);
+    }
+    lineEdit->setText(text);
     lineEdit->setModified(false);
 }
 
@@ -55,16 +92,34 @@ void DBGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
     if (!lineEdit || !lineEdit->isModified()) {
         return;
     }
-    // Written once: a refused value is not offered again when the editor closes.
-    lineEdit->setModified(false);
-    model->setData(index, lineEdit->text(), Qt::EditRole);
+    if (model->setData(index, lineEdit->text(), Qt::EditRole)) {
+        lineEdit->setModified(false);
+    }
 }
 
 void DBGridDelegate::commitOpenEditor()
 {
-    if (m_editor && m_editorIndex.isValid()) {
-        setModelData(m_editor, m_model, m_editorIndex);
+    if (!m_editor || !m_editorIndex.isValid() || !m_editor->isModified()) {
+        return;
     }
+    try {
+        m_model->writeText(m_editorIndex, m_editor->text());
+    } catch (...) {
+        // Kept for the user to correct: selected, so typing replaces it.
+        m_editor->selectAll();
+        throw;
+    }
+    m_editor->setModified(false);
+}
+
+bool DBGridDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    // The item views' own rule writes and closes the editor on any focus loss, a message box
+    // included: the refused text would be gone while its message shows.
+    if (event->type() == QEvent::FocusOut && object == m_editor) {
+        return false;
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 } // namespace forms

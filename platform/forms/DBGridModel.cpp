@@ -171,19 +171,27 @@ Qt::ItemFlags DBGridModel::flags(const QModelIndex &index) const
 
 bool DBGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role != Qt::EditRole || !index.isValid() || index.row() != m_currentRow || !m_dataSet) {
+    if (role != Qt::EditRole) {
+        return false;
+    }
+    bool written = false;
+    return guarded([&] { written = writeText(index, value.toString()); }) && written;
+}
+
+bool DBGridModel::writeText(const QModelIndex &index, const QString &text)
+{
+    if (!index.isValid() || index.row() != m_currentRow || !m_dataSet) {
         return false;
     }
     TField *field = m_columns.value(index.column()).field;
     if (!field) {
         return false;
     }
-    return guarded([&] {
-        if (m_dataSet->state() == DataSetState::Browse) {
-            m_dataSet->edit();
-        }
-        field->setText(value.toString());
-    });
+    if (m_dataSet->state() == DataSetState::Browse) {
+        m_dataSet->edit();
+    }
+    field->setText(text);
+    return true;
 }
 
 } // namespace forms

@@ -68,6 +68,9 @@ public:
     // Writes user text into the current row through TField::setText, starting an edit when the
     // data set is browsing. Errors go to the application's handler; false then.
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    // As setData, but a value the field refuses raises (EDatabaseError naming the field) and
+    // nothing is written; false when the cell is not one of the current row's fields.
+    bool writeText(const QModelIndex &index, const QString &text);
 
 private:
     QVariant valueAt(int row, const TField *field) const;

@@ -2,7 +2,11 @@
 
 #include "TDBGrid.h"
 
+#include "DBGridDelegate.h"
+
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -31,6 +35,38 @@ void DBGridView::wheelEvent(QWheelEvent *event)
         return;
     }
     event->accept();
+}
+
+void DBGridView::mousePressEvent(QMouseEvent *event)
+{
+    // A click on another cell leaves the one being edited: its text must be taken first.
+    const QModelIndex target = indexAt(event->position().toPoint());
+    QLineEdit *open = m_grid->editor();
+    if (open && target.isValid() && target != m_grid->m_delegate->editorIndex() &&
+        !m_grid->commitEditorOrShow()) {
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void DBGridView::commitData(QWidget *editor)
+{
+    if (editor == m_grid->editor()) {
+        m_keepEditor = !m_grid->commitEditorOrShow();
+        return;
+    }
+    QTableView::commitData(editor);
+}
+
+void DBGridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const bool keep = m_keepEditor && hint != QAbstractItemDelegate::RevertModelCache;
+    m_keepEditor = false;
+    if (keep && editor == m_grid->editor()) {
+        return; // Tab or Enter on refused text: the editor stays on its cell
+    }
+    QTableView::closeEditor(editor, hint);
 }
 
 void DBGridView::currentChanged(const QModelIndex &current, const QModelIndex &previous)

@@ -34,6 +34,14 @@ bool Dialogs::confirm(const QString &caption, const QString &question)
     return box.exec() == QMessageBox::Yes;
 }
 
+bool Dialogs::confirmDiscard(const QString &caption, const QString &question)
+{
+    QMessageBox box(QMessageBox::Warning, caption, question, QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 QString programTitle()
 {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();

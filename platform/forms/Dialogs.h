@@ -16,6 +16,9 @@ public:
     virtual void showApplicationError(const QString &text);
     // A yes/no question; true for yes.
     virtual bool confirm(const QString &caption, const QString &question);
+    // A yes/no question whose yes throws away what the user typed: No is the default answer,
+    // so Enter keeps it.
+    virtual bool confirmDiscard(const QString &caption, const QString &question);
 };
 
 // The program file's base name: the caption of the program's message boxes.

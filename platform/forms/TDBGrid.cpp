@@ -148,7 +148,9 @@ void TDBGrid::setDataSource(TDataSource *source)
         connect(source, &TDataSource::scrolled, this, &TDBGrid::sync);
         connect(source, &TDataSource::dataChanged, this, &TDBGrid::sync);
         connect(source, &TDataSource::fieldChanged, m_model, &forms::DBGridModel::currentRowChanged);
-        connect(source, &TDataSource::aboutToLeaveRow, this, &TDBGrid::commitEditor);
+        // Moves the grid makes itself have written the editor before; a refusal here cannot
+        // stop the data set, but it is shown.
+        connect(source, &TDataSource::aboutToLeaveRow, this, [this] { commitEditorOrShow(); });
         connect(source, &QObject::destroyed, this, [this] { dataSetSwitched(); });
     }
     dataSetSwitched();
@@ -176,7 +178,30 @@ void TDBGrid::setAlwaysShowEditor(bool on)
 
 void TDBGrid::commitEditor()
 {
-    m_delegate->commitOpenEditor();
+    try {
+        m_delegate->commitOpenEditor();
+    } catch (...) {
+        if (QLineEdit *open = editor()) {
+            open->setFocus(Qt::OtherFocusReason);
+        }
+        throw;
+    }
+}
+
+bool TDBGrid::commitEditorOrShow()
+{
+    ++m_busy; // the message box taking the focus is not the user leaving the grid
+    const bool written = forms::guarded([this] { commitEditor(); });
+    --m_busy;
+    return written;
+}
+
+void TDBGrid::discardEditor()
+{
+    if (QLineEdit *open = editor()) {
+        open->setModified(false);
+        m_view->closeEditor(open, QAbstractItemDelegate::RevertModelCache);
+    }
 }
 
 int TDBGrid::selectedColumn() const
@@ -406,6 +431,11 @@ void TDBGrid::sync()
     if (!m_scrollBar->isSliderDown()) {
         const QSignalBlocker blocker(m_scrollBar);
         m_scrollBar->setValue(int(std::lround(data->approximatePosition() * ScrollSteps)));
+    }
+    // Text typed for a row that is no longer edited (cancelled from the navigator) is not the
+    // row's any more.
+    if (data->state() == DataSetState::Browse && editor() && editor()->isModified()) {
+        discardEditor();
     }
     m_view->verticalHeader()->viewport()->update();
     updateInputMethod();
@@ -659,19 +689,43 @@ void TDBGrid::focusMoved(QWidget *old, QWidget *now)
 {
     // Only a move to another control of the same window counts: a message box or another
     // window taking the focus does not mean the user left the grid.
-    if (m_busy > 0 || !now || now->window() != window() || !within(old) || within(now)) {
+    if (m_busy > 0 || !now || now->window() != window()) {
+        return;
+    }
+    // Coming back to a cell whose editor stayed open: typing goes on where it was.
+    if (now == m_view && !within(old) && editor() &&
+        m_view->state() == QAbstractItemView::EditingState) {
+        editor()->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (!within(old) || within(now)) {
         return;
     }
     TDataSet *data = dataSet();
     if (!data || !data->active()) {
         return;
     }
-    act([this, data] {
-        commitEditor();
-        if (data->state() == DataSetState::Insert && !data->modified()) {
-            data->cancel();
+    ++m_busy;
+    bool written = true;
+    try {
+        m_delegate->commitOpenEditor();
+    } catch (...) {
+        // Focus moving on is no move of the row: refused text stays in its open editor without
+        // a message, and is refused, with its message, when the row is left, posted or closed.
+        written = false;
+    }
+    if (written) {
+        if (QLineEdit *open = editor()) {
+            m_view->closeEditor(open, QAbstractItemDelegate::NoHint);
         }
-    });
+        forms::guarded([data] {
+            if (data->state() == DataSetState::Insert && !data->modified()) {
+                data->cancel();
+            }
+        });
+    }
+    --m_busy;
+    sync();
 }
 
 void TDBGrid::layoutChildren()

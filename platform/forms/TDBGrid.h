@@ -30,7 +30,9 @@ class DBGridView;
 //
 // Editing: typing into a cell starts edit() on the data set; only text the user changed is
 // written (TField::setText), so moving through cells changes nothing; leaving the row posts it
-// (the data set does that when it moves); Esc closes the editor, a second Esc cancels the row;
+// (the data set does that when it moves); text the field refuses stops every move out of its
+// cell (keys, clicks, the navigator, closing the window) with the field's message, and stays in
+// the editor, selected; Esc closes the editor, a second Esc cancels the row;
 // Insert inserts a row, Down on the last row appends one, Ctrl+Delete deletes the row after a
 // confirmation; an inserted row left untouched is dropped when the grid loses the focus. Errors
 // of the data set go to the application's handler, then the grid shows what the data set holds.
@@ -79,8 +81,12 @@ public:
     bool alwaysShowEditor() const { return m_alwaysShowEditor; }
     void setAlwaysShowEditor(bool on);
 
-    // Writes the open editor's text when the user changed it (before the row is posted).
+    // Writes the open editor's text when the user changed it (before the row is posted). Text
+    // the field refuses raises (EDatabaseError naming the field) and stays in the editor,
+    // selected and focused, so whatever was about to leave the cell stops there.
     void commitEditor();
+    // Closes the open editor without writing what it holds.
+    void discardEditor();
 
     // For tests and the program: the inner view, its model and the open editor (nullptr).
     QTableView *view() const;
@@ -109,6 +115,8 @@ private:
     friend class forms::DBGridView;
     // Keys the grid handles itself; false leaves the key to the view.
     bool handleKey(QKeyEvent *event);
+    // commitEditor() with a refusal shown through the application's handler; false then.
+    bool commitEditorOrShow();
     void moveRows(int delta);
     void viewCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
 

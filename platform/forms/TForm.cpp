@@ -1,6 +1,7 @@
 #include "TForm.h"
 
 #include "Description.h"
+#include "Dialogs.h"
 #include "Guarded.h"
 #include "TApplication.h"
 #include "TDBGrid.h"
@@ -153,12 +154,42 @@ void TForm::postPendingEdits()
     }
 }
 
+void TForm::discardPendingEdits()
+{
+    for (TDBGrid *grid : findChildren<TDBGrid *>()) {
+        grid->discardEditor();
+    }
+    for (TDataSet *dataSet : findChildren<TDataSet *>(Qt::FindDirectChildrenOnly)) {
+        dataSet->cancel();
+    }
+}
+
 void TForm::closeEvent(QCloseEvent *event)
 {
-    // A refused post keeps the window open with the typed values, after the error was shown.
-    if (!forms::guarded([this] { postPendingEdits(); })) {
-        event->ignore();
-        return;
+    // A row that cannot be posted must not trap the user in the window: the user chooses
+    // between correcting it (the window stays, on the refused value) and losing it.
+    QString refusal;
+    try {
+        postPendingEdits();
+    } catch (const Exception &error) {
+        refusal = error.message();
+    } catch (const std::exception &error) {
+        refusal = QString::fromUtf8(error.what());
+    } catch (...) {
+        refusal = QStringLiteral("An unknown error occurred");
+    }
+    if (!refusal.isEmpty()) {
+        const QString question =
+            QStringLiteral("%1\n\nDiscard the changes to the row and close the window?")
+                .arg(withFullStopUnlessPresent(refusal));
+        const QString caption = Application ? Application->Title() : forms::programTitle();
+        bool discard = false;
+        forms::guarded([&] { discard = forms::dialogs().confirmDiscard(caption, question); });
+        if (!discard) {
+            event->ignore();
+            return;
+        }
+        discardPendingEdits();
     }
     event->accept();
     if (Application) {

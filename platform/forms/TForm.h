@@ -72,6 +72,8 @@ public:
     // Posts what is being edited in the window's data sets: an untouched inserted row is
     // dropped, other edits are posted. Errors of the post propagate.
     void postPendingEdits();
+    // Throws away what is being edited in the window's grids and data sets.
+    void discardPendingEdits();
 
 protected:
     // Applies the description in `file` (a path or a Qt resource) to this window, then the tab

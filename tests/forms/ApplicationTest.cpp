@@ -151,6 +151,7 @@ TEST_F(CloseWhileEditingTest, FailedPostKeepsTheWindowOpen)
     table()->fieldByName(QStringLiteral("是否打印"))->setValue(QVariant());
     bool keptOpen = false;
     QString stateAfter;
+    dialogs.answers = {false}; // keep the row: back to it
     const bool ended = closeInRun([&] {
         keptOpen = form->isVisible();
         stateAfter = table()->state() == DataSetState::Edit ? QStringLiteral("edit") : QStringLiteral("other");
@@ -160,9 +161,43 @@ TEST_F(CloseWhileEditingTest, FailedPostKeepsTheWindowOpen)
     });
     EXPECT_TRUE(keptOpen);
     EXPECT_EQ(stateAfter, QStringLiteral("edit"));
-    ASSERT_EQ(dialogs.errors.size(), 1);
-    EXPECT_TRUE(dialogs.errors[0].text.contains(QStringLiteral("是否打印"))) << dialogs.errors[0].text.toStdString();
+    // The field's message comes with the question whether to discard the row.
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    EXPECT_TRUE(dialogs.questions[0].text.contains(QStringLiteral("是否打印"))) << dialogs.questions[0].text.toStdString();
+    EXPECT_TRUE(dialogs.errors.isEmpty());
     EXPECT_TRUE(ended);
+}
+
+// A value typed into the grid that the field refuses: the window asks whether to throw the
+// row's changes away; keeping returns to the value, discarding closes with nothing posted.
+TEST_F(CloseWhileEditingTest, RefusedValueAsksToDiscardKeepingReturnsDiscardingCloses)
+{
+    openForm(LayoutTable::sampleRows());
+    const QList<QVariantList> before = stored();
+    selectCell(1, QStringLiteral("内容"));
+    type(QStringLiteral("新内容"));
+    tabTo(QStringLiteral("com"));
+    type(QStringLiteral("abc"));
+
+    QString selectedAfterKeeping;
+    bool keptOpen = false;
+    dialogs.answers = {false, true};
+    const bool ended = closeInRun([&] {
+        keptOpen = form->isVisible();
+        selectedAfterKeeping = grid()->editor() ? grid()->editor()->selectedText() : QString();
+        form->close();
+    });
+
+    ASSERT_EQ(dialogs.questions.size(), 2) << "asked on each close: the row still cannot be posted";
+    EXPECT_EQ(dialogs.questions[0].caption, application.Title());
+    EXPECT_EQ(dialogs.questions[0].text,
+              QStringLiteral("'abc' is not a valid integer for field 'com'.\n\n"
+                             "Discard the changes to the row and close the window?"));
+    EXPECT_TRUE(keptOpen) << "keeping returns to the row";
+    EXPECT_EQ(selectedAfterKeeping, QStringLiteral("abc"));
+    EXPECT_TRUE(ended) << "discarding closes";
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << "the question said it all";
+    EXPECT_EQ(stored(), before) << "neither 内容 nor com was posted";
 }
 
 } // namespace

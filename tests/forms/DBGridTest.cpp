@@ -73,22 +73,28 @@ TEST_F(DBGridTest, MovingThroughCellsWithoutTypingChangesNothing)
 TEST_F(DBGridTest, EditorHoldsNoMoreThanTheStringFieldsSize)
 {
     openForm(threeRows());
+    // Typed one key at a time, as characters count: two UTF-16 units are one character.
+    const QString wide = QString::fromUcs4(U"\U0001F600");
     const struct {
         const char *field;
-        int maxLength;
+        QString character;
+        int kept; // characters the editor holds after 60 were typed
     } cases[] = {
-        {"项目", 50},
-        {"内容", 50},
-        {"com", QLineEdit().maxLength()}, // not a string: no limit of its own
+        {"项目", QStringLiteral("x"), 50},
+        {"内容", wide, 50},
+        {"com", QStringLiteral("1"), 60}, // not a string: no limit of its own
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.field);
         selectCell(0, QString::fromUtf8(c.field));
-        press(Qt::Key_F2);
+        for (int i = 0; i < 60; ++i) {
+            type(c.character);
+        }
         ASSERT_NE(grid()->editor(), nullptr);
-        EXPECT_EQ(grid()->editor()->maxLength(), c.maxLength);
+        EXPECT_EQ(TField::characterCount(grid()->editor()->text()), c.kept);
         press(Qt::Key_Escape);
         EXPECT_EQ(grid()->editor(), nullptr);
+        press(Qt::Key_Escape); // and the row
     }
 }
 

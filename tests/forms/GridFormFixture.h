@@ -14,6 +14,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -170,15 +171,48 @@ protected:
         view()->setCurrentIndex(grid()->model()->index(row, column(field)));
     }
 
-    // Types into the current cell as a user does: the first key opens the editor.
+    // Types into the current cell as a user does: the first key opens the editor (or goes to
+    // the one open). One key per character; a character outside the Basic Multilingual Plane
+    // comes as one key, as an input method sends it.
     void type(const QString &text)
     {
         ASSERT_FALSE(text.isEmpty());
-        QTest::sendKeyEvent(QTest::Click, view(), Qt::Key_unknown, text.left(1), Qt::NoModifier);
+        qsizetype i = 0;
+        auto nextCharacter = [&] {
+            const qsizetype length =
+                text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            const QString character = text.mid(i, length);
+            i += length;
+            return character;
+        };
+        QWidget *first = grid()->editor() ? static_cast<QWidget *>(grid()->editor()) : view();
+        QTest::sendKeyEvent(QTest::Click, first, Qt::Key_unknown, nextCharacter(), Qt::NoModifier);
         ASSERT_NE(grid()->editor(), nullptr) << "typing did not open the editor";
-        for (const QChar c : text.mid(1)) {
-            QTest::sendKeyEvent(QTest::Click, grid()->editor(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        while (i < text.size()) {
+            QTest::sendKeyEvent(QTest::Click, grid()->editor(), Qt::Key_unknown, nextCharacter(),
+                                Qt::NoModifier);
         }
+    }
+
+    // Runs SQL with SQLite's own shell on the test's database, as another program writing the
+    // file would (values our data sets refuse, such as text longer than the field).
+    void sqliteShell(const QString &sql)
+    {
+        QProcess shell;
+        shell.start(QStringLiteral(REPORTPAD_SQLITE3_SHELL), {database->databasePath(), sql});
+        ASSERT_TRUE(shell.waitForFinished(10000)) << shell.errorString().toStdString();
+        ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    }
+
+    // Goes along the current row with Tab or Shift+Tab to the column showing `field`, as a
+    // user goes from cell to cell (each cell's editor opens on the way).
+    void tabTo(const QString &field)
+    {
+        const int wanted = column(field);
+        for (int i = 0; i < 8 && grid()->selectedColumn() != wanted; ++i) {
+            press(grid()->selectedColumn() < wanted ? Qt::Key_Tab : Qt::Key_Backtab);
+        }
+        ASSERT_EQ(grid()->selectedColumn(), wanted) << "Tab did not reach " << field.toStdString();
     }
 
     // A key as the focused widget in the grid gets it (the editor when one is open).

@@ -27,6 +27,10 @@ public:
     {
         applicationErrors.append({QStringLiteral("Application Error"), text, anyWindowVisible()});
     }
+    bool confirmDiscard(const QString &caption, const QString &question) override
+    {
+        return confirm(caption, question);
+    }
     bool confirm(const QString &caption, const QString &question) override
     {
         questions.append({caption, question, anyWindowVisible()});
