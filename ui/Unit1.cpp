@@ -21,6 +21,10 @@ TForm1::TForm1(QWidget *owner) : TForm(owner)
 // the report is built, the last one.
 void TForm1::Button1Click(QObject * /*Sender*/)
 {
+    // The preview reads the table: what the grid shows typed but not yet posted is posted
+    // first, as leaving the row would. A refusal raises, is shown, and no preview opens.
+    postPendingEdits();
+
     // A preview shows only this run's layout: elements of earlier runs would keep places and
     // field names the user may have changed since. A preview still open keeps its own pages.
     Form2->removeRunElements();

@@ -4,6 +4,9 @@
 #include "ReportOutput.h"
 
 #include <QFile>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <QRegularExpression>
@@ -200,6 +203,83 @@ TEST_F(PreviewBuilder, ClosesTheReportViewAfterThePreview)
     EXPECT_FALSE(Form2->Table1->active());
     EXPECT_EQ(previews.documents.size(), 2u);
 }
+
+// What the user typed into the grid and has not posted yet is what the preview must print.
+struct PendingEditCase {
+    const char *name;
+    const char *field;
+    const char *typed;
+    const char *error;       // the message shown instead of a preview; nullptr: none
+    const char *storedValue; // 内容 of the row in the file afterwards
+};
+
+void PrintTo(const PendingEditCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PendingEditPreview : public PreviewBuilder, public testing::WithParamInterface<PendingEditCase> {
+protected:
+    // Types into the grid's cell as a user does: the first key opens the editor.
+    void typeInto(int row, const QString &field, const QString &text)
+    {
+        TDBGrid *grid = Form1->DBGrid1;
+        int column = -1;
+        for (int i = 0; i < grid->model()->columns().size(); ++i) {
+            if (grid->model()->columns()[i].title == field) {
+                column = i;
+            }
+        }
+        ASSERT_GE(column, 0) << field.toStdString();
+        grid->view()->setCurrentIndex(grid->model()->index(row, column));
+        QTest::sendKeyEvent(QTest::Click, grid->view(), Qt::Key_unknown, text.left(1), Qt::NoModifier);
+        ASSERT_NE(grid->editor(), nullptr);
+        for (const QChar c : text.mid(1)) {
+            QTest::sendKeyEvent(QTest::Click, grid->editor(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+};
+
+TEST_P(PendingEditPreview, IsPostedFirstOrStopsThePreview)
+{
+    const PendingEditCase &c = GetParam();
+    start({row("内容", 40, 1, "第一行"), row("内容", 100, 2, "旧标题")});
+    Form1->show();
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    Form1->DBGrid1->setFocus();
+
+    typeInto(1, QString::fromUtf8(c.field), QString::fromUtf8(c.typed));
+    // A click as the user makes it: the focus goes to the button before it is clicked.
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+
+    const QVariant stored =
+        database->query(QStringLiteral("SELECT \"内容\" FROM item WHERE ID = 2")).value(0).value(0);
+    EXPECT_EQ(stored, QVariant(QString::fromUtf8(c.storedValue)));
+    if (c.error) {
+        ASSERT_EQ(dialogs.errors.size(), 1);
+        EXPECT_TRUE(dialogs.errors[0].contains(QString::fromUtf8(c.error))) << dialogs.errors[0].toStdString();
+        EXPECT_TRUE(previews.documents.empty()) << "no preview opens";
+        ASSERT_NE(Form1->DBGrid1->editor(), nullptr);
+        EXPECT_EQ(Form1->DBGrid1->editor()->selectedText(), QString::fromUtf8(c.typed));
+        EXPECT_EQ(Form1->Table2->state(), DataSetState::Edit);
+        return;
+    }
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
+    ASSERT_EQ(previews.documents.size(), 1u);
+    EXPECT_EQ(Form1->Table2->state(), DataSetState::Browse);
+    // Both elements of each row print the last row's 内容: the value just typed.
+    const QStringList strings = reporting::PageInspector(lastPage()).strings();
+    EXPECT_EQ(strings.count(QString::fromUtf8(c.storedValue)), 4) << strings.join(u',').toStdString();
+    EXPECT_FALSE(strings.contains(QStringLiteral("旧标题")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PendingEditPreview,
+    testing::Values(PendingEditCase{"TypedText", "内容", "新标题", nullptr, "新标题"},
+                    PendingEditCase{"RefusedNumber", "com", "abc",
+                                    "'abc' is not a valid integer for field 'com'", "旧标题"}),
+    [](const testing::TestParamInfo<PendingEditCase> &info) { return std::string(info.param.name); });
 
 TEST_F(PreviewBuilder, ThePrintButtonDoesNothing)
 {

@@ -32,6 +32,10 @@ public:
         questions.append(question);
         return answer;
     }
+    bool confirmDiscard(const QString &caption, const QString &question) override
+    {
+        return confirm(caption, question);
+    }
     QStringList errors;
     QStringList applicationErrors;
     QStringList questions;
