@@ -3,6 +3,7 @@
 #include "DBGridModel.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QValidator>
 
 #include <algorithm>
@@ -118,6 +119,14 @@ bool DBGridDelegate::eventFilter(QObject *object, QEvent *event)
     // included: the refused text would be gone while its message shows.
     if (event->type() == QEvent::FocusOut && object == m_editor) {
         return false;
+    }
+    // Ctrl+Tab leaves the grid, whose own Tab moves between cells: the grid handles it.
+    if (event->type() == QEvent::KeyPress && object == m_editor) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            key->modifiers().testFlag(Qt::ControlModifier)) {
+            return false;
+        }
     }
     return QStyledItemDelegate::eventFilter(object, event);
 }

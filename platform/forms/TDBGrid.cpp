@@ -506,6 +506,13 @@ bool TDBGrid::handleKey(QKeyEvent *event)
         event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
     const bool control = modifiers == Qt::ControlModifier;
     switch (event->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        if (!modifiers.testFlag(Qt::ControlModifier)) {
+            return false;
+        }
+        leaveByKeyboard(event->key() == Qt::Key_Tab && !modifiers.testFlag(Qt::ShiftModifier));
+        return true;
     case Qt::Key_Up:
         if (modifiers != Qt::NoModifier) {
             return false;
@@ -592,6 +599,27 @@ bool TDBGrid::handleKey(QKeyEvent *event)
         return false;
     default:
         return false;
+    }
+}
+
+void TDBGrid::leaveByKeyboard(bool forward)
+{
+    QWidget *start = QApplication::focusWidget();
+    if (!within(start)) {
+        start = m_view;
+    }
+    QWidget *candidate = start;
+    // The focus chain is a ring of every widget of the window: once round at most.
+    for (;;) {
+        candidate = forward ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+        if (!candidate || candidate == start) {
+            return;
+        }
+        if (!within(candidate) && candidate->window() == window() && candidate->isVisible() &&
+            candidate->isEnabled() && (candidate->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
+            candidate->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
     }
 }
 

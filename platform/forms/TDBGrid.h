@@ -33,6 +33,7 @@ class DBGridView;
 // (the data set does that when it moves); text the field refuses stops every move out of its
 // cell (keys, clicks, the navigator, closing the window) with the field's message, and stays in
 // the editor, selected; Esc closes the editor, a second Esc cancels the row;
+// Ctrl+Tab and Ctrl+Shift+Tab leave the grid for the next and previous control in tab order;
 // Insert inserts a row, Down on the last row appends one, Ctrl+Delete deletes the row after a
 // confirmation; an inserted row left untouched is dropped when the grid loses the focus. Errors
 // of the data set go to the application's handler, then the grid shows what the data set holds.
@@ -118,6 +119,9 @@ private:
     // commitEditor() with a refusal shown through the application's handler; false then.
     bool commitEditorOrShow();
     void moveRows(int delta);
+    // Gives the focus to the next (or previous) control of the window in tab order that is not
+    // part of the grid.
+    void leaveByKeyboard(bool forward);
     void viewCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
 
     // Runs a data set action through the error guard, then shows what the data set holds.

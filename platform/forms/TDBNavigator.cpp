@@ -126,8 +126,9 @@ TDBNavigator::TDBNavigator(QWidget *owner) : QWidget(owner)
         button->setIcon(glyph(i, ink));
         button->setIconSize(QSize(16, 16));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        // Clicking a navigator button leaves the focus where it is (in the grid).
-        button->setFocusPolicy(Qt::NoFocus);
+        // Clicking a navigator button leaves the focus where it is (in the grid); the keyboard
+        // reaches the buttons with Tab, and Space clicks them.
+        button->setFocusPolicy(Qt::TabFocus);
         const auto which = TNavigateBtn(1 << i);
         connect(button, &QToolButton::clicked, this, [this, which] { click(which); });
         layout->addWidget(button, 1);

@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -43,6 +44,19 @@ TQRPreviewWindow::Dialogs standardDialogs()
         QMessageBox::warning(parent, TQRPreviewWindow::tr("Print preview"), message);
     };
     return dialogs;
+}
+
+// "Print (Ctrl+P)": the action's name without the dots that say a dialog follows, and the
+// key in the system's own notation.
+QString toolTipWithShortcut(QString text, const QKeySequence &shortcut)
+{
+    if (text.endsWith(QStringLiteral("..."))) {
+        text.chop(3);
+    }
+    if (shortcut.isEmpty()) {
+        return text;
+    }
+    return QStringLiteral("%1 (%2)").arg(text, shortcut.toString(QKeySequence::NativeText));
 }
 
 } // namespace
@@ -75,8 +89,10 @@ TQRPreviewWindow::TQRPreviewWindow(reporting::ReportDocument document, QWidget *
     QToolBar *tools = addToolBar(tr("Preview"));
     tools->setObjectName(QStringLiteral("previewTools"));
     tools->setMovable(false);
-    tools->addAction(addTool(QStringLiteral("fitPage"), tr("Fit page"), QKeySequence(), &TQRPreviewWindow::fitPage));
-    tools->addAction(addTool(QStringLiteral("fitWidth"), tr("Fit width"), QKeySequence(), &TQRPreviewWindow::fitWidth));
+    tools->addAction(addTool(QStringLiteral("fitPage"), tr("Fit page"), QKeySequence(Qt::CTRL | Qt::Key_1),
+                             &TQRPreviewWindow::fitPage));
+    tools->addAction(addTool(QStringLiteral("fitWidth"), tr("Fit width"), QKeySequence(Qt::CTRL | Qt::Key_2),
+                             &TQRPreviewWindow::fitWidth));
     tools->addAction(addTool(QStringLiteral("actualSize"), tr("100 %"), QKeySequence(Qt::CTRL | Qt::Key_0),
                              &TQRPreviewWindow::actualSize));
     tools->addAction(addTool(QStringLiteral("zoomIn"), tr("Zoom in"), QKeySequence::ZoomIn, &TQRPreviewWindow::zoomIn));
@@ -98,9 +114,17 @@ TQRPreviewWindow::TQRPreviewWindow(reporting::ReportDocument document, QWidget *
     QAction *closing = new QAction(tr("Close"), this);
     closing->setObjectName(QStringLiteral("close"));
     closing->setShortcut(QKeySequence(Qt::Key_Escape));
+    closing->setToolTip(toolTipWithShortcut(closing->text(), closing->shortcut()));
     connect(closing, &QAction::triggered, this, &QWidget::close);
     addAction(closing);
     tools->addAction(closing);
+    // Tool bars keep their buttons out of the tab chain; a user without a mouse needs them in
+    // it (Tab from the page, Space to press), while a click still leaves the focus on the page.
+    for (QAction *tool : tools->actions()) {
+        if (auto *button = qobject_cast<QToolButton *>(tools->widgetForAction(tool))) {
+            button->setFocusPolicy(Qt::TabFocus);
+        }
+    }
 
     showPage(0);
     // A sensible size for a window that is not maximized; the usual host maximizes it.
@@ -117,6 +141,7 @@ QAction *TQRPreviewWindow::addTool(const QString &name, const QString &text, con
     if (!shortcut.isEmpty()) {
         created->setShortcut(shortcut);
     }
+    created->setToolTip(toolTipWithShortcut(text, shortcut));
     connect(created, &QAction::triggered, this, slot);
     addAction(created);
     return created;

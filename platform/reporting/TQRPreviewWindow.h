@@ -12,9 +12,10 @@ class QLabel;
 class QPrinter;
 class QScrollArea;
 
-// The preview of a built report: one page at a time on a grey desk, with fit page, fit width,
-// 100 %, zoom in and out (also Ctrl + wheel), page navigation ("Page n of N"), Print (Ctrl+P),
-// Save as PDF (Ctrl+S) and Close (Esc). It keeps its own copy of the pages, so it shows what it
+// The preview of a built report: one page at a time on a grey desk, with fit page (Ctrl+1), fit
+// width (Ctrl+2), 100 % (Ctrl+0), zoom in and out (also Ctrl + wheel), page navigation ("Page n
+// of N"), Print (Ctrl+P), Save as PDF (Ctrl+S) and Close (Esc). Every tool's tip names its key,
+// and Tab reaches the tools. It keeps its own copy of the pages, so it shows what it
 // was given however the report changes. A top-level window that deletes itself when closed.
 class TQRPreviewWindow : public QMainWindow {
     Q_OBJECT

@@ -253,3 +253,63 @@ TEST_F(StoredValueTest, CharactersOutsideTheBasicPlaneCountOnce)
 }
 
 } // namespace
+
+namespace {
+
+// Ctrl+Tab and Ctrl+Shift+Tab leave the grid, whose Tab moves between cells; the navigator's
+// buttons and the window's button are then reached by Tab.
+struct KeyboardCase {
+    const char *name;
+    bool editorOpen; // a cell's editor is open with typed text when the keys come
+    std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;
+    const char *focused; // object name of the control that has the focus afterwards
+};
+
+void PrintTo(const KeyboardCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class KeyboardTest : public GridFormTest, public ::testing::WithParamInterface<KeyboardCase> {};
+
+TEST_P(KeyboardTest, KeysMoveTheFocusBetweenControls)
+{
+    const KeyboardCase &c = GetParam();
+    openForm(sixRows());
+    selectCell(2, QStringLiteral("内容"));
+    if (c.editorOpen) {
+        type(QStringLiteral("改"));
+    }
+    for (const auto &[key, modifiers] : c.keys) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    }
+
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    const QString expected = QString::fromUtf8(c.focused);
+    const QString actual = grid()->isAncestorOf(focus) ? QStringLiteral("DBGrid1") : focus->objectName();
+    EXPECT_EQ(actual, expected);
+    EXPECT_EQ(table()->currentKey(), 3) << "leaving the grid does not move the row";
+    if (c.editorOpen) {
+        EXPECT_EQ(table()->fieldByName(QStringLiteral("内容"))->asString(), QStringLiteral("改"))
+            << "the typed text went to the row as the focus left";
+    }
+}
+
+const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyboardTest,
+    ::testing::Values(
+        // On row 3 every moving button of the navigator is enabled.
+        KeyboardCase{"CtrlTabToTheNavigator", false, {{Qt::Key_Tab, ctrl}}, "First"},
+        KeyboardCase{"CtrlTabFromTheEditor", true, {{Qt::Key_Tab, ctrl}}, "First"},
+        KeyboardCase{"CtrlShiftTabToTheButton", false, {{Qt::Key_Backtab, ctrlShift}}, "Button1"},
+        KeyboardCase{"CtrlShiftTabFromTheEditor", true, {{Qt::Key_Backtab, ctrlShift}}, "Button1"},
+        KeyboardCase{"TabOnToTheNextButton", false, {{Qt::Key_Tab, ctrl}, {Qt::Key_Tab, {}}}, "Prior"},
+        KeyboardCase{"BackToTheGrid", false, {{Qt::Key_Backtab, ctrlShift}, {Qt::Key_Tab, {}}}, "DBGrid1"},
+        KeyboardCase{"PlainTabStaysInTheGrid", false, {{Qt::Key_Tab, {}}}, "DBGrid1"}),
+    [](const ::testing::TestParamInfo<KeyboardCase> &info) { return std::string(info.param.name); });
+
+} // namespace

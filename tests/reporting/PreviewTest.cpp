@@ -12,6 +12,9 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWheelEvent>
@@ -307,6 +310,98 @@ TEST_F(PreviewTest, PrintGoesThroughThePrinterSeamWithTheReportsPaper)
     EXPECT_TRUE(asked);
     EXPECT_TRUE(QFile::exists(fileName));
     EXPECT_EQ(pdfText(fileName), u8("甲乙 text"));
+}
+
+} // namespace
+
+namespace {
+
+// Each tool says its key in its tip, and the key does what the tool does.
+struct ToolKeyCase {
+    const char *action;
+    QKeySequence key;
+    const char *toolTip;
+};
+
+class PreviewKeyboardTest : public ::testing::TestWithParam<ToolKeyCase> {
+protected:
+    void TearDown() override { deletePendingWindows(); }
+};
+
+TEST_P(PreviewKeyboardTest, KeyTriggersTheToolAndTheTipNamesIt)
+{
+    const ToolKeyCase &c = GetParam();
+    ReportFixture fixture;
+    fixture.addText(u8("内容"), 100, 100);
+    TQRPreviewWindow window(fixture.report->build());
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    TQRPreviewWindow::Dialogs cancelled; // the print and save keys ask, and are told no
+    cancelled.choosePrinter = [](QPrinter &, QWidget *, int) { return false; };
+    cancelled.chooseSaveFile = [](QWidget *, const QString &) { return QString(); };
+    window.setDialogs(cancelled);
+    window.actualSize(); // neither fit: each fit key has something to change
+    window.zoomIn();
+
+    QAction *tool = window.action(QString::fromLatin1(c.action));
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->toolTip(), QString::fromUtf8(c.toolTip));
+    QSignalSpy triggered(tool, &QAction::triggered);
+    QTest::keySequence(&window, c.key);
+    EXPECT_EQ(triggered.size(), 1) << c.key.toString().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, PreviewKeyboardTest,
+    ::testing::Values(ToolKeyCase{"fitPage", QKeySequence(QStringLiteral("Ctrl+1")), "Fit page (Ctrl+1)"},
+                      ToolKeyCase{"fitWidth", QKeySequence(QStringLiteral("Ctrl+2")), "Fit width (Ctrl+2)"},
+                      ToolKeyCase{"actualSize", QKeySequence(QStringLiteral("Ctrl+0")), "100 % (Ctrl+0)"},
+                      ToolKeyCase{"zoomOut", QKeySequence(QStringLiteral("Ctrl+-")), "Zoom out (Ctrl+-)"},
+                      ToolKeyCase{"print", QKeySequence(QStringLiteral("Ctrl+P")), "Print (Ctrl+P)"},
+                      ToolKeyCase{"savePdf", QKeySequence(QStringLiteral("Ctrl+S")), "Save as PDF (Ctrl+S)"},
+                      ToolKeyCase{"close", QKeySequence(QStringLiteral("Esc")), "Close (Esc)"}),
+    [](const ::testing::TestParamInfo<ToolKeyCase> &info) { return std::string(info.param.action); });
+
+TEST(PreviewKeyboard, TabReachesEveryEnabledTool)
+{
+    ReportFixture fixture;
+    fixture.addText(u8("内容"), 100, 100);
+    TQRPreviewWindow window(fixture.report->build());
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.resize(1400, 800); // every tool on the bar, none in its overflow menu
+    window.centralWidget()->setFocus();
+
+    QStringList reached;
+    for (int i = 0; i < 20; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (auto *button = qobject_cast<QToolButton *>(QApplication::focusWidget())) {
+            if (button->defaultAction() && !reached.contains(button->defaultAction()->objectName())) {
+                reached.append(button->defaultAction()->objectName());
+            }
+        }
+    }
+    // One page: the page tools are off; the rest are reachable, in the tool bar's order.
+    EXPECT_EQ(reached, QStringList({QStringLiteral("fitPage"), QStringLiteral("fitWidth"),
+                                    QStringLiteral("actualSize"), QStringLiteral("zoomIn"),
+                                    QStringLiteral("zoomOut"), QStringLiteral("print"),
+                                    QStringLiteral("savePdf"), QStringLiteral("close")}));
+    // Space presses the focused tool, as a click does.
+    window.action(QStringLiteral("actualSize"))->trigger();
+    auto focusedTool = [] {
+        auto *button = qobject_cast<QToolButton *>(QApplication::focusWidget());
+        return button ? button->defaultAction() : nullptr;
+    };
+    for (int i = 0; i < 20 && focusedTool() != window.action(QStringLiteral("fitWidth")); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    ASSERT_EQ(focusedTool(), window.action(QStringLiteral("fitWidth")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(window.fitMode(), TQRPreviewWindow::FitMode::Width);
 }
 
 } // namespace
