@@ -249,7 +249,11 @@ AliasConfig AliasConfig::parse(const QByteArray &text, const QString &path)
             if (value.isEmpty()) {
                 failAt(path, lineNumber, QStringLiteral("the path of alias '%1' is empty").arg(current->name));
             }
-            current->path = QDir::cleanPath(folder.absoluteFilePath(value));
+            // "~/" is the user's home folder, as a shell would read it; other paths are
+            // absolute or relative to the configuration's folder.
+            const bool home = value.startsWith(QStringLiteral("~/"));
+            current->path = QDir::cleanPath(home ? QDir::home().absoluteFilePath(value.mid(2))
+                                                 : folder.absoluteFilePath(value));
             currentHasPath = true;
             currentPathLine = lineNumber;
         } else if (key.compare(passwordKey, Qt::CaseInsensitive) == 0) {

@@ -17,7 +17,8 @@ struct AliasEntry {
 
     QString name;
     QString driver;         // sqliteDriver or postgresqlDriver
-    QString path;           // sqlite: absolute, resolved against the configuration file's folder
+    QString path;           // sqlite: absolute, resolved against the configuration file's folder,
+                            // or against the home folder when written with a leading "~/"
     ServerSettings server;  // postgresql: where the server is
     int line = 0;           // where the section starts, for messages
 

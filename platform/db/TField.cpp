@@ -22,6 +22,35 @@ QString falseText()
     return QStringLiteral("False");
 }
 
+// Text as typed with an input method in full-width mode: its full-width forms of the ASCII
+// characters (０-９, ＋, －, Ｔ...) and the ideographic space are read as the ASCII ones.
+QString narrowed(QString text)
+{
+    for (QChar &c : text) {
+        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E) {
+            c = QChar(char16_t(c.unicode() - 0xFEE0));
+        } else if (c.unicode() == 0x3000) {
+            c = QLatin1Char(' ');
+        }
+    }
+    return text;
+}
+
+// The words a boolean field takes, in any letter case; the first of each list is what it shows.
+const QStringList &trueWords()
+{
+    static const QStringList words{QStringLiteral("True"), QStringLiteral("T"), QStringLiteral("Yes"),
+                                   QStringLiteral("Y"), QStringLiteral("1"), QStringLiteral("是")};
+    return words;
+}
+
+const QStringList &falseWords()
+{
+    static const QStringList words{QStringLiteral("False"), QStringLiteral("F"), QStringLiteral("No"),
+                                   QStringLiteral("N"), QStringLiteral("0"), QStringLiteral("否")};
+    return words;
+}
+
 bool isIntegerType(const QVariant &value)
 {
     switch (value.typeId()) {
@@ -240,7 +269,7 @@ qint32 TField::validatedInteger(const QVariant &value) const
     }
     if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
         const QString text = value.toString();
-        const QString trimmed = text.trimmed();
+        const QString trimmed = narrowed(text).trimmed();
         static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
         if (!digits.match(trimmed).hasMatch()) {
             notAnInteger(text, m_fieldName);
@@ -262,16 +291,17 @@ bool TField::validatedBoolean(const QVariant &value) const
     }
     const QString text = value.toString();
     if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
-        const QString trimmed = text.trimmed();
-        if (trimmed.compare(trueText(), Qt::CaseInsensitive) == 0) {
+        const QString trimmed = narrowed(text).trimmed();
+        if (trueWords().contains(trimmed, Qt::CaseInsensitive)) {
             return true;
         }
-        if (trimmed.compare(falseText(), Qt::CaseInsensitive) == 0) {
+        if (falseWords().contains(trimmed, Qt::CaseInsensitive)) {
             return false;
         }
     }
-    throw EDatabaseError(
-        QStringLiteral("'%1' is not a valid boolean for field '%2'; it takes True or False").arg(text, m_fieldName));
+    throw EDatabaseError(QStringLiteral("'%1' is not a valid boolean for field '%2'; it takes True or False "
+                                        "(also T/F, Yes/No, Y/N, 1/0, 是/否)")
+                             .arg(text, m_fieldName));
 }
 
 // The property DataSet needs the complete TDataSet type where its meta-object is made.

@@ -67,8 +67,9 @@ public:
     // the size, an integer outside 32 bits, text that is no number or boolean. Never cuts.
     void setValue(const QVariant &value);
     // Parses user text for this kind ("" means null) and writes it through setValue.
-    // Integers: optional sign and decimal digits, spaces around ignored. Booleans: True or
-    // False in any case.
+    // Integers: optional sign and decimal digits, spaces around ignored. Booleans: True/False,
+    // T/F, Yes/No, Y/N, 1/0 or 是/否, in any case. Full-width digits, signs and letters (an
+    // input method's full-width mode) count as their ASCII forms.
     void setText(const QString &text);
 
     // Checks a value against this field's kind and size without writing it, and returns it in

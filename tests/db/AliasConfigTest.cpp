@@ -195,6 +195,28 @@ TEST(AliasConfig, SetServerAliasRewritesTheSectionAndKeepsItsComments)
     }
 }
 
+TEST(AliasConfig, ATildeSlashMeansTheHomeFolder)
+{
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", "/home/someone");
+    const struct {
+        const char *written;
+        const char *resolved;
+    } cases[] = {
+        {"~/data/报表.sqlite", "/home/someone/data/报表.sqlite"},
+        {"~/../shared/x.sqlite", "/home/shared/x.sqlite"},
+        {"~other/x.sqlite", "/etc/reportpad/~other/x.sqlite"}, // not ~/: an ordinary relative name
+        {"~", "/etc/reportpad/~"},
+        {"data/~/x.sqlite", "/etc/reportpad/data/~/x.sqlite"},
+    };
+    for (const auto &c : cases) {
+        const db::AliasConfig config =
+            db::AliasConfig::parse(QByteArray("[a]\npath=") + c.written + "\n", file);
+        EXPECT_EQ(config.resolve(QStringLiteral("a")).path, QString::fromUtf8(c.resolved)) << c.written;
+    }
+    qputenv("HOME", savedHome);
+}
+
 TEST(AliasConfig, DefaultPathFollowsTheEnvironment)
 {
     const QByteArray savedConfig = qgetenv("REPORTPAD_DB_CONFIG");

@@ -135,8 +135,30 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"NonBmp51", "内容", repeated(nonBmp, 51),
                   QStringLiteral("Value for field '内容' is 51 characters long; the field holds at most 50")},
         ValueCase{"BooleanAnyCase", "是否打印", QStringLiteral("fAlSe"), {}, QStringLiteral("False")},
-        ValueCase{"BooleanOther", "是否打印", QStringLiteral("yes"),
-                  QStringLiteral("'yes' is not a valid boolean for field '是否打印'; it takes True or False")},
+        ValueCase{"BooleanOther", "是否打印", QStringLiteral("maybe"),
+                  QStringLiteral("'maybe' is not a valid boolean for field '是否打印'; it takes True or False "
+                                 "(also T/F, Yes/No, Y/N, 1/0, 是/否)")},
+        // The short words, in any case, and as a Chinese input method types them.
+        ValueCase{"BooleanT", "是否打印", QStringLiteral("t"), {}, QStringLiteral("True")},
+        ValueCase{"BooleanF", "是否打印", QStringLiteral("F"), {}, QStringLiteral("False")},
+        ValueCase{"BooleanYes", "是否打印", QStringLiteral("YES"), {}, QStringLiteral("True")},
+        ValueCase{"BooleanNo", "是否打印", QStringLiteral("no"), {}, QStringLiteral("False")},
+        ValueCase{"BooleanY", "是否打印", QStringLiteral(" y "), {}, QStringLiteral("True")},
+        ValueCase{"BooleanN", "是否打印", QStringLiteral("N"), {}, QStringLiteral("False")},
+        ValueCase{"Boolean1", "是否打印", QStringLiteral("1"), {}, QStringLiteral("True")},
+        ValueCase{"Boolean0", "是否打印", QStringLiteral("0"), {}, QStringLiteral("False")},
+        ValueCase{"BooleanShi", "是否打印", QStringLiteral("是"), {}, QStringLiteral("True")},
+        ValueCase{"BooleanFou", "是否打印", QStringLiteral("否"), {}, QStringLiteral("False")},
+        ValueCase{"BooleanFullWidth", "是否打印", QStringLiteral("ＦＡＬＳＥ"), {}, QStringLiteral("False")},
+        ValueCase{"BooleanTwoWords", "是否打印", QStringLiteral("yes no"),
+                  QStringLiteral("'yes no' is not a valid boolean for field '是否打印'; it takes True or False "
+                                 "(also T/F, Yes/No, Y/N, 1/0, 是/否)")},
+        ValueCase{"IntegerFullWidth", "com", QStringLiteral("１２３"), {}, QStringLiteral("123")},
+        ValueCase{"IntegerFullWidthMinus", "com", QStringLiteral("－４５"), {}, QStringLiteral("-45")},
+        ValueCase{"IntegerFullWidthPlus", "line", QStringLiteral("＋７"), {}, QStringLiteral("7")},
+        ValueCase{"IntegerIdeographicSpaces", "com", QStringLiteral("\u3000８\u3000"), {}, QStringLiteral("8")},
+        ValueCase{"IntegerFullWidthText", "com", QStringLiteral("１ａ"),
+                  QStringLiteral("'１ａ' is not a valid integer for field 'com'")},
         ValueCase{"AutoIncrement", "ID", QStringLiteral("5"), QStringLiteral("Field 'ID' cannot be modified")}),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -313,3 +313,56 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<KeyboardCase> &info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// Typed as people type: an input method's full-width digits, the many ways to say yes or no.
+struct TypedCase {
+    const char *name;
+    const char *field;
+    const char *typed;
+    QVariant stored; // in the file after the row was left
+    const char *shown;
+};
+
+void PrintTo(const TypedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class TypedInputTest : public GridFormTest, public ::testing::WithParamInterface<TypedCase> {};
+
+TEST_P(TypedInputTest, IsStoredAsTheFieldsValueAndShownAsUsual)
+{
+    const TypedCase &c = GetParam();
+    // Row 1 prints, row 2 does not: each boolean case changes the value.
+    openForm({layoutRow(QStringLiteral("甲"), 40, QStringLiteral("一"), true),
+              layoutRow(QStringLiteral("乙"), 80, QStringLiteral("二"), false)});
+    const QString field = QString::fromUtf8(c.field);
+    const int row = field == QStringLiteral("是否打印") && c.stored == QVariant(1) ? 1 : 0;
+    selectCell(row, field);
+    type(QString::fromUtf8(c.typed));
+    press(Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid()->model()->index(row, column(field)).data().toString(), QString::fromUtf8(c.shown));
+    press(row == 0 ? Qt::Key_Down : Qt::Key_Up);
+
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.value(0).text.toStdString();
+    EXPECT_EQ(database->query(QStringLiteral("SELECT \"%1\" FROM item WHERE ID = ?").arg(field), {row + 1})
+                  .value(0).value(0),
+              c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, TypedInputTest,
+    ::testing::Values(TypedCase{"FullWidthDigits", "com", "１２３", QVariant(123), "123"},
+                      TypedCase{"FullWidthMinus", "line", "－４５", QVariant(-45), "-45"},
+                      TypedCase{"Shi", "是否打印", "是", QVariant(1), "True"},
+                      TypedCase{"Fou", "是否打印", "否", QVariant(0), "False"},
+                      TypedCase{"LowerY", "是否打印", "y", QVariant(1), "True"},
+                      TypedCase{"No", "是否打印", "No", QVariant(0), "False"},
+                      TypedCase{"One", "是否打印", "1", QVariant(1), "True"},
+                      TypedCase{"UpperF", "是否打印", "F", QVariant(0), "False"}),
+    [](const ::testing::TestParamInfo<TypedCase> &info) { return std::string(info.param.name); });
+
+} // namespace
