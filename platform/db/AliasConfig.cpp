@@ -102,7 +102,8 @@ AliasConfig AliasConfig::fromFile(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.exists()) {
-        throw EConfigError(QStringLiteral("The alias configuration file %1 does not exist").arg(path));
+        throw EConfigError(QStringLiteral("The alias configuration file %1 does not exist").arg(path),
+                           EConfigError::Problem::MissingFile);
     }
     if (info.isDir()) {
         throw EConfigError(QStringLiteral("The alias configuration file %1 is a directory").arg(path));
@@ -322,7 +323,8 @@ const AliasEntry &AliasConfig::resolve(const QString &alias) const
         return *entry;
     }
     throw EConfigError(
-        QStringLiteral("Alias '%1' is not defined in the alias configuration file %2").arg(alias, m_filePath));
+        QStringLiteral("Alias '%1' is not defined in the alias configuration file %2").arg(alias, m_filePath),
+        EConfigError::Problem::MissingAlias);
 }
 
 void AliasConfig::checkWritableName(const QString &name) const

@@ -11,5 +11,16 @@ public:
 // The alias configuration: a missing or unreadable file, a malformed line, an unknown alias.
 class EConfigError : public EDatabaseError {
 public:
-    using EDatabaseError::EDatabaseError;
+    // A missing file or alias usually means the program was never set up on this machine;
+    // a program can then say how to set it up.
+    enum class Problem { Other, MissingFile, MissingAlias };
+
+    explicit EConfigError(QString message, Problem problem = Problem::Other)
+        : EDatabaseError(std::move(message)), m_problem(problem)
+    {
+    }
+    Problem problem() const noexcept { return m_problem; }
+
+private:
+    Problem m_problem;
 };

@@ -340,7 +340,7 @@ qint64 TTable::doInsert(const QList<QVariant> &values)
         transaction.commit();
         return key;
     } catch (const db::SqliteError &error) {
-        throw EDatabaseError(QStringLiteral("%1: the new row could not be written: %2").arg(displayName(), error.message()));
+        throw EDatabaseError(QStringLiteral("%1: the new row could not be written: %2").arg(displayName(), writeProblem(error)));
     }
 }
 
@@ -366,7 +366,7 @@ void TTable::doUpdate(qint64 key, const QList<QVariant> &original, const QList<Q
         transaction.commit();
     } catch (const db::SqliteError &error) {
         throw EDatabaseError(
-            QStringLiteral("%1: the row with ID %2 could not be written: %3").arg(displayName()).arg(key).arg(error.message()));
+            QStringLiteral("%1: the row with ID %2 could not be written: %3").arg(displayName()).arg(key).arg(writeProblem(error)));
     }
 }
 
@@ -391,8 +391,17 @@ void TTable::doDelete(qint64 key, const QList<QVariant> &original)
         transaction.commit();
     } catch (const db::SqliteError &error) {
         throw EDatabaseError(
-            QStringLiteral("%1: the row with ID %2 could not be deleted: %3").arg(displayName()).arg(key).arg(error.message()));
+            QStringLiteral("%1: the row with ID %2 could not be deleted: %3").arg(displayName()).arg(key).arg(writeProblem(error)));
     }
+}
+
+QString TTable::writeProblem(const db::SqliteError &error) const
+{
+    // Still locked when the busy timeout ran out: someone else is writing, and will be done.
+    if (error.primaryCode() == SQLITE_BUSY) {
+        return QStringLiteral("another program is writing to the database %1; try again").arg(m_cursor->file);
+    }
+    return error.message();
 }
 
 bool TTable::doCanModify() const

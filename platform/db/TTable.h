@@ -10,6 +10,7 @@ class Session;
 class Connection;
 struct Column;
 struct TableLayout;
+class SqliteError;
 }
 
 // A stored field definition (kept with a window's description).
@@ -111,6 +112,10 @@ protected:
     QString doReadOnlyReason() const override;
 
 private:
+    // Why a write failed, for the user: SQLite's message, or for a database still locked by
+    // another writer after the busy timeout, what to do about it.
+    QString writeProblem(const db::SqliteError &error) const;
+
     db::Session *m_session = nullptr;
     QString m_databaseName;
     QString m_tableName;

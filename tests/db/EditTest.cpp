@@ -1,5 +1,6 @@
 #include "TableFixture.h"
 
+#include <QProcess>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -468,6 +469,38 @@ TEST(Signals, EditingTellsTheViewsWhatChanged)
     table->post();
     EXPECT_EQ(state.count(), 2);
     EXPECT_GE(data.count(), 1);
+}
+
+// Another program holds the write lock past the busy timeout: the message says so in words a
+// user can act on, and the edit stays for the next try.
+TEST(Busy, AnotherWriterIsNamedAndTheEditKept)
+{
+    TableFixture fixture({row(QStringLiteral("a"), 40, QStringLiteral("原文"))});
+    auto table = fixture.openTable();
+    table->edit();
+    field(*table, "内容").setText(QStringLiteral("新文"));
+
+    QProcess shell;
+    shell.start(QStringLiteral(REPORTPAD_SQLITE3_SHELL), {fixture.database.databasePath()});
+    ASSERT_TRUE(shell.waitForStarted()) << shell.errorString().toStdString();
+    shell.write("BEGIN IMMEDIATE;\nSELECT 'holding';\n");
+    while (!shell.readAllStandardOutput().contains("holding")) {
+        ASSERT_TRUE(shell.waitForReadyRead(10000)) << shell.readAllStandardError().toStdString();
+    }
+
+    const QString error = errorOf([&] { table->post(); });
+    shell.write("COMMIT;\n.quit\n");
+    shell.closeWriteChannel();
+    ASSERT_TRUE(shell.waitForFinished(10000));
+
+    EXPECT_EQ(error, QStringLiteral("Table2: the row with ID 1 could not be written: another program is writing "
+                                    "to the database %1; try again")
+                         .arg(fixture.database.databasePath()));
+    EXPECT_EQ(table->state(), DataSetState::Edit);
+    EXPECT_EQ(field(*table, "内容").asString(), QStringLiteral("新文"));
+    EXPECT_EQ(fixture.stored().value(0).value(4), QVariant(QStringLiteral("原文")));
+    table->post(); // the other program is done: trying again writes it
+    EXPECT_EQ(fixture.stored().value(0).value(4), QVariant(QStringLiteral("新文")));
 }
 
 } // namespace

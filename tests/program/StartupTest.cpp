@@ -94,6 +94,57 @@ TEST_F(Startup, AServerAliasIsRefusedWithOneApplicationErrorAndExitCodeOne)
     EXPECT_EQ(Form2, nullptr);
 }
 
+// On a machine where the program was never set up, the box says how to set it up; other
+// configuration errors say only what is wrong, where.
+struct UnsetCase {
+    const char *name;
+    const char *config; // the configuration file's text; nullptr: no file
+    const char *message; // the start of the box's second line ({config}: the file)
+    bool advice;
+};
+
+void PrintTo(const UnsetCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class StartupNotSetUp : public Startup, public testing::WithParamInterface<UnsetCase> {};
+
+TEST_P(StartupNotSetUp, TheMessageSaysWhatToDo)
+{
+    const UnsetCase &c = GetParam();
+    testsupport::LayoutDatabase database(oneRow());
+    QFile config(database.configPath());
+    if (c.config) {
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        config.write(c.config);
+        config.close();
+    } else {
+        ASSERT_TRUE(config.remove());
+    }
+    database.exportConfigToEnvironment();
+
+    EXPECT_EQ(runStartup(), 1);
+    ASSERT_EQ(dialogs.applicationErrors.size(), 1);
+    const QStringList lines = dialogs.applicationErrors.first().split(u'\n');
+    ASSERT_EQ(lines.size(), 2) << dialogs.applicationErrors.first().toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Exception EConfigError in module "))) << lines[0].toStdString();
+    const QString expected = QString::fromUtf8(c.message).replace(QStringLiteral("{config}"), database.configPath());
+    EXPECT_TRUE(lines[1].startsWith(expected)) << lines[1].toStdString();
+    const QString advice = QStringLiteral(". To make it with a sample layout database, run \"reportpad-db init\"; to "
+                                          "use another alias configuration file, set REPORTPAD_DB_CONFIG to its path.");
+    EXPECT_EQ(lines[1].endsWith(advice), c.advice) << lines[1].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Configurations, StartupNotSetUp,
+    testing::Values(
+        UnsetCase{"NoConfigurationFile", nullptr, "The alias configuration file {config} does not exist", true},
+        UnsetCase{"NoAlias", "[其他]\npath=x.sqlite\n",
+                  "Alias '报表' is not defined in the alias configuration file {config}", true},
+        UnsetCase{"MalformedLine", "[报表]\npath x.sqlite\n", "{config}, line 2: malformed line", false}),
+    [](const testing::TestParamInfo<UnsetCase> &info) { return std::string(info.param.name); });
+
 struct BrokenDatabase {
     const char *label;
     const char *sql;      // run on the layout database before start-up; empty: none
