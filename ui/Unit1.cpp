@@ -1,5 +1,7 @@
 #include "Unit1.h"
 
+#include "LayoutCheck.h"
+#include "ReportGeometry.h"
 #include "Unit2.h"
 
 TForm1 *Form1 = nullptr;
@@ -31,8 +33,18 @@ void TForm1::Button1Click(QObject * /*Sender*/)
 
     Form2->QuickRep1->page()->setPaperSize(TQRPage::Custom);
     Form2->Table1->open();
+    const TQRPage *page = Form2->QuickRep1->page();
+    TTable *view = Form2->Table1;
+    LayoutCheck check(reporting::bandOrigin(page->leftMargin(), page->topMargin(), 0), page->paperTenths(),
+                      Form2->QuickRep1->pixelsPerInch(),
+                      [view](const QString &name) { return view->findField(name) != nullptr; });
     Form2->Table1->first();
     while (!Form2->Table1->eof()) {
+        check.add(Form2->Table1ID->asInteger(),
+                  Form2->Table1BDEDesigner->isNull() ? std::nullopt
+                                                     : std::optional(Form2->Table1BDEDesigner->asString()),
+                  Form2->Table1com->asInteger());
+
         auto *first = new TQRDBText(Form2->runElementOwner());
         first->setBand(Form2->QRBand1);
         first->setDataSet(Form2->Table1);
@@ -49,6 +61,7 @@ void TForm1::Button1Click(QObject * /*Sender*/)
 
         Form2->Table1->next();
     }
+    Form2->QuickRep1->setPreviewStatus(check.summary());
     Form2->QuickRep1->Preview();
     Form2->Table1->close();
 }

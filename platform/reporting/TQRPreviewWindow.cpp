@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -67,7 +68,8 @@ TQRPreviewWindow::TQRPreviewWindow(reporting::ReportDocument document, QWidget *
       m_dialogs(standardDialogs()),
       m_canvas(new PreviewCanvas),
       m_scroll(new QScrollArea(this)),
-      m_pageLabel(new QLabel(this))
+      m_pageLabel(new QLabel(this)),
+      m_statusLabel(new QLabel(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::NonModal);
@@ -126,6 +128,13 @@ TQRPreviewWindow::TQRPreviewWindow(reporting::ReportDocument document, QWidget *
         }
     }
 
+    m_statusLabel->setObjectName(QStringLiteral("statusText"));
+    m_statusLabel->setTextFormat(Qt::PlainText); // field names are the user's text, not markup
+    m_statusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusBar()->addWidget(m_statusLabel, 1);
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->hide();
+
     showPage(0);
     // A sensible size for a window that is not maximized; the usual host maximizes it.
     resize(900, 1000);
@@ -171,6 +180,18 @@ QString TQRPreviewWindow::pageLabelText() const
         return tr("No pages");
     }
     return tr("Page %1 of %2").arg(m_current + 1).arg(pageCount());
+}
+
+QString TQRPreviewWindow::statusText() const
+{
+    return m_statusLabel->text();
+}
+
+void TQRPreviewWindow::setStatusText(const QString &text)
+{
+    m_statusLabel->setText(text);
+    m_statusLabel->setToolTip(text); // the whole line, where the window is too narrow for it
+    statusBar()->setVisible(!text.isEmpty());
 }
 
 double TQRPreviewWindow::screenPixelsPerMm() const

@@ -47,6 +47,9 @@ public:
     double zoomFactor() const { return m_zoom; }
     FitMode fitMode() const { return m_fit; }
     QString pageLabelText() const;
+    // A line in the status bar under the page; the bar shows only while there is one.
+    QString statusText() const;
+    void setStatusText(const QString &text);
     // The window's actions by object name: fitPage, fitWidth, actualSize, zoomIn, zoomOut,
     // firstPage, priorPage, nextPage, lastPage, print, savePdf, close.
     QAction *action(const QString &name) const;
@@ -86,6 +89,7 @@ private:
     PreviewCanvas *m_canvas;
     QScrollArea *m_scroll;
     QLabel *m_pageLabel;
+    QLabel *m_statusLabel;
     int m_current = 0;
     double m_zoom = 1.0;
     FitMode m_fit = FitMode::Page;

@@ -92,6 +92,10 @@ public:
     // application is ending. Raises EComponentError naming the report when no host was lent.
     Q_INVOKABLE void Preview();
 
+    // A line for the preview window's status bar, such as why something is missing from the
+    // pages; empty for none. Kept for every preview until changed.
+    QString previewStatus() const { return m_previewStatus; }
+    void setPreviewStatus(const QString &text) { m_previewStatus = text; }
     // Where Preview() builds, shows and waits; borrowed. The window owning the report lends the
     // usual one (EventLoopPreviewHost); nullptr leaves the report unable to preview.
     void setPreviewHost(reporting::PreviewHost *host) { m_previewHost = host; }
@@ -127,6 +131,7 @@ private:
     QList<TQRBand *> m_bands;
     reporting::PreviewHost *m_previewHost = nullptr;
     std::unique_ptr<reporting::TextMeasureCache> m_textMeasures;
+    QString m_previewStatus;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(TQuickRep::Options)

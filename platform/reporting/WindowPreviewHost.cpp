@@ -2,6 +2,7 @@
 
 #include "ReportBuilder.h"
 #include "TQRPreviewWindow.h"
+#include "TQuickRep.h"
 
 #include <QPointer>
 
@@ -13,6 +14,7 @@ void WindowPreviewHost::preview(TQuickRep &report)
     // while it is open (another preview included) changes what it shows.
     ReportDocument document = buildReport(report);
     QPointer<TQRPreviewWindow> window = new TQRPreviewWindow(std::move(document));
+    window->setStatusText(report.previewStatus());
     show(*window);
     if (window) {
         wait(*window);

@@ -281,6 +281,67 @@ INSTANTIATE_TEST_SUITE_P(
                                     "'abc' is not a valid integer for field 'com'", "旧标题"}),
     [](const testing::TestParamInfo<PendingEditCase> &info) { return std::string(info.param.name); });
 
+// The preview's status bar says why something is missing from the page; the page is built as
+// it always is.
+struct LayoutStatusCase {
+    const char *name;
+    std::vector<LayoutRow> rows; // IDs from 1
+    const char *status;
+};
+
+void PrintTo(const LayoutStatusCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class LayoutStatus : public PreviewBuilder, public testing::WithParamInterface<LayoutStatusCase> {};
+
+TEST_P(LayoutStatus, SaysWhichRowsPrintNothingOrLieOutsideThePage)
+{
+    const LayoutStatusCase &c = GetParam();
+    start(c.rows);
+    Form2->QuickRep1->setPixelsPerInch(96);
+    click();
+    ASSERT_EQ(previews.statusTexts.size(), 1);
+    EXPECT_EQ(previews.statusTexts[0], QString::fromUtf8(c.status));
+    // Both elements of every row are still made and placed.
+    EXPECT_EQ(Form2->findChildren<TQRDBText *>().size(), 1 + 2 * int(c.rows.size()));
+}
+
+std::vector<LayoutRow> unknownNames(int count)
+{
+    std::vector<LayoutRow> rows;
+    for (int i = 0; i < count; ++i) {
+        rows.push_back(row("没有", 10));
+    }
+    rows.push_back(row("内容", 10, 0, "标题"));
+    return rows;
+}
+
+// A4 at 96 pixels per inch, the band's corner at the 10 mm margins: an element's corner is on
+// the paper while 10 mm + com pixels stays under 210 mm across and 297 mm down, so up to com
+// 755 (209.76 mm); com 756 starts at 210.03 mm, off the paper's right edge.
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, LayoutStatus,
+    testing::Values(
+        LayoutStatusCase{"AllWell", {row("内容", 40, 0, "a"), row("COM", 755), row("id", 0)}, ""},
+        LayoutStatusCase{"UnknownField", {row("内容", 40, 0, "a"), row("不存在", 80)},
+                         "1 row prints nothing: 项目 '不存在' (ID 2)"},
+        LayoutStatusCase{"EmptyAndNullNames", {row("", 40), row(nullptr, 80), row("内容", 40, 0, "a")},
+                         "2 rows print nothing: '' (ID 1), '' (ID 2)"},
+        LayoutStatusCase{"JustOffTheRightEdge", {row("内容", 756, 0, "a")},
+                         "1 row lies outside the page: ID 1 (com 756)"},
+        LayoutStatusCase{"AboveAndLeftOfThePaper", {row("内容", -38, 0, "a"), row("内容", -37, 0, "b")},
+                         "1 row lies outside the page: ID 1 (com -38)"},
+        LayoutStatusCase{"BothKinds",
+                         {row("内容", 40, 0, "a"), row("不存在", 80), row("", 120), row("com", 5000)},
+                         "2 rows print nothing: 项目 '不存在' (ID 2), '' (ID 3); "
+                         "1 row lies outside the page: ID 4 (com 5000)"},
+        LayoutStatusCase{"ManyListsFive", unknownNames(7),
+                         "7 rows print nothing: 项目 '没有' (ID 1), 项目 '没有' (ID 2), 项目 '没有' (ID 3), "
+                         "项目 '没有' (ID 4), 项目 '没有' (ID 5) and 2 more"}),
+    [](const testing::TestParamInfo<LayoutStatusCase> &info) { return std::string(info.param.name); });
+
 TEST_F(PreviewBuilder, ThePrintButtonDoesNothing)
 {
     start({row("内容", 10)});

@@ -45,9 +45,14 @@ public:
 // Keeps what each preview showed and closes the window at once, as a user would.
 class RecordingPreviewHost : public reporting::WindowPreviewHost {
 public:
-    void show(TQRPreviewWindow &window) override { documents.push_back(window.document()); }
+    void show(TQRPreviewWindow &window) override
+    {
+        documents.push_back(window.document());
+        statusTexts.append(window.statusText());
+    }
     void wait(TQRPreviewWindow &window) override { window.close(); }
     std::vector<reporting::ReportDocument> documents;
+    QStringList statusTexts;
 };
 
 // The program's two windows over a layout database of the test's own, with every box and the

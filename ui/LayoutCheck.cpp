@@ -1,0 +1,76 @@
+#include "LayoutCheck.h"
+
+#include "ReportGeometry.h"
+
+#include <QStringList>
+
+#include <utility>
+
+namespace {
+
+// A status bar holds one line: a few rows of each kind, then how many more.
+constexpr std::size_t ListedRows = 5;
+
+QString listed(const std::vector<QString> &rows)
+{
+    QStringList shown;
+    for (std::size_t i = 0; i < rows.size() && i < ListedRows; ++i) {
+        shown.append(rows[i]);
+    }
+    QString text = shown.join(QStringLiteral(", "));
+    if (rows.size() > ListedRows) {
+        text += QStringLiteral(" and %1 more").arg(rows.size() - ListedRows);
+    }
+    return text;
+}
+
+QString rows(std::size_t count)
+{
+    return count == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(count);
+}
+
+} // namespace
+
+LayoutCheck::LayoutCheck(QPointF bandCornerTenths, QSizeF paperTenths, double pixelsPerInch,
+                         std::function<bool(const QString &)> isField)
+    : m_bandCorner(bandCornerTenths),
+      m_paper(paperTenths),
+      m_pixelsPerInch(pixelsPerInch),
+      m_isField(std::move(isField))
+{
+}
+
+void LayoutCheck::add(qint64 id, const std::optional<QString> &item, int com)
+{
+    if (!item || item->isEmpty()) {
+        m_printNothing.push_back(QStringLiteral("'' (ID %1)").arg(id));
+        return;
+    }
+    if (!m_isField(*item)) {
+        m_printNothing.push_back(QStringLiteral("项目 '%1' (ID %2)").arg(*item).arg(id));
+        return;
+    }
+    // Both elements of a row stand at (com, com) from the band's corner.
+    const double offset = reporting::pixelsToTenths(com, m_pixelsPerInch);
+    const QPointF corner = m_bandCorner + QPointF(offset, offset);
+    if (corner.x() < 0 || corner.y() < 0 || corner.x() >= m_paper.width() || corner.y() >= m_paper.height()) {
+        m_outside.push_back(QStringLiteral("ID %1 (com %2)").arg(id).arg(com));
+    }
+}
+
+QString LayoutCheck::summary() const
+{
+    QStringList parts;
+    if (!m_printNothing.empty()) {
+        parts.append(QStringLiteral("%1 print%2 nothing: %3")
+                         .arg(rows(m_printNothing.size()), m_printNothing.size() == 1 ? QStringLiteral("s") : QString(),
+                              listed(m_printNothing)));
+    }
+    if (!m_outside.empty()) {
+        parts.append(QStringLiteral("%1 %2 outside the page: %3")
+                         .arg(rows(m_outside.size()),
+                              m_outside.size() == 1 ? QStringLiteral("lies") : QStringLiteral("lie"),
+                              listed(m_outside)));
+    }
+    return parts.join(QStringLiteral("; "));
+}
