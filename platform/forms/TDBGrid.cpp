@@ -3,6 +3,7 @@
 #include "DBGridDelegate.h"
 #include "DBGridView.h"
 #include "Dialogs.h"
+#include "EDatabaseError.h"
 #include "Guarded.h"
 
 #include <QApplication>
@@ -735,13 +736,16 @@ void TDBGrid::focusMoved(QWidget *old, QWidget *now)
     }
     ++m_busy;
     bool written = true;
-    try {
-        m_delegate->commitOpenEditor();
-    } catch (...) {
-        // Focus moving on is no move of the row: refused text stays in its open editor without
-        // a message, and is refused, with its message, when the row is left, posted or closed.
-        written = false;
-    }
+    written = forms::guarded([this, &written] {
+        try {
+            m_delegate->commitOpenEditor();
+        } catch (const EDatabaseError &) {
+            // Focus moving on is no move of the row: refused text stays in its open editor
+            // without a message, and is refused, with its message, when the row is left,
+            // posted or closed.
+            written = false;
+        }
+    }) && written;
     if (written) {
         if (QLineEdit *open = editor()) {
             m_view->closeEditor(open, QAbstractItemDelegate::NoHint);
