@@ -82,8 +82,11 @@ void checkSetAlias(const db::AliasConfig &config, const QString &newName, const 
     }
     const db::AliasEntry *added = changed.find(newName);
     FUZZ_CHECK(added != nullptr, "setAlias() did not add the alias");
-    FUZZ_CHECK(added->path == QDir::cleanPath(QDir(QStringLiteral("/fuzz/config")).absoluteFilePath(newPath)),
-               "setAlias() wrote another path");
+    // Read back as any path is read: "~/" in the home folder, others against the file's folder.
+    const QString expected = newPath.startsWith(QStringLiteral("~/"))
+                                 ? QDir::home().absoluteFilePath(newPath.mid(2))
+                                 : QDir(QStringLiteral("/fuzz/config")).absoluteFilePath(newPath);
+    FUZZ_CHECK(added->path == QDir::cleanPath(expected), "setAlias() wrote another path");
     FUZZ_CHECK(changed.aliases().size() == config.aliases().size() + (previous ? 0 : 1),
                "setAlias() added or lost other aliases");
     for (const auto &[name, entry] : config.aliases()) {
