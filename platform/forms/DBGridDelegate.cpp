@@ -3,6 +3,7 @@
 #include "DBGridModel.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QValidator>
 
@@ -51,6 +52,9 @@ QWidget *DBGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
     if (field && field->kind() == FieldKind::String && field->size() > 0) {
         editor->setValidator(new CharacterLimit(field->size(), editor));
     }
+    connect(editor, &QLineEdit::textEdited, this, [this] {
+        m_refusedUntouched = false;
+    });
     connect(editor, &QLineEdit::textEdited, this, &DBGridDelegate::textEdited);
     m_editor = editor;
     m_editorIndex = index;
@@ -61,6 +65,7 @@ QWidget *DBGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
 void DBGridDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) const
 {
     if (editor == m_editor) {
+        m_refusedUntouched = false;
         m_editor = nullptr;
         m_editorIndex = QPersistentModelIndex();
     }
@@ -108,8 +113,10 @@ void DBGridDelegate::commitOpenEditor()
     } catch (...) {
         // Kept for the user to correct: selected, so typing replaces it.
         m_editor->selectAll();
+        m_refusedUntouched = true;
         throw;
     }
+    m_refusedUntouched = false;
     m_editor->setModified(false);
 }
 
@@ -119,6 +126,11 @@ bool DBGridDelegate::eventFilter(QObject *object, QEvent *event)
     // included: the refused text would be gone while its message shows.
     if (event->type() == QEvent::FocusOut && object == m_editor) {
         return false;
+    }
+    if (event->type() == QEvent::FocusIn && object == m_editor && m_refusedUntouched &&
+        static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason) {
+        // After the line edit's own focus handling.
+        QMetaObject::invokeMethod(m_editor, &QLineEdit::selectAll, Qt::QueuedConnection);
     }
     // Ctrl+Tab leaves the grid, whose own Tab moves between cells: the grid handles it.
     if (event->type() == QEvent::KeyPress && object == m_editor) {

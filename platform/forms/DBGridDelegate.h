@@ -52,6 +52,10 @@ private:
     DBGridModel *m_model;
     mutable QPointer<QLineEdit> m_editor;
     mutable QPersistentModelIndex m_editorIndex;
+    // The editor holds refused text the user has not touched since: it is selected again when
+    // the editor gets the focus back (a message box's closing or a button's click on the way
+    // may have cleared the selection).
+    mutable bool m_refusedUntouched = false;
 };
 
 } // namespace forms
