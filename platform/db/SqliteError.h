@@ -2,6 +2,8 @@
 
 #include "EDatabaseError.h"
 
+#include <sqlite3.h>
+
 namespace db {
 
 // A failure reported by SQLite, with its extended result code so that callers can tell a file
@@ -13,6 +15,8 @@ public:
     int code() const noexcept { return m_code; }
     // The primary result code: the low byte of the extended one.
     int primaryCode() const noexcept { return m_code & 0xff; }
+    // Still locked by another connection when the busy timeout ran out (SQLITE_BUSY).
+    bool isBusy() const noexcept { return primaryCode() == SQLITE_BUSY; }
 
 private:
     int m_code;

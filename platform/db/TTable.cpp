@@ -398,8 +398,8 @@ void TTable::doDelete(qint64 key, const QList<QVariant> &original)
 QString TTable::writeProblem(const db::SqliteError &error) const
 {
     // Still locked when the busy timeout ran out: someone else is writing, and will be done.
-    if (error.primaryCode() == SQLITE_BUSY) {
-        return QStringLiteral("another program is writing to the database %1; try again").arg(m_cursor->file);
+    if (error.isBusy()) {
+        return QStringLiteral("another program is writing to the database %1; try again").arg(m_open->file);
     }
     return error.message();
 }

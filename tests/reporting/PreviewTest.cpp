@@ -333,7 +333,7 @@ TEST_P(PreviewKeyboardTest, KeyTriggersTheToolAndTheTipNamesIt)
     const ToolKeyCase &c = GetParam();
     ReportFixture fixture;
     fixture.addText(u8("内容"), 100, 100);
-    TQRPreviewWindow window(fixture.report->build());
+    TQRPreviewWindow window(reporting::buildReport(*fixture.report));
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.show();
     window.activateWindow();
@@ -368,7 +368,7 @@ TEST(PreviewKeyboard, TabReachesEveryEnabledTool)
 {
     ReportFixture fixture;
     fixture.addText(u8("内容"), 100, 100);
-    TQRPreviewWindow window(fixture.report->build());
+    TQRPreviewWindow window(reporting::buildReport(*fixture.report));
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.show();
     window.activateWindow();
