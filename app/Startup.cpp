@@ -5,6 +5,8 @@
 #include "Unit1.h"
 #include "Unit2.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 // The last-chance box shows the message as its second line: for a machine where the program
@@ -15,8 +17,9 @@ namespace {
         throw; // called from the handler: the error as it was raised
     }
     throw EConfigError(
-        QStringLiteral("%1. To make it with a sample layout database, run \"reportpad-db init\"; to use "
-                       "another alias configuration file, set REPORTPAD_DB_CONFIG to its path")
+        QCoreApplication::translate("Startup",
+                                    "%1. To make it with a sample layout database, run \"reportpad-db init\"; to use "
+                                    "another alias configuration file, set REPORTPAD_DB_CONFIG to its path")
             .arg(error.message()),
         error.problem());
 }

@@ -4,6 +4,7 @@
 #include "EDatabaseError.h"
 #include "LayoutTable.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -23,27 +24,31 @@ QString init()
     db::AliasConfig config = db::AliasConfig::fromFileOrEmpty(db::AliasConfig::defaultPath());
     const QString alias = LayoutTable::alias();
     if (const db::AliasEntry *existing = config.find(alias)) {
-        return QStringLiteral("Alias '%1' is already defined in %2 (database %3); nothing was changed.")
+        return QCoreApplication::translate("DefaultDatabase",
+                                           "Alias '%1' is already defined in %2 (database %3); nothing was changed.")
             .arg(existing->name, config.filePath(), existing->target());
     }
     const QString database = path();
     QString done;
     if (QFileInfo::exists(database)) {
-        done = QStringLiteral("Registered the existing database %1 (left as it was)").arg(database);
+        done = QCoreApplication::translate("DefaultDatabase", "Registered the existing database %1 (left as it was)")
+                   .arg(database);
     } else {
         const QString folder = QFileInfo(database).absolutePath();
         if (!QDir().mkpath(folder)) {
-            throw EDatabaseError(QStringLiteral("Cannot create the folder %1").arg(folder));
+            throw EDatabaseError(
+                QCoreApplication::translate("DefaultDatabase", "Cannot create the folder %1").arg(folder));
         }
         const std::vector<LayoutRow> rows = LayoutTable::sampleRows();
         LayoutTable::createLayoutDatabase(database, rows);
-        done = QStringLiteral("Created %1 with table %2 and %3 sample rows")
+        done = QCoreApplication::translate("DefaultDatabase", "Created %1 with table %2 and %3 sample rows")
                    .arg(database, LayoutTable::tableName())
                    .arg(rows.size());
     }
     config.setAlias(alias, database);
     config.save();
-    return QStringLiteral("%1; alias '%2' is defined in %3.").arg(done, alias, config.filePath());
+    return QCoreApplication::translate("DefaultDatabase", "%1; alias '%2' is defined in %3.")
+        .arg(done, alias, config.filePath());
 }
 
 bool initOnFirstStart()

@@ -8,6 +8,7 @@
 #include "Statement.h"
 #include "Transaction.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QVariant>
@@ -131,7 +132,9 @@ void createLayoutDatabase(const QString &path, const std::vector<LayoutRow> &row
     const QFileInfo info(path);
     if (info.exists() || info.isSymLink()) {
         throw EDatabaseError(
-            QStringLiteral("The file %1 already exists; a layout database is only made in a new file").arg(path));
+            QCoreApplication::translate("LayoutTable",
+                                        "The file %1 already exists; a layout database is only made in a new file")
+                .arg(path));
     }
     try {
         auto connection = std::make_unique<db::Connection>(path, db::Connection::Mode::Create);
@@ -149,9 +152,11 @@ void createLayoutTable(db::PgConnection &connection, const std::vector<LayoutRow
         connection.exec(serverCreateStatement());
     } catch (const db::PgError &error) {
         if (error.sqlState() == QStringLiteral("42P07")) {  // duplicate_table
-            throw EDatabaseError(QStringLiteral("Table '%1' already exists in the database of alias '%2'; a layout "
-                                                "table is only made where there is none")
-                                     .arg(tableName(), connection.alias()));
+            throw EDatabaseError(
+                QCoreApplication::translate("LayoutTable",
+                                            "Table '%1' already exists in the database of alias '%2'; a layout "
+                                            "table is only made where there is none")
+                    .arg(tableName(), connection.alias()));
         }
         throw;
     }

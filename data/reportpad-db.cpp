@@ -6,7 +6,9 @@
 #include "DefaultDatabase.h"
 #include "EDatabaseError.h"
 #include "ReportpadVersion.h"
+#include "Translations.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -27,7 +29,8 @@ void complain(const QString &line)
 
 QString usage()
 {
-    return QStringLiteral(
+    return QCoreApplication::translate(
+        "reportpad-db",
         "Usage: reportpad-db COMMAND\n"
         "\n"
         "Commands:\n"
@@ -54,13 +57,14 @@ int list()
 {
     const db::AliasConfig config = db::AliasConfig::fromFileOrEmpty(db::AliasConfig::defaultPath());
     if (config.aliases().empty()) {
-        say(QStringLiteral("No aliases are defined in %1.").arg(config.filePath()));
+        say(QCoreApplication::translate("reportpad-db", "No aliases are defined in %1.").arg(config.filePath()));
         return 0;
     }
     for (const auto &[name, entry] : config.aliases()) {
         const bool isFile = entry.driver == db::AliasEntry::sqliteDriver;
-        const QString missing =
-            !isFile || QFileInfo::exists(entry.path) ? QString() : QStringLiteral("  (file missing)");
+        const QString missing = !isFile || QFileInfo::exists(entry.path)
+            ? QString()
+            : QCoreApplication::translate("reportpad-db", "  (file missing)");
         say(QStringLiteral("%1\t%2%3").arg(name, entry.target(), missing));
     }
     return 0;
@@ -72,9 +76,10 @@ int set(const QString &alias, const QString &path)
     const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     config.setAlias(alias, absolute);
     config.save();
-    say(QStringLiteral("Alias '%1' now points at %2 (in %3).").arg(alias, absolute, config.filePath()));
+    say(QCoreApplication::translate("reportpad-db", "Alias '%1' now points at %2 (in %3).")
+            .arg(alias, absolute, config.filePath()));
     if (!QFileInfo::exists(absolute)) {
-        say(QStringLiteral("Note: %1 does not exist yet.").arg(absolute));
+        say(QCoreApplication::translate("reportpad-db", "Note: %1 does not exist yet.").arg(absolute));
     }
     return 0;
 }
@@ -88,35 +93,42 @@ int setServer(const QString &alias, const QStringList &settings)
     for (const QString &setting : settings) {
         const qsizetype equals = setting.indexOf(QLatin1Char('='));
         if (equals <= 0) {
-            throw EConfigError(QStringLiteral("'%1' is not a setting; write each as key=value").arg(setting));
+            throw EConfigError(
+                QCoreApplication::translate("reportpad-db", "'%1' is not a setting; write each as key=value")
+                    .arg(setting));
         }
         const QString key = setting.left(equals).toLower();
         const QString value = setting.mid(equals + 1);
         if (key == QStringLiteral("password")) {
-            throw EConfigError(QStringLiteral("a password is not accepted: %1").arg(db::ServerSettings::passwordRefusal()));
+            throw EConfigError(QCoreApplication::translate("reportpad-db", "a password is not accepted: %1")
+                                   .arg(db::ServerSettings::passwordRefusal()));
         }
         if (seen.contains(key)) {
-            throw EConfigError(QStringLiteral("setting '%1' is given twice").arg(key));
+            throw EConfigError(QCoreApplication::translate("reportpad-db", "setting '%1' is given twice").arg(key));
         }
         seen.append(key);
         if (key == QStringLiteral("driver")) {
             if (value.compare(db::AliasEntry::postgresqlDriver, Qt::CaseInsensitive) != 0) {
-                throw EConfigError(QStringLiteral("driver '%1' cannot be set with settings; a sqlite alias is set "
-                                                  "with: reportpad-db set ALIAS PATH")
-                                       .arg(value));
+                throw EConfigError(
+                    QCoreApplication::translate("reportpad-db",
+                                                "driver '%1' cannot be set with settings; a sqlite alias is set "
+                                                "with: reportpad-db set ALIAS PATH")
+                        .arg(value));
             }
             continue;
         }
         if (!db::ServerSettings::keys().contains(key)) {
-            throw EConfigError(QStringLiteral("unknown setting '%1'; the settings of a postgresql alias are driver, %2")
-                                   .arg(key, db::ServerSettings::keys().join(QStringLiteral(", "))));
+            throw EConfigError(
+                QCoreApplication::translate("reportpad-db",
+                                            "unknown setting '%1'; the settings of a postgresql alias are driver, %2")
+                    .arg(key, db::ServerSettings::keys().join(QStringLiteral(", "))));
         }
         server.setValue(key, value);
     }
     db::AliasConfig config = db::AliasConfig::fromFileOrEmpty(db::AliasConfig::defaultPath());
     config.setServerAlias(alias, server);
     config.save();
-    say(QStringLiteral("Alias '%1' now names the PostgreSQL database %2 (in %3).")
+    say(QCoreApplication::translate("reportpad-db", "Alias '%1' now names the PostgreSQL database %2 (in %3).")
             .arg(alias, config.resolve(alias).target(), config.filePath()));
     return 0;
 }
@@ -125,6 +137,9 @@ int setServer(const QString &alias, const QStringList &settings)
 
 int main(int argc, char **argv)
 {
+    // For the user's language only: the tool has no event loop.
+    QCoreApplication application(argc, argv);
+    const i18n::Translations translations;
     QStringList arguments;
     for (int i = 1; i < argc; ++i) {
         arguments.append(QString::fromLocal8Bit(argv[i]));
@@ -154,11 +169,14 @@ int main(int argc, char **argv)
             return 0;
         }
         if (command.isEmpty()) {
-            complain(QStringLiteral("no command given; see reportpad-db --help"));
+            complain(QCoreApplication::translate("reportpad-db", "no command given; see reportpad-db --help"));
         } else if (command == QStringLiteral("list") || command == QStringLiteral("set") || command == QStringLiteral("init")) {
-            complain(QStringLiteral("wrong number of arguments for '%1'; see reportpad-db --help").arg(command));
+            complain(QCoreApplication::translate("reportpad-db",
+                                                 "wrong number of arguments for '%1'; see reportpad-db --help")
+                         .arg(command));
         } else {
-            complain(QStringLiteral("unknown command '%1'; see reportpad-db --help").arg(command));
+            complain(QCoreApplication::translate("reportpad-db", "unknown command '%1'; see reportpad-db --help")
+                         .arg(command));
         }
         return 1;
     } catch (const Exception &error) {

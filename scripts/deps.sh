@@ -7,6 +7,8 @@ set -euo pipefail
 REPORTPAD_PACKAGES=(
   cmake g++ make pkg-config
   qt6-base-dev            # Widgets, PrintSupport, Test, and the offscreen platform plugin
+  qt6-tools-dev qt6-l10n-tools  # lupdate and lrelease, and CMake's LinguistTools for them
+  qt6-translations-l10n   # Qt's own dialogs and buttons in the user's language
   libsqlite3-dev
   libpq-dev               # the PostgreSQL client library, for aliases that name a server
   postgresql              # initdb and pg_ctl: the tests start a server of their own
@@ -15,6 +17,7 @@ REPORTPAD_PACKAGES=(
   libbenchmark-dev
   fonts-noto-cjk          # the captions and layout names are Chinese
   fonts-liberation2       # metric-compatible stand-in for the report's Arial
+  fonts-dejavu-core       # the Latin face the windows name whatever the locale
   xvfb xauth              # a display for screenshots and for running without a desktop
   poppler-utils           # pdftoppm, pdftotext and pdffonts, to look at saved reports
   libqpdf-dev             # rewrites the text layer of saved PDFs to the characters drawn

@@ -2,6 +2,7 @@
 
 #include "ReportGeometry.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <utility>
@@ -17,16 +18,11 @@ QString listed(const std::vector<QString> &rows)
     for (std::size_t i = 0; i < rows.size() && i < ListedRows; ++i) {
         shown.append(rows[i]);
     }
-    QString text = shown.join(QStringLiteral(", "));
+    QString text = shown.join(QCoreApplication::translate("LayoutCheck", ", "));
     if (rows.size() > ListedRows) {
-        text += QStringLiteral(" and %1 more").arg(rows.size() - ListedRows);
+        text += QCoreApplication::translate("LayoutCheck", " and %1 more").arg(rows.size() - ListedRows);
     }
     return text;
-}
-
-QString rows(std::size_t count)
-{
-    return count == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(count);
 }
 
 } // namespace
@@ -62,15 +58,21 @@ QString LayoutCheck::summary() const
 {
     QStringList parts;
     if (!m_printNothing.empty()) {
-        parts.append(QStringLiteral("%1 print%2 nothing: %3")
-                         .arg(rows(m_printNothing.size()), m_printNothing.size() == 1 ? QStringLiteral("s") : QString(),
-                              listed(m_printNothing)));
+        // Whole sentences, one for one row and one for more, so that each language words its own.
+        parts.append(
+            m_printNothing.size() == 1
+                ? QCoreApplication::translate("LayoutCheck", "1 row prints nothing: %1").arg(listed(m_printNothing))
+                : QCoreApplication::translate("LayoutCheck", "%1 rows print nothing: %2")
+                      .arg(m_printNothing.size())
+                      .arg(listed(m_printNothing)));
     }
     if (!m_outside.empty()) {
-        parts.append(QStringLiteral("%1 %2 outside the page: %3")
-                         .arg(rows(m_outside.size()),
-                              m_outside.size() == 1 ? QStringLiteral("lies") : QStringLiteral("lie"),
-                              listed(m_outside)));
+        parts.append(
+            m_outside.size() == 1
+                ? QCoreApplication::translate("LayoutCheck", "1 row lies outside the page: %1").arg(listed(m_outside))
+                : QCoreApplication::translate("LayoutCheck", "%1 rows lie outside the page: %2")
+                      .arg(m_outside.size())
+                      .arg(listed(m_outside)));
     }
-    return parts.join(QStringLiteral("; "));
+    return parts.join(QCoreApplication::translate("LayoutCheck", "; "));
 }

@@ -1,5 +1,7 @@
 #include "Exception.h"
 
+#include <QCoreApplication>
+
 #include <cxxabi.h>
 
 #include <cstdlib>
@@ -30,18 +32,39 @@ QString demangledName(const std::type_info &type)
     return QString::fromLatin1(status == 0 && demangled ? demangled.get() : type.name());
 }
 
+namespace {
+
+// The user's language's full stop: a Chinese message ends with the ideographic one.
+QString fullStop()
+{
+    return QCoreApplication::translate("Exception", ".");
+}
+
+// A sentence that already ends in the language's own way; English has only the full stop.
+bool endsLikeASentence(const QString &message, const QString &stop)
+{
+    if (stop == QLatin1String(".")) {
+        return message.endsWith(stop);
+    }
+    return message.endsWith(stop) || message.endsWith(u'\uFF01') || message.endsWith(u'\uFF1F');
+}
+
+} // namespace
+
 QString withFullStopIfAfterDot(const QString &message)
 {
-    if (!message.isEmpty() && message.back() > QLatin1Char('.')) {
-        return message + QLatin1Char('.');
+    const QString stop = fullStop();
+    if (!message.isEmpty() && message.back() > QLatin1Char('.') && !endsLikeASentence(message, stop)) {
+        return message + stop;
     }
     return message;
 }
 
 QString withFullStopUnlessPresent(const QString &message)
 {
-    if (!message.isEmpty() && !message.endsWith(QLatin1Char('.'))) {
-        return message + QLatin1Char('.');
+    const QString stop = fullStop();
+    if (!message.isEmpty() && !message.endsWith(QLatin1Char('.')) && !endsLikeASentence(message, stop)) {
+        return message + stop;
     }
     return message;
 }

@@ -26,6 +26,36 @@ QColor toQColor(TColor color)
     return Qt::black;
 }
 
+QStringList fontFamilies(const QString &name)
+{
+    // fontconfig's own aliases for these, written out because a family list skips them.
+    static const QList<QPair<QStringList, QString>> standIns{
+        {{QStringLiteral("Arial"), QStringLiteral("Helvetica")}, QStringLiteral("Liberation Sans")},
+        {{QStringLiteral("Times New Roman"), QStringLiteral("Times")}, QStringLiteral("Liberation Serif")},
+        {{QStringLiteral("Courier New"), QStringLiteral("Courier")}, QStringLiteral("Liberation Mono")},
+    };
+    QStringList families{name};
+    for (const auto &[names, standIn] : standIns) {
+        if (names.contains(name, Qt::CaseInsensitive)) {
+            families.append(standIn);
+        }
+    }
+    // What fontconfig picks for a missing face under the C locale, so that English windows keep
+    // their look; then the face for the program's Chinese names.
+    for (const QString &fallback : {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")}) {
+        if (!families.contains(fallback, Qt::CaseInsensitive)) {
+            families.append(fallback);
+        }
+    }
+    return families;
+}
+
+QFont withFixedFallbacks(QFont font)
+{
+    font.setFamilies(fontFamilies(font.family()));
+    return font;
+}
+
 } // namespace Graphics
 
 int TFont::size() const
@@ -46,7 +76,8 @@ qreal TFont::pointSizeF() const
 
 QFont TFont::toQFont() const
 {
-    QFont font(m_name);
+    QFont font;
+    font.setFamilies(Graphics::fontFamilies(m_name));
     font.setPointSizeF(pointSizeF());
     font.setBold(m_style.testFlag(Graphics::fsBold));
     font.setItalic(m_style.testFlag(Graphics::fsItalic));

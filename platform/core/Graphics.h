@@ -28,6 +28,16 @@ Q_FLAG_NS(TFontStyles)
 // System colours come from the application palette, so this needs a QGuiApplication for them.
 QColor toQColor(TColor color);
 
+// The families a font named `name` is drawn with, in order: the name, its metric-compatible
+// stand-in where the name is a well-known face that is seldom installed, then a Latin and a
+// Chinese face. Left to itself Qt asks fontconfig for a missing family, and fontconfig answers
+// by the user's language: under a Chinese locale a missing Latin face becomes a CJK one, wider
+// and taller, and the windows change size. Naming the fallbacks makes the choice the same in
+// every locale.
+QStringList fontFamilies(const QString &name);
+// `font` drawn with fontFamilies() of its family; the rest of it unchanged.
+QFont withFixedFallbacks(QFont font);
+
 } // namespace Graphics
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Graphics::TFontStyles)
@@ -60,8 +70,8 @@ public:
 
     // Point size as a real number (-13 px at 96 ppi is 9.75 pt).
     qreal pointSizeF() const;
-    // The Qt font: the family, the point size, the style. Families missing here fall back
-    // through fontconfig; Chinese text falls back to a CJK face.
+    // The Qt font: the family with Graphics::fontFamilies() as its fallbacks, the point size,
+    // the style.
     QFont toQFont() const;
 
     void assign(const TFont &other);

@@ -2,6 +2,7 @@
 
 #include "EDatabaseError.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,18 +32,21 @@ QString serverKey(const QString &key)
 
 QString sqliteKeyRefusal(const QString &key, const QString &alias)
 {
-    return QStringLiteral("unknown key '%1' in alias '%2'; the keys are driver and path").arg(key, alias);
+    return QCoreApplication::translate("AliasConfig", "unknown key '%1' in alias '%2'; the keys are driver and path")
+        .arg(key, alias);
 }
 
 QString postgresqlKeyRefusal(const QString &key, const QString &alias)
 {
-    return QStringLiteral("unknown key '%1' in alias '%2'; the keys of a postgresql alias are driver, %3")
+    return QCoreApplication::translate("AliasConfig",
+                                       "unknown key '%1' in alias '%2'; the keys of a postgresql alias are driver, %3")
         .arg(key, alias, ServerSettings::keys().join(QStringLiteral(", ")));
 }
 
 QString passwordRefusal(const QString &alias)
 {
-    return QStringLiteral("alias '%1' has a password; %2").arg(alias, ServerSettings::passwordRefusal());
+    return QCoreApplication::translate("AliasConfig", "alias '%1' has a password; %2")
+        .arg(alias, ServerSettings::passwordRefusal());
 }
 
 // A line as it may be quoted in a message: at most 60 characters, control characters shown as
@@ -63,7 +67,7 @@ QString quotedLine(const QString &line)
 
 [[noreturn]] void failAt(const QString &file, int line, const QString &problem)
 {
-    throw EConfigError(QStringLiteral("%1, line %2: %3").arg(file).arg(line).arg(problem));
+    throw EConfigError(QCoreApplication::translate("AliasConfig", "%1, line %2: %3").arg(file).arg(line).arg(problem));
 }
 
 bool isComment(const QString &trimmed)
@@ -102,21 +106,25 @@ AliasConfig AliasConfig::fromFile(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.exists()) {
-        throw EConfigError(QStringLiteral("The alias configuration file %1 does not exist").arg(path),
-                           EConfigError::Problem::MissingFile);
+        throw EConfigError(
+            QCoreApplication::translate("AliasConfig", "The alias configuration file %1 does not exist").arg(path),
+            EConfigError::Problem::MissingFile);
     }
     if (info.isDir()) {
-        throw EConfigError(QStringLiteral("The alias configuration file %1 is a directory").arg(path));
+        throw EConfigError(
+            QCoreApplication::translate("AliasConfig", "The alias configuration file %1 is a directory").arg(path));
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         throw EConfigError(
-            QStringLiteral("The alias configuration file %1 cannot be read: %2").arg(path, file.errorString()));
+            QCoreApplication::translate("AliasConfig", "The alias configuration file %1 cannot be read: %2")
+                .arg(path, file.errorString()));
     }
     QByteArray text = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         throw EConfigError(
-            QStringLiteral("The alias configuration file %1 cannot be read: %2").arg(path, file.errorString()));
+            QCoreApplication::translate("AliasConfig", "The alias configuration file %1 cannot be read: %2")
+                .arg(path, file.errorString()));
     }
     return parse(text, path);
 }
@@ -159,7 +167,8 @@ AliasConfig AliasConfig::parse(const QByteArray &text, const QString &path)
             failAt(path, pendingServerLine, sqliteKeyRefusal(pendingServerKey, current->name));
         }
         if (current->driver == sqliteDriver && !currentHasPath) {
-            failAt(path, current->line, QStringLiteral("alias '%1' has no path").arg(current->name));
+            failAt(path, current->line,
+                   QCoreApplication::translate("AliasConfig", "alias '%1' has no path").arg(current->name));
         }
     };
 
@@ -172,7 +181,7 @@ AliasConfig AliasConfig::parse(const QByteArray &text, const QString &path)
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString line = decoder.decode(raw);
         if (decoder.hasError()) {
-            failAt(path, lineNumber, QStringLiteral("the line is not valid UTF-8 text"));
+            failAt(path, lineNumber, QCoreApplication::translate("AliasConfig", "the line is not valid UTF-8 text"));
         }
         const QString trimmed = line.trimmed();
         if (trimmed.isEmpty() || isComment(trimmed)) {
@@ -182,11 +191,15 @@ AliasConfig AliasConfig::parse(const QByteArray &text, const QString &path)
             finishSection();
             const QString name = sectionName(trimmed);
             if (name.isEmpty()) {
-                failAt(path, lineNumber, QStringLiteral("the alias name in %1 is empty").arg(quotedLine(trimmed)));
+                failAt(path, lineNumber,
+                       QCoreApplication::translate("AliasConfig", "the alias name in %1 is empty")
+                           .arg(quotedLine(trimmed)));
             }
             if (const AliasEntry *previous = config.find(name)) {
                 failAt(path, lineNumber,
-                       QStringLiteral("alias '%1' is defined twice (first at line %2)").arg(name).arg(previous->line));
+                       QCoreApplication::translate("AliasConfig", "alias '%1' is defined twice (first at line %2)")
+                           .arg(name)
+                           .arg(previous->line));
             }
             AliasEntry entry;
             entry.name = name;
@@ -207,19 +220,23 @@ AliasConfig AliasConfig::parse(const QByteArray &text, const QString &path)
         const qsizetype equals = trimmed.indexOf(QLatin1Char('='));
         if (equals <= 0) {
             failAt(path, lineNumber,
-                   QStringLiteral("malformed line %1; expected [alias], key=value or a comment")
+                   QCoreApplication::translate("AliasConfig",
+                                               "malformed line %1; expected [alias], key=value or a comment")
                        .arg(quotedLine(trimmed)));
         }
         const QString key = trimmed.left(equals).trimmed();
         const QString value = trimmed.mid(equals + 1).trimmed();
         if (!current) {
-            failAt(path, lineNumber, QStringLiteral("key '%1' is outside any [alias] section").arg(key));
+            failAt(path, lineNumber,
+                   QCoreApplication::translate("AliasConfig", "key '%1' is outside any [alias] section").arg(key));
         }
         const bool isPostgresql = currentHasDriver && current->driver == postgresqlDriver;
         const QString server = serverKey(key);
         if (key.compare(driverKey, Qt::CaseInsensitive) == 0) {
             if (currentHasDriver) {
-                failAt(path, lineNumber, QStringLiteral("key 'driver' is set twice in alias '%1'").arg(current->name));
+                failAt(path, lineNumber,
+                       QCoreApplication::translate("AliasConfig", "key 'driver' is set twice in alias '%1'")
+                           .arg(current->name));
             }
             if (value.compare(sqliteDriver, Qt::CaseInsensitive) == 0) {
                 current->driver = sqliteDriver;
@@ -236,7 +253,8 @@ AliasConfig AliasConfig::parse(const QByteArray &text, const QString &path)
                 }
             } else {
                 failAt(path, lineNumber,
-                       QStringLiteral("unknown driver '%1' for alias '%2'; the drivers are sqlite and postgresql")
+                       QCoreApplication::translate(
+                           "AliasConfig", "unknown driver '%1' for alias '%2'; the drivers are sqlite and postgresql")
                            .arg(value, current->name));
             }
             currentHasDriver = true;
@@ -245,10 +263,14 @@ AliasConfig AliasConfig::parse(const QByteArray &text, const QString &path)
                 failAt(path, lineNumber, postgresqlKeyRefusal(key, current->name));
             }
             if (currentHasPath) {
-                failAt(path, lineNumber, QStringLiteral("key 'path' is set twice in alias '%1'").arg(current->name));
+                failAt(path, lineNumber,
+                       QCoreApplication::translate("AliasConfig", "key 'path' is set twice in alias '%1'")
+                           .arg(current->name));
             }
             if (value.isEmpty()) {
-                failAt(path, lineNumber, QStringLiteral("the path of alias '%1' is empty").arg(current->name));
+                failAt(
+                    path, lineNumber,
+                    QCoreApplication::translate("AliasConfig", "the path of alias '%1' is empty").arg(current->name));
             }
             // "~/" is the user's home folder, as a shell would read it; other paths are
             // absolute or relative to the configuration's folder.
@@ -262,7 +284,8 @@ AliasConfig AliasConfig::parse(const QByteArray &text, const QString &path)
             failAt(path, lineNumber, passwordRefusal(current->name));
         } else if (!server.isEmpty() && (isPostgresql || !currentHasDriver)) {
             const QString problem = currentServerKeys.contains(server)
-                ? QStringLiteral("key '%1' is set twice in alias '%2'").arg(server, current->name)
+                ? QCoreApplication::translate("AliasConfig", "key '%1' is set twice in alias '%2'")
+                      .arg(server, current->name)
                 : ServerSettings::problem(current->name, server, value);
             if (!problem.isEmpty()) {
                 if (isPostgresql) {
@@ -323,7 +346,8 @@ const AliasEntry &AliasConfig::resolve(const QString &alias) const
         return *entry;
     }
     throw EConfigError(
-        QStringLiteral("Alias '%1' is not defined in the alias configuration file %2").arg(alias, m_filePath),
+        QCoreApplication::translate("AliasConfig", "Alias '%1' is not defined in the alias configuration file %2")
+            .arg(alias, m_filePath),
         EConfigError::Problem::MissingAlias);
 }
 
@@ -333,7 +357,8 @@ void AliasConfig::checkWritableName(const QString &name) const
     if (trimmedName.isEmpty() || trimmedName != name || name.contains(QLatin1Char('\n'))
         || name.contains(QLatin1Char('\r')) || name.startsWith(QLatin1Char('#'))
         || name.startsWith(QLatin1Char(';')) || name.contains(QLatin1Char(']'))) {
-        throw EConfigError(QStringLiteral("'%1' cannot be an alias name in %2").arg(name, m_filePath));
+        throw EConfigError(
+            QCoreApplication::translate("AliasConfig", "'%1' cannot be an alias name in %2").arg(name, m_filePath));
     }
 }
 
@@ -342,8 +367,9 @@ void AliasConfig::setAlias(const QString &name, const QString &path)
     checkWritableName(name);
     if (path.trimmed().isEmpty() || path.trimmed() != path || path.contains(QLatin1Char('\n'))
         || path.contains(QLatin1Char('\r'))) {
-        throw EConfigError(QStringLiteral("'%1' cannot be written as the path of alias '%2' in %3")
-                               .arg(path, name, m_filePath));
+        throw EConfigError(
+            QCoreApplication::translate("AliasConfig", "'%1' cannot be written as the path of alias '%2' in %3")
+                .arg(path, name, m_filePath));
     }
     const QByteArray pathLine = "path=" + path.toUtf8();
 
@@ -380,12 +406,14 @@ void AliasConfig::setServerAlias(const QString &name, const ServerSettings &sett
     QList<QByteArray> keyLines = {"driver=" + postgresqlDriver.toUtf8()};
     for (const auto &[key, value] : settings.given()) {
         if (value.trimmed() != value || value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))) {
-            throw EConfigError(QStringLiteral("'%1' cannot be written as the %2 of alias '%3' in %4")
-                                   .arg(value, key, name, m_filePath));
+            throw EConfigError(
+                QCoreApplication::translate("AliasConfig", "'%1' cannot be written as the %2 of alias '%3' in %4")
+                    .arg(value, key, name, m_filePath));
         }
         const QString problem = ServerSettings::problem(name, key, value);
         if (!problem.isEmpty()) {
-            throw EConfigError(QStringLiteral("Cannot set alias '%1' in %2: %3").arg(name, m_filePath, problem));
+            throw EConfigError(QCoreApplication::translate("AliasConfig", "Cannot set alias '%1' in %2: %3")
+                                   .arg(name, m_filePath, problem));
         }
         keyLines.append(key.toUtf8() + '=' + value.toUtf8());
     }
@@ -435,18 +463,21 @@ void AliasConfig::save() const
 {
     const QFileInfo info(m_filePath);
     if (!QDir().mkpath(info.absolutePath())) {
-        throw EConfigError(QStringLiteral("Cannot create the folder %1 for the alias configuration file %2")
+        throw EConfigError(QCoreApplication::translate(
+                               "AliasConfig", "Cannot create the folder %1 for the alias configuration file %2")
                                .arg(info.absolutePath(), m_filePath));
     }
     QSaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly)) {
         throw EConfigError(
-            QStringLiteral("Cannot write the alias configuration file %1: %2").arg(m_filePath, file.errorString()));
+            QCoreApplication::translate("AliasConfig", "Cannot write the alias configuration file %1: %2")
+                .arg(m_filePath, file.errorString()));
     }
     file.write(m_text);
     if (!file.commit()) {
         throw EConfigError(
-            QStringLiteral("Cannot write the alias configuration file %1: %2").arg(m_filePath, file.errorString()));
+            QCoreApplication::translate("AliasConfig", "Cannot write the alias configuration file %1: %2")
+                .arg(m_filePath, file.errorString()));
     }
 }
 

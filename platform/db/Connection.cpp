@@ -3,11 +3,51 @@
 #include "SqliteError.h"
 #include "Statement.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 
 #include <sqlite3.h>
 
 namespace db {
+
+namespace {
+
+// SQLite's words for its result codes (sqlite3_errstr), listed for lupdate so that the detail
+// of an engine error reads in the user's language too. A message with particulars (a table or
+// column SQLite names) matches none of them and stays as SQLite wrote it.
+[[maybe_unused]] const char *const sqliteTexts[] = {
+    QT_TRANSLATE_NOOP("SQLite", "SQL logic error"),
+    QT_TRANSLATE_NOOP("SQLite", "access permission denied"),
+    QT_TRANSLATE_NOOP("SQLite", "query aborted"),
+    QT_TRANSLATE_NOOP("SQLite", "database is locked"),
+    QT_TRANSLATE_NOOP("SQLite", "database table is locked"),
+    QT_TRANSLATE_NOOP("SQLite", "out of memory"),
+    QT_TRANSLATE_NOOP("SQLite", "attempt to write a readonly database"),
+    QT_TRANSLATE_NOOP("SQLite", "interrupted"),
+    QT_TRANSLATE_NOOP("SQLite", "disk I/O error"),
+    QT_TRANSLATE_NOOP("SQLite", "database disk image is malformed"),
+    QT_TRANSLATE_NOOP("SQLite", "unknown operation"),
+    QT_TRANSLATE_NOOP("SQLite", "database or disk is full"),
+    QT_TRANSLATE_NOOP("SQLite", "unable to open database file"),
+    QT_TRANSLATE_NOOP("SQLite", "locking protocol"),
+    QT_TRANSLATE_NOOP("SQLite", "database schema has changed"),
+    QT_TRANSLATE_NOOP("SQLite", "string or blob too big"),
+    QT_TRANSLATE_NOOP("SQLite", "constraint failed"),
+    QT_TRANSLATE_NOOP("SQLite", "datatype mismatch"),
+    QT_TRANSLATE_NOOP("SQLite", "bad parameter or other API misuse"),
+    QT_TRANSLATE_NOOP("SQLite", "large file support is disabled"),
+    QT_TRANSLATE_NOOP("SQLite", "authorization denied"),
+    QT_TRANSLATE_NOOP("SQLite", "column index out of range"),
+    QT_TRANSLATE_NOOP("SQLite", "file is not a database"),
+    QT_TRANSLATE_NOOP("SQLite", "unknown error"),
+};
+
+QString sqliteText(const char *text)
+{
+    return QCoreApplication::translate("SQLite", text);
+}
+
+} // namespace
 
 Connection::Connection(const QString &path, Mode mode) : m_path(path)
 {
@@ -21,11 +61,11 @@ Connection::Connection(const QString &path, Mode mode) : m_path(path)
     }
     const int rc = sqlite3_open_v2(utf8.constData(), &m_handle, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message = m_handle ? QString::fromUtf8(sqlite3_errmsg(m_handle))
-                                         : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString message = sqliteText(m_handle ? sqlite3_errmsg(m_handle) : sqlite3_errstr(rc));
         sqlite3_close_v2(m_handle);
         m_handle = nullptr;
-        throw SqliteError(QStringLiteral("Cannot open the database file %1: %2").arg(path, message), rc);
+        throw SqliteError(
+            QCoreApplication::translate("Connection", "Cannot open the database file %1: %2").arg(path, message), rc);
     }
     sqlite3_extended_result_codes(m_handle, 1);
 }
@@ -69,7 +109,7 @@ int Connection::changes() const
 
 QString Connection::lastErrorMessage() const
 {
-    return QString::fromUtf8(sqlite3_errmsg(m_handle));
+    return sqliteText(sqlite3_errmsg(m_handle));
 }
 
 int Connection::lastErrorCode() const
@@ -81,9 +121,10 @@ void Connection::raise(int code, const QString &what) const
 {
     QString detail = lastErrorMessage();
     if (detail.isEmpty() || sqlite3_extended_errcode(m_handle) != code) {
-        detail = QString::fromUtf8(sqlite3_errstr(code));
+        detail = sqliteText(sqlite3_errstr(code));
     }
-    throw SqliteError(QStringLiteral("%1 in the database file %2: %3").arg(what, m_path, detail), code);
+    throw SqliteError(
+        QCoreApplication::translate("Connection", "%1 in the database file %2: %3").arg(what, m_path, detail), code);
 }
 
 } // namespace db

@@ -41,7 +41,8 @@ public:
     qint64 lastInsertRowid() const;
     // Rows changed by the last INSERT, UPDATE or DELETE.
     int changes() const;
-    // SQLite's English message for the last failure on this connection.
+    // SQLite's message for the last failure on this connection, in the user's language where it
+    // is one of SQLite's general words for a result code.
     QString lastErrorMessage() const;
     int lastErrorCode() const;
 

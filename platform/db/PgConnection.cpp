@@ -3,6 +3,7 @@
 #include "PgError.h"
 
 #include <QByteArrayList>
+#include <QCoreApplication>
 
 #include <libpq-fe.h>
 
@@ -92,12 +93,14 @@ PgConnection::PgConnection(const QString &alias, const ServerSettings &settings)
     // smuggle in other settings (a password among them).
     m_handle = PQconnectdbParams(keyPointers.data(), valuePointers.data(), 0);
     if (!m_handle) {
-        throw PgError(QStringLiteral("Cannot connect to the PostgreSQL server of alias '%1': out of memory").arg(alias),
+        throw PgError(QCoreApplication::translate(
+                          "PgConnection", "Cannot connect to the PostgreSQL server of alias '%1': out of memory")
+                          .arg(alias),
                       PgError::Kind::Unreachable);
     }
     if (PQstatus(m_handle) != CONNECTION_OK) {
         const QString detail = oneLine(PQerrorMessage(m_handle));
-        const QString where = QStringLiteral("host %1, port %2").arg(host(), port());
+        const QString where = QCoreApplication::translate("PgConnection", "host %1, port %2").arg(host(), port());
         const QString who = user();
         const bool neededPassword = PQconnectionNeedsPassword(m_handle) == 1;
         const bool usedPassword = PQconnectionUsedPassword(m_handle) == 1;
@@ -107,29 +110,37 @@ PgConnection::PgConnection(const QString &alias, const ServerSettings &settings)
         // the same settings, whether it is there at all.
         const PGPing ping = PQpingParams(keyPointers.data(), valuePointers.data(), 0);
         if (ping == PQPING_NO_ATTEMPT) {
-            throw PgError(QStringLiteral("The connection settings of alias '%1' cannot be used: %2").arg(alias, detail),
-                          PgError::Kind::BadSettings);
+            throw PgError(
+                QCoreApplication::translate("PgConnection", "The connection settings of alias '%1' cannot be used: %2")
+                    .arg(alias, detail),
+                PgError::Kind::BadSettings);
         }
         if (ping == PQPING_NO_RESPONSE) {
-            throw PgError(QStringLiteral("Cannot reach the PostgreSQL server of alias '%1' at %2: %3")
+            throw PgError(QCoreApplication::translate("PgConnection",
+                                                      "Cannot reach the PostgreSQL server of alias '%1' at %2: %3")
                               .arg(alias, where, detail),
                           PgError::Kind::Unreachable);
         }
         if (neededPassword) {
-            throw PgError(QStringLiteral("The PostgreSQL server of alias '%1' at %2 asks for a password for user "
-                                         "'%3', and none was found; put it in ~/.pgpass (or the file PGPASSFILE "
-                                         "names)")
-                              .arg(alias, where, who),
-                          PgError::Kind::Refused);
+            throw PgError(
+                QCoreApplication::translate("PgConnection",
+                                            "The PostgreSQL server of alias '%1' at %2 asks for a password for user "
+                                            "'%3', and none was found; put it in ~/.pgpass (or the file PGPASSFILE "
+                                            "names)")
+                    .arg(alias, where, who),
+                PgError::Kind::Refused);
         }
         if (usedPassword) {
             // The server does not tell a wrong password from a role that does not exist.
-            throw PgError(QStringLiteral("The PostgreSQL server of alias '%1' at %2 refused user '%3': the password "
-                                         "is wrong or there is no such user")
-                              .arg(alias, where, who),
-                          PgError::Kind::Refused);
+            throw PgError(
+                QCoreApplication::translate("PgConnection",
+                                            "The PostgreSQL server of alias '%1' at %2 refused user '%3': the password "
+                                            "is wrong or there is no such user")
+                    .arg(alias, where, who),
+                PgError::Kind::Refused);
         }
-        throw PgError(QStringLiteral("The PostgreSQL server of alias '%1' at %2 refused user '%3': %4")
+        throw PgError(QCoreApplication::translate("PgConnection",
+                                                  "The PostgreSQL server of alias '%1' at %2 refused user '%3': %4")
                           .arg(alias, where, who, detail),
                       PgError::Kind::Refused);
     }
@@ -170,13 +181,13 @@ PgResult PgConnection::exec(const QString &sql, const QVariantList &values)
     const QByteArray text = sql.toUtf8();
     return checked(PgResult(PQexecParams(m_handle, text.constData(), bound.count(), nullptr, bound.values.data(),
                                          bound.lengths.data(), bound.formats.data(), 0)),
-                   QStringLiteral("Cannot run \"%1\"").arg(sql));
+                   QCoreApplication::translate("PgConnection", "Cannot run \"%1\"").arg(sql));
 }
 
 void PgConnection::prepare(const QString &name, const QString &sql)
 {
     checked(PgResult(PQprepare(m_handle, name.toUtf8().constData(), sql.toUtf8().constData(), 0, nullptr)),
-            QStringLiteral("Cannot prepare \"%1\"").arg(sql));
+            QCoreApplication::translate("PgConnection", "Cannot prepare \"%1\"").arg(sql));
 }
 
 PgResult PgConnection::execPrepared(const QString &name, const QVariantList &values)
@@ -184,7 +195,7 @@ PgResult PgConnection::execPrepared(const QString &name, const QVariantList &val
     const BoundValues bound(values);
     return checked(PgResult(PQexecPrepared(m_handle, name.toUtf8().constData(), bound.count(), bound.values.data(),
                                            bound.lengths.data(), bound.formats.data(), 0)),
-                   QStringLiteral("Cannot run the prepared statement %1").arg(name));
+                   QCoreApplication::translate("PgConnection", "Cannot run the prepared statement %1").arg(name));
 }
 
 QString PgConnection::quoteIdentifier(const QString &name) const
@@ -192,7 +203,7 @@ QString PgConnection::quoteIdentifier(const QString &name) const
     const QByteArray utf8 = name.toUtf8();
     char *quoted = PQescapeIdentifier(m_handle, utf8.constData(), size_t(utf8.size()));
     if (!quoted) {
-        throw PgError(QStringLiteral("Cannot quote the name '%1' for alias '%2': %3")
+        throw PgError(QCoreApplication::translate("PgConnection", "Cannot quote the name '%1' for alias '%2': %3")
                           .arg(name, m_alias, oneLine(PQerrorMessage(m_handle))),
                       PgError::Kind::Statement);
     }
@@ -221,10 +232,12 @@ PgResult PgConnection::checked(PgResult result, const QString &what) const
 void PgConnection::raise(const PgResult &result, const QString &what) const
 {
     if (PQstatus(m_handle) == CONNECTION_BAD) {
-        throw PgError(QStringLiteral("%1 on alias '%2': the connection to the PostgreSQL server at host %3, port %4 "
-                                     "was lost (%5)")
-                          .arg(what, m_alias, host(), port(), oneLine(PQerrorMessage(m_handle))),
-                      PgError::Kind::ConnectionLost);
+        throw PgError(
+            QCoreApplication::translate("PgConnection",
+                                        "%1 on alias '%2': the connection to the PostgreSQL server at host %3, port %4 "
+                                        "was lost (%5)")
+                .arg(what, m_alias, host(), port(), oneLine(PQerrorMessage(m_handle))),
+            PgError::Kind::ConnectionLost);
     }
     const QString sqlState = QString::fromUtf8(PQresultErrorField(result.handle(), PG_DIAG_SQLSTATE));
     QString detail = QString::fromUtf8(PQresultErrorField(result.handle(), PG_DIAG_MESSAGE_PRIMARY));
@@ -232,17 +245,22 @@ void PgConnection::raise(const PgResult &result, const QString &what) const
         detail = oneLine(PQerrorMessage(m_handle));
     }
     if (sqlState == QStringLiteral("55P03")) {
-        throw PgError(QStringLiteral("%1 on alias '%2': another workstation holds a lock on the data, and after "
-                                     "waiting %3 seconds for it this one gave up; try again when the other has "
-                                     "finished")
-                          .arg(what, m_alias, QString::number(m_lockTimeoutMs / 1000.0)),
-                      PgError::Kind::LockTimeout, sqlState);
+        throw PgError(
+            QCoreApplication::translate("PgConnection",
+                                        "%1 on alias '%2': another workstation holds a lock on the data, and after "
+                                        "waiting %3 seconds for it this one gave up; try again when the other has "
+                                        "finished")
+                .arg(what, m_alias, QString::number(m_lockTimeoutMs / 1000.0)),
+            PgError::Kind::LockTimeout, sqlState);
     }
     if (sqlState == QStringLiteral("57014")) {
-        throw PgError(QStringLiteral("%1 on alias '%2': the server cancelled the statement (%3)").arg(what, m_alias, detail),
-                      PgError::Kind::Cancelled, sqlState);
+        throw PgError(
+            QCoreApplication::translate("PgConnection", "%1 on alias '%2': the server cancelled the statement (%3)")
+                .arg(what, m_alias, detail),
+            PgError::Kind::Cancelled, sqlState);
     }
-    throw PgError(QStringLiteral("%1 on alias '%2': %3").arg(what, m_alias, detail), PgError::Kind::Statement, sqlState);
+    throw PgError(QCoreApplication::translate("PgConnection", "%1 on alias '%2': %3").arg(what, m_alias, detail),
+                  PgError::Kind::Statement, sqlState);
 }
 
 } // namespace db

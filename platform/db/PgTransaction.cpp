@@ -3,6 +3,8 @@
 #include "PgConnection.h"
 #include "PgError.h"
 
+#include <QCoreApplication>
+
 #include <libpq-fe.h>
 
 namespace db {
@@ -26,10 +28,12 @@ void PgTransaction::commit()
     // The server answers COMMIT in a failed transaction by rolling back, without an error.
     const PgResult result = m_connection.exec(QStringLiteral("COMMIT"));
     if (result.commandTag() != QStringLiteral("COMMIT")) {
-        throw PgError(QStringLiteral("Cannot commit on alias '%1': an earlier statement of the transaction failed, "
-                                     "so the server rolled it back")
-                          .arg(m_connection.alias()),
-                      PgError::Kind::Statement);
+        throw PgError(
+            QCoreApplication::translate("PgConnection",
+                                        "Cannot commit on alias '%1': an earlier statement of the transaction failed, "
+                                        "so the server rolled it back")
+                .arg(m_connection.alias()),
+            PgError::Kind::Statement);
     }
     m_done = true;
 }

@@ -1,5 +1,6 @@
 #include "ServerSettings.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 namespace db {
@@ -15,13 +16,15 @@ const QList<QString> &ServerSettings::keys()
 QString ServerSettings::problem(const QString &alias, const QString &key, const QString &value)
 {
     if (value.isEmpty()) {
-        return QStringLiteral("the %1 of alias '%2' is empty").arg(key, alias);
+        return QCoreApplication::translate("ServerSettings", "the %1 of alias '%2' is empty").arg(key, alias);
     }
     if (key == QStringLiteral("port")) {
         bool ok = false;
         const int number = value.toInt(&ok);
         if (!ok || number < 1 || number > 65535) {
-            return QStringLiteral("the port '%1' of alias '%2' is not a number from 1 to 65535").arg(value, alias);
+            return QCoreApplication::translate("ServerSettings",
+                                               "the port '%1' of alias '%2' is not a number from 1 to 65535")
+                .arg(value, alias);
         }
     }
     if (key == QStringLiteral("sslmode")) {
@@ -29,7 +32,7 @@ QString ServerSettings::problem(const QString &alias, const QString &key, const 
                                           QStringLiteral("prefer"),  QStringLiteral("require"),
                                           QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
         if (!modes.contains(value)) {
-            return QStringLiteral("the sslmode '%1' of alias '%2' is not one of %3")
+            return QCoreApplication::translate("ServerSettings", "the sslmode '%1' of alias '%2' is not one of %3")
                 .arg(value, alias, modes.join(QStringLiteral(", ")));
         }
     }
@@ -38,8 +41,10 @@ QString ServerSettings::problem(const QString &alias, const QString &key, const 
 
 QString ServerSettings::passwordRefusal()
 {
-    return QStringLiteral("no password is kept in the alias configuration; put it in ~/.pgpass (or the file "
-                          "PGPASSFILE names), where the PostgreSQL client library finds it");
+    return QCoreApplication::translate(
+        "ServerSettings",
+        "no password is kept in the alias configuration; put it in ~/.pgpass (or the file "
+        "PGPASSFILE names), where the PostgreSQL client library finds it");
 }
 
 QString ServerSettings::value(const QString &key) const

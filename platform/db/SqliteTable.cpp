@@ -6,6 +6,7 @@
 #include "SqliteError.h"
 #include "Statement.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -51,10 +52,11 @@ std::unique_ptr<Connection> probeDatabaseFile(const AliasEntry &entry, const QSt
 {
     const QFileInfo info(entry.path);
     if (!info.exists()) {
-        throw EDatabaseError(QStringLiteral("%1: %2 does not exist").arg(owner, where));
+        throw EDatabaseError(QCoreApplication::translate("TTable", "%1: %2 does not exist").arg(owner, where));
     }
     if (info.isDir()) {
-        throw EDatabaseError(QStringLiteral("%1: %2 is a directory, not a database").arg(owner, where));
+        throw EDatabaseError(
+            QCoreApplication::translate("TTable", "%1: %2 is a directory, not a database").arg(owner, where));
     }
 
     std::unique_ptr<Connection> connection;
@@ -66,7 +68,8 @@ std::unique_ptr<Connection> probeDatabaseFile(const AliasEntry &entry, const QSt
             connection->queryText(QStringLiteral("SELECT 1 FROM sqlite_schema LIMIT 1"));
         } catch (const SqliteError &error) {
             if (error.primaryCode() == SQLITE_NOTADB) {
-                throw EDatabaseError(QStringLiteral("%1: %2 is not a database").arg(owner, where));
+                throw EDatabaseError(
+                    QCoreApplication::translate("TTable", "%1: %2 is not a database").arg(owner, where));
             }
             throw;
         }
@@ -96,12 +99,14 @@ TableSchema readSchema(Connection &connection, const QString &tableName, const Q
                                                         "WHERE type IN ('table', 'view') AND name = ? COLLATE NOCASE"));
         object.bind(1, tableName);
         if (!object.step()) {
-            throw EDatabaseError(QStringLiteral("%1: table '%2' does not exist in %3").arg(owner, tableName, where));
+            throw EDatabaseError(QCoreApplication::translate("TTable", "%1: table '%2' does not exist in %3")
+                                     .arg(owner, tableName, where));
         }
         schema.table = object.columnText(0);
         if (object.columnText(1) == QStringLiteral("view")) {
-            throw EDatabaseError(QStringLiteral("%1: '%2' in %3 is a view; this program edits a table")
-                                     .arg(owner, schema.table, where));
+            throw EDatabaseError(
+                QCoreApplication::translate("TTable", "%1: '%2' in %3 is a view; this program edits a table")
+                    .arg(owner, schema.table, where));
         }
     }
     bool withoutRowid = false;
@@ -145,9 +150,11 @@ TableSchema readSchema(Connection &connection, const QString &tableName, const Q
     }
     if (withoutRowid) {
         if (!key) {
-            throw EDatabaseError(QStringLiteral("%1: table '%2' in %3 has no row IDs and no single integer primary "
-                                                "key, so this program cannot tell its rows apart")
-                                     .arg(owner, schema.table, where));
+            throw EDatabaseError(
+                QCoreApplication::translate("TTable",
+                                            "%1: table '%2' in %3 has no row IDs and no single integer primary "
+                                            "key, so this program cannot tell its rows apart")
+                    .arg(owner, schema.table, where));
         }
         schema.key = quoted(key->name);
         schema.assignedKey = key->name;
@@ -295,7 +302,8 @@ RowData readRow(const Statement &statement, const QList<FieldKind> &kinds)
             const QVariant stored = statement.column(column);
             if (stored.typeId() == QMetaType::QByteArray) {
                 const qsizetype bytes = stored.toByteArray().size();
-                row.values.append(bytes == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(bytes));
+                row.values.append(bytes == 1 ? QCoreApplication::translate("TTable", "1 byte")
+                                             : QCoreApplication::translate("TTable", "%1 bytes").arg(bytes));
             } else {
                 row.values.append(statement.columnText(column));
             }

@@ -1,5 +1,7 @@
 #include "Statement.h"
 
+#include <QCoreApplication>
+
 #include "Connection.h"
 
 #include <sqlite3.h>
@@ -12,7 +14,7 @@ Statement::Statement(Connection &connection, const QString &sql) : m_connection(
     const int rc = sqlite3_prepare_v3(connection.handle(), utf8.constData(), int(utf8.size()),
                                       SQLITE_PREPARE_PERSISTENT, &m_statement, nullptr);
     if (rc != SQLITE_OK) {
-        connection.raise(rc, QStringLiteral("Cannot prepare \"%1\"").arg(sql));
+        connection.raise(rc, QCoreApplication::translate("Statement", "Cannot prepare \"%1\"").arg(sql));
     }
 }
 
@@ -58,7 +60,8 @@ void Statement::bind(int index, const QVariant &value)
         }
     }
     if (rc != SQLITE_OK) {
-        m_connection.raise(rc, QStringLiteral("Cannot bind value %1 of \"%2\"").arg(index).arg(m_sql));
+        m_connection.raise(
+            rc, QCoreApplication::translate("Statement", "Cannot bind value %1 of \"%2\"").arg(index).arg(m_sql));
     }
 }
 
@@ -82,7 +85,7 @@ bool Statement::step()
     // Reset now so the connection's error state and any open snapshot are released; keep the
     // step's result code for the message.
     sqlite3_reset(m_statement);
-    m_connection.raise(rc, QStringLiteral("Cannot run \"%1\"").arg(m_sql));
+    m_connection.raise(rc, QCoreApplication::translate("Statement", "Cannot run \"%1\"").arg(m_sql));
 }
 
 void Statement::reset()

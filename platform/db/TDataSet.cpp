@@ -118,14 +118,14 @@ bool TDataSet::isEmpty() const
 
 void TDataSet::first()
 {
-    checkActive(QStringLiteral("move to the first row"));
+    checkActive(tr("move to the first row"));
     leaveEditing();
     moveToEnd(false);
 }
 
 void TDataSet::last()
 {
-    checkActive(QStringLiteral("move to the last row"));
+    checkActive(tr("move to the last row"));
     leaveEditing();
     moveToEnd(true);
 }
@@ -180,7 +180,7 @@ int TDataSet::readRowsIndex(qint64 key) const
 
 void TDataSet::next()
 {
-    checkActive(QStringLiteral("move to the next row"));
+    checkActive(tr("move to the next row"));
     leaveEditing();
     if (m_current) {
         if (std::optional<RowData> row = doAfter(m_current->key)) {
@@ -198,7 +198,7 @@ void TDataSet::next()
 
 void TDataSet::prior()
 {
-    checkActive(QStringLiteral("move to the prior row"));
+    checkActive(tr("move to the prior row"));
     leaveEditing();
     if (m_current) {
         if (std::optional<RowData> row = doBefore(m_current->key)) {
@@ -216,7 +216,7 @@ void TDataSet::prior()
 
 int TDataSet::moveBy(int n)
 {
-    checkActive(QStringLiteral("move"));
+    checkActive(tr("move"));
     if (n == 0) {
         return 0;
     }
@@ -242,7 +242,7 @@ int TDataSet::moveBy(int n)
 
 bool TDataSet::locate(qint64 key)
 {
-    checkActive(QStringLiteral("locate a row"));
+    checkActive(tr("locate a row"));
     std::optional<RowData> row = doRead(key);
     if (!row) {
         return false;
@@ -268,7 +268,7 @@ std::optional<qint64> TDataSet::currentKey() const
 
 void TDataSet::edit()
 {
-    checkActive(QStringLiteral("edit"));
+    checkActive(tr("edit"));
     if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) {
         return;
     }
@@ -286,7 +286,7 @@ void TDataSet::edit()
 
 void TDataSet::insert()
 {
-    checkActive(QStringLiteral("insert a row"));
+    checkActive(tr("insert a row"));
     checkModifiable();
     leaveEditing();
     startInsert(currentKey());
@@ -294,7 +294,7 @@ void TDataSet::insert()
 
 void TDataSet::append()
 {
-    checkActive(QStringLiteral("append a row"));
+    checkActive(tr("append a row"));
     checkModifiable();
     leaveEditing();
     startInsert(std::nullopt);
@@ -315,7 +315,7 @@ void TDataSet::startInsert(std::optional<qint64> before)
 void TDataSet::post()
 {
     m_readRows.reset(); // what a move kept is no longer what the table holds
-    checkActive(QStringLiteral("post"));
+    checkActive(tr("post"));
     if (m_state == DataSetState::Browse) {
         return;
     }
@@ -376,7 +376,7 @@ void TDataSet::cancel()
 void TDataSet::deleteRecord()
 {
     m_readRows.reset(); // what a move kept is no longer what the table holds
-    checkActive(QStringLiteral("delete a row"));
+    checkActive(tr("delete a row"));
     checkModifiable();
     if (m_state == DataSetState::Insert) {
         // The row being inserted is not stored yet: deleting it is dropping it.
@@ -384,7 +384,7 @@ void TDataSet::deleteRecord()
         return;
     }
     if (!m_current) {
-        throw EDatabaseError(QStringLiteral("%1 has no row to delete").arg(displayName()));
+        throw EDatabaseError(tr("%1 has no row to delete").arg(displayName()));
     }
     const qint64 key = m_current->key;
     doDelete(key, m_current->values);
@@ -410,7 +410,7 @@ void TDataSet::deleteRecord()
 void TDataSet::refresh()
 {
     m_readRows.reset(); // what a move kept is no longer what the table holds
-    checkActive(QStringLiteral("refresh"));
+    checkActive(tr("refresh"));
     leaveEditing();
     std::optional<RowData> row;
     if (m_current) {
@@ -440,7 +440,7 @@ bool TDataSet::canModify() const
 
 QString TDataSet::doReadOnlyReason() const
 {
-    return QStringLiteral("%1 is read-only").arg(displayName());
+    return tr("%1 is read-only").arg(displayName());
 }
 
 TField *TDataSet::findField(const QString &name) const
@@ -459,7 +459,7 @@ TField *TDataSet::fieldByName(const QString &name) const
     if (TField *field = findField(name)) {
         return field;
     }
-    throw EDatabaseError(QStringLiteral("%1: field '%2' not found").arg(displayName(), name));
+    throw EDatabaseError(tr("%1: field '%2' not found").arg(displayName(), name));
 }
 
 std::vector<RowData> TDataSet::firstRows(int count) const
@@ -544,7 +544,7 @@ double TDataSet::approximatePosition() const
 
 void TDataSet::seekApproximate(double fraction)
 {
-    checkActive(QStringLiteral("move"));
+    checkActive(tr("move"));
     leaveEditing();
     if (!(fraction >= 0.0)) {  // also catches NaN
         fraction = 0.0;
@@ -569,14 +569,14 @@ QVariant TDataSet::currentValue(int fieldIndex) const
 void TDataSet::setCurrentValue(int fieldIndex, const QVariant &value)
 {
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert) {
-        throw EDatabaseError(QStringLiteral("%1 is not in edit or insert mode").arg(displayName()));
+        throw EDatabaseError(tr("%1 is not in edit or insert mode").arg(displayName()));
     }
     if (fieldIndex < 0 || fieldIndex >= m_fields.size()) {
-        throw EDatabaseError(QStringLiteral("%1 has no field number %2").arg(displayName()).arg(fieldIndex));
+        throw EDatabaseError(tr("%1 has no field number %2").arg(displayName()).arg(fieldIndex));
     }
     const TField *field = m_fields.at(fieldIndex);
     if (field->readOnly()) {
-        throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(field->fieldName()));
+        throw EDatabaseError(tr("Field '%1' cannot be modified").arg(field->fieldName()));
     }
     QVariant checked = field->validated(value);
     if (sameValue(m_buffer.values.at(fieldIndex), checked)) {
@@ -589,7 +589,7 @@ void TDataSet::setCurrentValue(int fieldIndex, const QVariant &value)
 
 QString TDataSet::displayName() const
 {
-    return objectName().isEmpty() ? QStringLiteral("The data set") : objectName();
+    return objectName().isEmpty() ? tr("The data set") : objectName();
 }
 
 void TDataSet::setFieldList(QList<TField *> fields)
@@ -642,7 +642,7 @@ void TDataSet::setCurrent(std::optional<RowData> row)
 void TDataSet::checkActive(const QString &operation) const
 {
     if (!active()) {
-        throw EDatabaseError(QStringLiteral("Cannot %1: %2 is not open").arg(operation, displayName()));
+        throw EDatabaseError(tr("Cannot %1: %2 is not open").arg(operation, displayName()));
     }
 }
 
@@ -658,7 +658,7 @@ void TDataSet::checkRequired() const
     for (int i = 0; i < m_fields.size(); ++i) {
         const TField *field = m_fields.at(i);
         if (field->required() && !field->readOnly() && !m_buffer.values.value(i).isValid()) {
-            throw EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(field->fieldName()));
+            throw EDatabaseError(tr("Field '%1' must have a value").arg(field->fieldName()));
         }
     }
 }

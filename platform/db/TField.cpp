@@ -73,14 +73,14 @@ bool isIntegerType(const QVariant &value)
 
 [[noreturn]] void outOfRange(const QString &shown, const QString &field)
 {
-    throw EDatabaseError(QStringLiteral("%1 is out of range for field '%2', which holds whole numbers from "
-                                        "-2147483648 to 2147483647")
+    throw EDatabaseError(TField::tr("%1 is out of range for field '%2', which holds whole numbers from "
+                                    "-2147483648 to 2147483647")
                              .arg(shown, field));
 }
 
 [[noreturn]] void notAnInteger(const QString &shown, const QString &field)
 {
-    throw EDatabaseError(QStringLiteral("'%1' is not a valid integer for field '%2'").arg(shown, field));
+    throw EDatabaseError(TField::tr("'%1' is not a valid integer for field '%2'").arg(shown, field));
 }
 
 } // namespace
@@ -121,7 +121,7 @@ void TField::setDataSet(TDataSet *dataSet)
     // The field list of an open data set is fixed until it closes.
     if ((m_dataSet && m_dataSet->active()) || (dataSet && dataSet->active())) {
         const TDataSet *open = (m_dataSet && m_dataSet->active()) ? m_dataSet.data() : dataSet;
-        throw EDatabaseError(QStringLiteral("Field '%1' cannot be attached to or detached from %2 while it is open")
+        throw EDatabaseError(TField::tr("Field '%1' cannot be attached to or detached from %2 while it is open")
                                  .arg(m_fieldName, open->displayName()));
     }
     if (m_dataSet) {
@@ -136,11 +136,11 @@ void TField::setDataSet(TDataSet *dataSet)
 QVariant TField::value() const
 {
     if (!m_dataSet) {
-        throw EDatabaseError(QStringLiteral("Field '%1' belongs to no data set").arg(m_fieldName));
+        throw EDatabaseError(TField::tr("Field '%1' belongs to no data set").arg(m_fieldName));
     }
     if (!m_dataSet->active() || m_index < 0) {
         throw EDatabaseError(
-            QStringLiteral("Field '%1' cannot be read: %2 is not open").arg(m_fieldName, m_dataSet->displayName()));
+            TField::tr("Field '%1' cannot be read: %2 is not open").arg(m_fieldName, m_dataSet->displayName()));
     }
     return m_dataSet->currentValue(m_index);
 }
@@ -195,11 +195,11 @@ QString TField::displayText() const
 void TField::setValue(const QVariant &value)
 {
     if (!m_dataSet) {
-        throw EDatabaseError(QStringLiteral("Field '%1' belongs to no data set").arg(m_fieldName));
+        throw EDatabaseError(TField::tr("Field '%1' belongs to no data set").arg(m_fieldName));
     }
     if (!m_dataSet->active() || m_index < 0) {
         throw EDatabaseError(
-            QStringLiteral("Field '%1' cannot be set: %2 is not open").arg(m_fieldName, m_dataSet->displayName()));
+            TField::tr("Field '%1' cannot be set: %2 is not open").arg(m_fieldName, m_dataSet->displayName()));
     }
     m_dataSet->setCurrentValue(m_index, value);
 }
@@ -217,13 +217,13 @@ QVariant TField::validated(const QVariant &value) const
     switch (kind()) {
     case FieldKind::String: {
         if (!value.canConvert<QString>()) {
-            throw EDatabaseError(QStringLiteral("A %1 value cannot be stored in the string field '%2'")
+            throw EDatabaseError(TField::tr("A %1 value cannot be stored in the string field '%2'")
                                      .arg(QString::fromLatin1(value.typeName()), m_fieldName));
         }
         const QString text = value.toString();
         const qsizetype length = characterCount(text);
         if (size() > 0 && length > size()) {
-            throw EDatabaseError(QStringLiteral("Value for field '%1' is %2 characters long; the field holds at most %3")
+            throw EDatabaseError(TField::tr("Value for field '%1' is %2 characters long; the field holds at most %3")
                                      .arg(m_fieldName)
                                      .arg(length)
                                      .arg(size()));
@@ -236,7 +236,7 @@ QVariant TField::validated(const QVariant &value) const
     case FieldKind::Boolean:
         return validatedBoolean(value);
     case FieldKind::Other:
-        throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(m_fieldName));
+        throw EDatabaseError(TField::tr("Field '%1' cannot be modified").arg(m_fieldName));
     }
     return QVariant();
 }
@@ -299,8 +299,8 @@ bool TField::validatedBoolean(const QVariant &value) const
             return false;
         }
     }
-    throw EDatabaseError(QStringLiteral("'%1' is not a valid boolean for field '%2'; it takes True or False "
-                                        "(also T/F, Yes/No, Y/N, 1/0, 是/否)")
+    throw EDatabaseError(TField::tr("'%1' is not a valid boolean for field '%2'; it takes True or False "
+                                    "(also T/F, Yes/No, Y/N, 1/0, 是/否)")
                              .arg(text, m_fieldName));
 }
 

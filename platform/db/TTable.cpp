@@ -17,23 +17,23 @@ QString kindWithArticle(FieldKind kind)
 {
     switch (kind) {
     case FieldKind::String:
-        return QStringLiteral("a string");
+        return TTable::tr("a string");
     case FieldKind::Integer:
-        return QStringLiteral("an integer");
+        return TTable::tr("an integer");
     case FieldKind::AutoInc:
-        return QStringLiteral("an auto-increment");
+        return TTable::tr("an auto-increment");
     case FieldKind::Boolean:
-        return QStringLiteral("a boolean");
+        return TTable::tr("a boolean");
     case FieldKind::Other:
         break;
     }
-    return QStringLiteral("another kind of");
+    return TTable::tr("another kind of");
 }
 
 // How a column's type reads in a message.
 QString typeForMessage(const db::Column &column)
 {
-    return column.type.trimmed().isEmpty() ? QStringLiteral("no type") : QStringLiteral("the type '%1'").arg(column.type);
+    return column.type.trimmed().isEmpty() ? TTable::tr("no type") : TTable::tr("the type '%1'").arg(column.type);
 }
 
 std::unique_ptr<TField> makeField(const db::Column &column)
@@ -72,18 +72,18 @@ std::unique_ptr<TField> makeField(const db::Column &column)
 void checkFieldAgainstColumn(const TField &field, const db::Column &column, const QString &owner, const QString &table)
 {
     if (!column.kind) {
-        throw EDatabaseError(QStringLiteral("%1: field '%2' has %3 in table '%4', which is not %5 field")
-                                 .arg(owner, field.fieldName(), typeForMessage(column), table,
-                                      kindWithArticle(field.kind())));
+        throw EDatabaseError(
+            TTable::tr("%1: field '%2' has %3 in table '%4', which is not %5 field")
+                .arg(owner, field.fieldName(), typeForMessage(column), table, kindWithArticle(field.kind())));
     }
     const bool booleanInIntegers = field.kind() == FieldKind::Boolean && *column.kind == FieldKind::Integer;
     if (*column.kind != field.kind() && !booleanInIntegers) {
-        throw EDatabaseError(QStringLiteral("%1: field '%2' is %3 field in table '%4', not %5 field")
-                                 .arg(owner, field.fieldName(), kindWithArticle(*column.kind), table,
-                                      kindWithArticle(field.kind())));
+        throw EDatabaseError(
+            TTable::tr("%1: field '%2' is %3 field in table '%4', not %5 field")
+                .arg(owner, field.fieldName(), kindWithArticle(*column.kind), table, kindWithArticle(field.kind())));
     }
     if (*column.kind == FieldKind::String && column.size > 0 && column.size != field.size()) {
-        throw EDatabaseError(QStringLiteral("%1: field '%2' holds %3 characters, but in table '%4' it holds %5")
+        throw EDatabaseError(TTable::tr("%1: field '%2' holds %3 characters, but in table '%4' it holds %5")
                                  .arg(owner, field.fieldName())
                                  .arg(field.size())
                                  .arg(table)
@@ -120,8 +120,8 @@ void TTable::setDatabaseName(const QString &alias)
         return;
     }
     if (active()) {
-        throw EDatabaseError(
-            QStringLiteral("%1: DatabaseName cannot be changed while the table is open; close it first").arg(displayName()));
+        throw EDatabaseError(TTable::tr("%1: DatabaseName cannot be changed while the table is open; close it first")
+                                 .arg(displayName()));
     }
     m_databaseName = alias;
 }
@@ -133,7 +133,7 @@ void TTable::setTableName(const QString &name)
     }
     if (active()) {
         throw EDatabaseError(
-            QStringLiteral("%1: TableName cannot be changed while the table is open; close it first").arg(displayName()));
+            TTable::tr("%1: TableName cannot be changed while the table is open; close it first").arg(displayName()));
     }
     m_tableName = name;
 }
@@ -143,19 +143,19 @@ QString TTable::displayName() const
     if (!objectName().isEmpty()) {
         return objectName();
     }
-    return m_tableName.isEmpty() ? QStringLiteral("The table") : QStringLiteral("Table '%1'").arg(m_tableName);
+    return m_tableName.isEmpty() ? TTable::tr("The table") : TTable::tr("Table '%1'").arg(m_tableName);
 }
 
 void TTable::checkOpenArguments() const
 {
     if (!m_session) {
-        throw EDatabaseError(QStringLiteral("%1 has no session to resolve alias '%2'").arg(displayName(), m_databaseName));
+        throw EDatabaseError(TTable::tr("%1 has no session to resolve alias '%2'").arg(displayName(), m_databaseName));
     }
     if (m_databaseName.isEmpty()) {
-        throw EDatabaseError(QStringLiteral("%1: DatabaseName is not set").arg(displayName()));
+        throw EDatabaseError(TTable::tr("%1: DatabaseName is not set").arg(displayName()));
     }
     if (m_tableName.isEmpty()) {
-        throw EDatabaseError(QStringLiteral("%1: TableName is not set").arg(displayName()));
+        throw EDatabaseError(TTable::tr("%1: TableName is not set").arg(displayName()));
     }
 }
 
@@ -171,7 +171,7 @@ void TTable::matchFieldsToColumns(const QList<db::Column> &columns, db::TableLay
                 return c.name.compare(field->fieldName(), Qt::CaseInsensitive) == 0;
             });
             if (column == columns.cend()) {
-                throw EDatabaseError(QStringLiteral("%1: field '%2' does not exist in table '%3'")
+                throw EDatabaseError(TTable::tr("%1: field '%2' does not exist in table '%3'")
                                          .arg(displayName(), field->fieldName(), layout.table));
             }
             checkFieldAgainstColumn(*field, *column, displayName(), layout.table);
@@ -210,13 +210,13 @@ void TTable::doOpen()
     const db::AliasEntry &entry = m_session->config().resolve(m_databaseName);
     if (entry.driver == db::AliasEntry::postgresqlDriver) {
         throw EDatabaseError(
-            QStringLiteral("%1: alias '%2' names a PostgreSQL server (%3); this build cannot open tables there yet")
+            TTable::tr("%1: alias '%2' names a PostgreSQL server (%3); this build cannot open tables there yet")
                 .arg(displayName(), entry.name, entry.server.describe()));
     }
     auto open = std::make_unique<OpenTable>();
     open->alias = entry.name;
     open->file = entry.path;
-    const QString where = QStringLiteral("the database file %1 of alias '%2'").arg(entry.path, entry.name);
+    const QString where = TTable::tr("the database file %1 of alias '%2'").arg(entry.path, entry.name);
 
     std::unique_ptr<db::Connection> connection;
     QList<db::Column> columns;
@@ -228,7 +228,7 @@ void TTable::doOpen()
         open->layout.assignedKey = schema.assignedKey;
         columns = std::move(schema.columns);
     } catch (const db::SqliteError &error) {
-        throw EDatabaseError(QStringLiteral("%1: cannot open %2: %3").arg(displayName(), where, error.message()));
+        throw EDatabaseError(TTable::tr("%1: cannot open %2: %3").arg(displayName(), where, error.message()));
     }
 
     matchFieldsToColumns(columns, open->layout);
@@ -238,7 +238,7 @@ void TTable::doOpen()
         db::sqlite::applyConnectionSettings(*connection);
         open->statements = db::sqlite::prepareStatements(*connection, open->layout);
     } catch (const db::SqliteError &error) {
-        throw EDatabaseError(QStringLiteral("%1: cannot open %2: %3").arg(displayName(), where, error.message()));
+        throw EDatabaseError(TTable::tr("%1: cannot open %2: %3").arg(displayName(), where, error.message()));
     }
     m_connection = std::move(connection);
     m_open = std::move(open);
@@ -340,7 +340,8 @@ qint64 TTable::doInsert(const QList<QVariant> &values)
         transaction.commit();
         return key;
     } catch (const db::SqliteError &error) {
-        throw EDatabaseError(QStringLiteral("%1: the new row could not be written: %2").arg(displayName(), writeProblem(error)));
+        throw EDatabaseError(
+            TTable::tr("%1: the new row could not be written: %2").arg(displayName(), writeProblem(error)));
     }
 }
 
@@ -359,14 +360,16 @@ void TTable::doUpdate(qint64 key, const QList<QVariant> &original, const QList<Q
             changed = m_connection->changes();
         }
         if (changed == 0) {
-            throw EDatabaseError(QStringLiteral("The row with ID %1 was changed or deleted by another user since it was "
-                                                "read; your changes are kept in the editor")
+            throw EDatabaseError(TTable::tr("The row with ID %1 was changed or deleted by another user since it was "
+                                            "read; your changes are kept in the editor")
                                      .arg(key));
         }
         transaction.commit();
     } catch (const db::SqliteError &error) {
-        throw EDatabaseError(
-            QStringLiteral("%1: the row with ID %2 could not be written: %3").arg(displayName()).arg(key).arg(writeProblem(error)));
+        throw EDatabaseError(TTable::tr("%1: the row with ID %2 could not be written: %3")
+                                 .arg(displayName())
+                                 .arg(key)
+                                 .arg(writeProblem(error)));
     }
 }
 
@@ -384,14 +387,16 @@ void TTable::doDelete(qint64 key, const QList<QVariant> &original)
             changed = m_connection->changes();
         }
         if (changed == 0) {
-            throw EDatabaseError(QStringLiteral("The row with ID %1 was changed or deleted by another user since it was "
-                                                "read; it was not deleted")
+            throw EDatabaseError(TTable::tr("The row with ID %1 was changed or deleted by another user since it was "
+                                            "read; it was not deleted")
                                      .arg(key));
         }
         transaction.commit();
     } catch (const db::SqliteError &error) {
-        throw EDatabaseError(
-            QStringLiteral("%1: the row with ID %2 could not be deleted: %3").arg(displayName()).arg(key).arg(writeProblem(error)));
+        throw EDatabaseError(TTable::tr("%1: the row with ID %2 could not be deleted: %3")
+                                 .arg(displayName())
+                                 .arg(key)
+                                 .arg(writeProblem(error)));
     }
 }
 
@@ -399,7 +404,7 @@ QString TTable::writeProblem(const db::SqliteError &error) const
 {
     // Still locked when the busy timeout ran out: someone else is writing, and will be done.
     if (error.isBusy()) {
-        return QStringLiteral("another program is writing to the database %1; try again").arg(m_open->file);
+        return TTable::tr("another program is writing to the database %1; try again").arg(m_open->file);
     }
     return error.message();
 }
@@ -412,11 +417,11 @@ bool TTable::doCanModify() const
 QString TTable::doReadOnlyReason() const
 {
     if (m_cachedUpdates) {
-        return QStringLiteral("%1 is read-only: it holds cached updates, which this program never applies")
+        return TTable::tr("%1 is read-only: it holds cached updates, which this program never applies")
             .arg(displayName());
     }
     if (m_open && m_open->readOnly) {
-        return QStringLiteral("%1 is read-only: the database file %2 of alias '%3' cannot be written")
+        return TTable::tr("%1 is read-only: the database file %2 of alias '%3' cannot be written")
             .arg(displayName(), m_open->file, m_open->alias);
     }
     return TDataSet::doReadOnlyReason();

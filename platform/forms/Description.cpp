@@ -7,6 +7,7 @@
 #include "TNotifyEvent.h"
 #include "TTable.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QMetaEnum>
 #include <QMetaProperty>
@@ -61,8 +62,9 @@ public:
         const DescriptionLine &first = m_description.lines.first();
         m_current = &first;
         if (!m_window->inherits(first.className.toLatin1().constData())) {
-            fail(first.component, QString(), QStringLiteral("the window is a %1, not a %2")
-                                                  .arg(QString::fromLatin1(m_window->metaObject()->className()), first.className));
+            fail(first.component, QString(),
+                 QCoreApplication::translate("Description", "the window is a %1, not a %2")
+                     .arg(QString::fromLatin1(m_window->metaObject()->className()), first.className));
         }
         m_window->setObjectName(first.component);
         m_windowName = first.component;
@@ -96,9 +98,9 @@ private:
             place += u'.' + component;
         }
         if (!property.isEmpty()) {
-            place += QStringLiteral(", property '%1'").arg(property);
+            place += QCoreApplication::translate("Description", ", property '%1'").arg(property);
         }
-        throw EComponentError(QStringLiteral("%1: %2 (%3, line %4)")
+        throw EComponentError(QCoreApplication::translate("Description", "%1: %2 (%3, line %4)")
                                   .arg(place, what, m_description.fileName)
                                   .arg(m_current ? m_current->line : 0));
     }
@@ -106,11 +108,13 @@ private:
     void create(const DescriptionLine &line)
     {
         if (m_components.contains(line.component)) {
-            fail(line.component, QString(), QStringLiteral("a component of this name is already declared"));
+            fail(line.component, QString(),
+                 QCoreApplication::translate("Description", "a component of this name is already declared"));
         }
         const ClassRegistry::Factory *factory = ClassRegistry::instance().find(line.className);
         if (!factory) {
-            fail(line.component, QString(), QStringLiteral("unknown class '%1'").arg(line.className));
+            fail(line.component, QString(),
+                 QCoreApplication::translate("Description", "unknown class '%1'").arg(line.className));
         }
         QObject *component = (*factory)(m_window);
         component->setObjectName(line.component);
@@ -129,7 +133,8 @@ private:
         QObject *target = m_components.value(line.component);
         const QString propertyPath = line.path.join(u'.');
         if (!target) {
-            fail(line.component, propertyPath, QStringLiteral("unknown component '%1'").arg(line.component));
+            fail(line.component, propertyPath,
+                 QCoreApplication::translate("Description", "unknown component '%1'").arg(line.component));
         }
         // Walk to the object that holds the last property: sub-objects and collection items.
         for (int i = 0; i + 1 < line.path.size(); ++i) {
@@ -138,7 +143,8 @@ private:
             if (index > 0) {
                 auto *collection = qobject_cast<TCollection *>(next);
                 if (!collection) {
-                    fail(line.component, propertyPath, QStringLiteral("'%1' is not a list of items").arg(name));
+                    fail(line.component, propertyPath,
+                         QCoreApplication::translate("Description", "'%1' is not a list of items").arg(name));
                 }
                 if (index == collection->count() + 1) {
                     next = collection->add();
@@ -146,28 +152,34 @@ private:
                     next = collection->item(index - 1);
                 } else {
                     fail(line.component, propertyPath,
-                         QStringLiteral("item %1 of '%2' comes before item %3").arg(index).arg(name).arg(collection->count() + 1));
+                         QCoreApplication::translate("Description", "item %1 of '%2' comes before item %3")
+                             .arg(index)
+                             .arg(name)
+                             .arg(collection->count() + 1));
                 }
             }
             target = next;
         }
         const auto [name, index] = splitIndex(line.path.last());
         if (index > 0) {
-            fail(line.component, propertyPath, QStringLiteral("an item of '%1' is set through its properties").arg(name));
+            fail(line.component, propertyPath,
+                 QCoreApplication::translate("Description", "an item of '%1' is set through its properties").arg(name));
         }
         const QMetaObject *meta = target->metaObject();
         const int propertyIndex = meta->indexOfProperty(name.toLatin1().constData());
         if (propertyIndex < 0) {
-            fail(line.component, propertyPath, QStringLiteral("unknown property"));
+            fail(line.component, propertyPath, QCoreApplication::translate("Description", "unknown property"));
         }
         const QMetaProperty property = meta->property(propertyIndex);
         if (!property.isWritable()) {
-            fail(line.component, propertyPath, QStringLiteral("the property cannot be set"));
+            fail(line.component, propertyPath,
+                 QCoreApplication::translate("Description", "the property cannot be set"));
         }
         const QVariant converted = convert(property, line, propertyPath);
         try {
             if (!property.write(target, converted)) {
-                fail(line.component, propertyPath, QStringLiteral("the value does not fit the property"));
+                fail(line.component, propertyPath,
+                     QCoreApplication::translate("Description", "the value does not fit the property"));
             }
         } catch (const EComponentError &) {
             throw;
@@ -181,15 +193,17 @@ private:
         const QMetaObject *meta = holder->metaObject();
         const int propertyIndex = meta->indexOfProperty(name.toLatin1().constData());
         if (propertyIndex < 0) {
-            fail(line.component, propertyPath, QStringLiteral("unknown property '%1'").arg(name));
+            fail(line.component, propertyPath,
+                 QCoreApplication::translate("Description", "unknown property '%1'").arg(name));
         }
         const QMetaProperty property = meta->property(propertyIndex);
         if (!(property.metaType().flags() & QMetaType::PointerToQObject)) {
-            fail(line.component, propertyPath, QStringLiteral("'%1' has no properties of its own").arg(name));
+            fail(line.component, propertyPath,
+                 QCoreApplication::translate("Description", "'%1' has no properties of its own").arg(name));
         }
         QObject *object = property.read(holder).value<QObject *>();
         if (!object) {
-            fail(line.component, propertyPath, QStringLiteral("'%1' is not set").arg(name));
+            fail(line.component, propertyPath, QCoreApplication::translate("Description", "'%1' is not set").arg(name));
         }
         return object;
     }
@@ -199,16 +213,17 @@ private:
         const DescriptionValue &value = line.value;
         const QMetaType type = property.metaType();
         auto wrongKind = [&](const QString &expected) {
-            fail(line.component, propertyPath, QStringLiteral("expected %1").arg(expected));
+            fail(line.component, propertyPath, QCoreApplication::translate("Description", "expected %1").arg(expected));
         };
 
         if (type == QMetaType::fromType<TNotifyEvent>()) {
             if (value.kind != DescriptionValue::Name) {
-                wrongKind(QStringLiteral("the name of a handler"));
+                wrongKind(QCoreApplication::translate("Description", "the name of a handler"));
             }
             const QByteArray signature = value.text.toLatin1() + "(QObject*)";
             if (m_window->metaObject()->indexOfMethod(signature.constData()) < 0) {
-                fail(line.component, propertyPath, QStringLiteral("unknown handler '%1'").arg(value.text));
+                fail(line.component, propertyPath,
+                     QCoreApplication::translate("Description", "unknown handler '%1'").arg(value.text));
             }
             return QVariant::fromValue(TNotifyEvent{m_window, value.text.toLatin1()});
         }
@@ -218,24 +233,28 @@ private:
             int number = 0;
             if (property.isFlagType()) {
                 if (value.kind != DescriptionValue::Set) {
-                    wrongKind(QStringLiteral("a set such as [%1]").arg(QString::fromLatin1(enumerator.key(0))));
+                    wrongKind(QCoreApplication::translate("Description", "a set such as [%1]")
+                                  .arg(QString::fromLatin1(enumerator.key(0))));
                 }
                 ok = true;
                 for (const QString &key : value.names) {
                     bool keyOk = false;
                     number |= enumerator.keyToValue(key.toLatin1().constData(), &keyOk);
                     if (!keyOk) {
-                        fail(line.component, propertyPath, QStringLiteral("unknown value '%1'").arg(key));
+                        fail(line.component, propertyPath,
+                             QCoreApplication::translate("Description", "unknown value '%1'").arg(key));
                     }
                 }
             } else {
                 if (value.kind != DescriptionValue::Name) {
-                    wrongKind(QStringLiteral("a name such as %1").arg(QString::fromLatin1(enumerator.key(0))));
+                    wrongKind(QCoreApplication::translate("Description", "a name such as %1")
+                                  .arg(QString::fromLatin1(enumerator.key(0))));
                 }
                 number = enumerator.keyToValue(value.text.toLatin1().constData(), &ok);
             }
             if (!ok) {
-                fail(line.component, propertyPath, QStringLiteral("unknown value '%1'").arg(value.text));
+                fail(line.component, propertyPath,
+                     QCoreApplication::translate("Description", "unknown value '%1'").arg(value.text));
             }
             QVariant result(type, nullptr);
             // Enums are stored as int-sized values; write through the int representation.
@@ -247,17 +266,19 @@ private:
         }
         if (type.flags() & QMetaType::PointerToQObject) {
             if (value.kind != DescriptionValue::Name) {
-                wrongKind(QStringLiteral("the name of a component"));
+                wrongKind(QCoreApplication::translate("Description", "the name of a component"));
             }
             QObject *linked = m_components.value(value.text);
             if (!linked) {
-                fail(line.component, propertyPath, QStringLiteral("unknown component '%1'").arg(value.text));
+                fail(line.component, propertyPath,
+                     QCoreApplication::translate("Description", "unknown component '%1'").arg(value.text));
             }
             const QMetaObject *wanted = type.metaObject();
             if (wanted && !linked->metaObject()->inherits(wanted)) {
-                fail(line.component, propertyPath, QStringLiteral("'%1' is a %2, not a %3")
-                                                       .arg(value.text, QString::fromLatin1(linked->metaObject()->className()),
-                                                            QString::fromLatin1(wanted->className())));
+                fail(line.component, propertyPath,
+                     QCoreApplication::translate("Description", "'%1' is a %2, not a %3")
+                         .arg(value.text, QString::fromLatin1(linked->metaObject()->className()),
+                              QString::fromLatin1(wanted->className())));
             }
             return QVariant(type, &linked);
         }
@@ -266,34 +287,35 @@ private:
             if (value.kind == DescriptionValue::Name && (value.text == QLatin1String("True") || value.text == QLatin1String("False"))) {
                 return QVariant(value.text == QLatin1String("True"));
             }
-            wrongKind(QStringLiteral("True or False"));
+            wrongKind(QCoreApplication::translate("Description", "True or False"));
             break;
         case QMetaType::Int:
             if (value.kind != DescriptionValue::Integer) {
-                wrongKind(QStringLiteral("a whole number"));
+                wrongKind(QCoreApplication::translate("Description", "a whole number"));
             }
             if (value.integer < std::numeric_limits<int>::min() || value.integer > std::numeric_limits<int>::max()) {
-                fail(line.component, propertyPath, QStringLiteral("%1 is out of range").arg(value.text));
+                fail(line.component, propertyPath,
+                     QCoreApplication::translate("Description", "%1 is out of range").arg(value.text));
             }
             return QVariant(int(value.integer));
         case QMetaType::Double:
             if (value.kind != DescriptionValue::Integer && value.kind != DescriptionValue::Real) {
-                wrongKind(QStringLiteral("a number"));
+                wrongKind(QCoreApplication::translate("Description", "a number"));
             }
             return QVariant(value.real);
         case QMetaType::QString:
             if (value.kind != DescriptionValue::String) {
-                wrongKind(QStringLiteral("a string in double quotes"));
+                wrongKind(QCoreApplication::translate("Description", "a string in double quotes"));
             }
             return QVariant(value.text);
         case QMetaType::QStringList: {
             if (value.kind != DescriptionValue::List) {
-                wrongKind(QStringLiteral("a list of strings"));
+                wrongKind(QCoreApplication::translate("Description", "a list of strings"));
             }
             QStringList strings;
             for (const DescriptionValue &item : value.items) {
                 if (item.kind != DescriptionValue::String) {
-                    wrongKind(QStringLiteral("a list of strings"));
+                    wrongKind(QCoreApplication::translate("Description", "a list of strings"));
                 }
                 strings.append(item.text);
             }
@@ -304,13 +326,13 @@ private:
         }
         if (type == QMetaType::fromType<QList<double>>() || type.id() == QMetaType::QVariantList) {
             if (value.kind != DescriptionValue::List) {
-                wrongKind(QStringLiteral("a list of numbers"));
+                wrongKind(QCoreApplication::translate("Description", "a list of numbers"));
             }
             QList<double> numbers;
             QVariantList variants;
             for (const DescriptionValue &item : value.items) {
                 if (item.kind != DescriptionValue::Integer && item.kind != DescriptionValue::Real) {
-                    wrongKind(QStringLiteral("a list of numbers"));
+                    wrongKind(QCoreApplication::translate("Description", "a list of numbers"));
                 }
                 numbers.append(item.real);
                 variants.append(item.real);
@@ -318,7 +340,8 @@ private:
             return type.id() == QMetaType::QVariantList ? QVariant(variants) : QVariant::fromValue(numbers);
         }
         fail(line.component, propertyPath,
-             QStringLiteral("a property of type %1 cannot be set from a description").arg(QString::fromLatin1(type.name())));
+             QCoreApplication::translate("Description", "a property of type %1 cannot be set from a description")
+                 .arg(QString::fromLatin1(type.name())));
     }
 
     QObject *m_window;
@@ -341,8 +364,9 @@ void loadDescription(QObject *window, const QString &fileName, db::Session *sess
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw EComponentError(QStringLiteral("The description of %1 cannot be read from %2: %3")
-                                  .arg(QString::fromLatin1(window->metaObject()->className()), fileName, file.errorString()));
+        throw EComponentError(
+            QCoreApplication::translate("Description", "The description of %1 cannot be read from %2: %3")
+                .arg(QString::fromLatin1(window->metaObject()->className()), fileName, file.errorString()));
     }
     applyDescription(window, parseDescription(file.readAll(), fileName), session);
 }

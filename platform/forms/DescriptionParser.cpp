@@ -1,5 +1,6 @@
 #include "DescriptionParser_p.h"
 
+#include <QCoreApplication>
 #include <QStringDecoder>
 
 // The reader of window descriptions: text to lines, without touching any object, so that it can
@@ -20,7 +21,8 @@ public:
 
     [[noreturn]] void fail(const QString &what) const
     {
-        throw EComponentError(QStringLiteral("%1, line %2: %3").arg(m_fileName).arg(m_line).arg(what));
+        throw EComponentError(
+            QCoreApplication::translate("Description", "%1, line %2: %3").arg(m_fileName).arg(m_line).arg(what));
     }
 
     void skipSpaces()
@@ -50,7 +52,7 @@ public:
     void expect(QChar c, const QString &after)
     {
         if (!accept(c)) {
-            fail(QStringLiteral("expected '%1' after %2").arg(c).arg(after));
+            fail(QCoreApplication::translate("Description", "expected '%1' after %2").arg(c).arg(after));
         }
     }
 
@@ -69,7 +71,7 @@ public:
             ++m_pos;
         }
         if (m_pos == start) {
-            fail(QStringLiteral("expected %1").arg(what));
+            fail(QCoreApplication::translate("Description", "expected %1").arg(what));
         }
         return m_text.sliced(start, m_pos - start).toString();
     }
@@ -78,7 +80,7 @@ public:
     {
         skipSpaces();
         if (m_pos >= m_text.size()) {
-            fail(QStringLiteral("expected a value"));
+            fail(QCoreApplication::translate("Description", "expected a value"));
         }
         const QChar c = m_text[m_pos];
         if (c == u'"') {
@@ -93,9 +95,9 @@ public:
             v.kind = DescriptionValue::Set;
             if (!accept(u']')) {
                 do {
-                    v.names.append(identifier(QStringLiteral("a name in the set")));
+                    v.names.append(identifier(QCoreApplication::translate("Description", "a name in the set")));
                 } while (accept(u','));
-                expect(u']', QStringLiteral("the names of a set"));
+                expect(u']', QCoreApplication::translate("Description", "the names of a set"));
             }
             return v;
         }
@@ -107,17 +109,17 @@ public:
                 do {
                     skipSpaces();
                     if (peek(u'(') || peek(u'[')) {
-                        fail(QStringLiteral("lists hold plain values only"));
+                        fail(QCoreApplication::translate("Description", "lists hold plain values only"));
                     }
                     v.items.append(value());
                 } while (accept(u','));
-                expect(u')', QStringLiteral("the values of a list"));
+                expect(u')', QCoreApplication::translate("Description", "the values of a list"));
             }
             return v;
         }
         DescriptionValue v;
         v.kind = DescriptionValue::Name;
-        v.text = identifier(QStringLiteral("a value"));
+        v.text = identifier(QCoreApplication::translate("Description", "a value"));
         return v;
     }
 
@@ -128,7 +130,7 @@ private:
         QString out;
         while (true) {
             if (m_pos >= m_text.size()) {
-                fail(QStringLiteral("the string is not closed"));
+                fail(QCoreApplication::translate("Description", "the string is not closed"));
             }
             const QChar c = m_text[m_pos++];
             if (c == u'"') {
@@ -136,7 +138,7 @@ private:
             }
             if (c == u'\\') {
                 if (m_pos >= m_text.size()) {
-                    fail(QStringLiteral("the string is not closed"));
+                    fail(QCoreApplication::translate("Description", "the string is not closed"));
                 }
                 const QChar e = m_text[m_pos++];
                 if (e == u'"' || e == u'\\') {
@@ -146,7 +148,7 @@ private:
                 } else if (e == u't') {
                     out.append(u'\t');
                 } else {
-                    fail(QStringLiteral("unknown escape '\\%1' in a string").arg(e));
+                    fail(QCoreApplication::translate("Description", "unknown escape '\\%1' in a string").arg(e));
                 }
                 continue;
             }
@@ -190,7 +192,7 @@ private:
             v.real = double(v.integer);
         }
         if (!ok) {
-            fail(QStringLiteral("'%1' is not a number that fits").arg(source));
+            fail(QCoreApplication::translate("Description", "'%1' is not a number that fits").arg(source));
         }
         return v;
     }
@@ -210,7 +212,8 @@ Description parseDescription(const QByteArray &bytes, const QString &fileName)
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder(bytes);
     if (decoder.hasError()) {
-        throw EComponentError(QStringLiteral("%1: the file is not valid UTF-8 text").arg(fileName));
+        throw EComponentError(
+            QCoreApplication::translate("Description", "%1: the file is not valid UTF-8 text").arg(fileName));
     }
     const QList<QStringView> lines = QStringView(text).split(u'\n');
     for (int i = 0; i < lines.size(); ++i) {
@@ -225,36 +228,42 @@ Description parseDescription(const QByteArray &bytes, const QString &fileName)
         LineScanner scan(trimmed, fileName, i + 1);
         DescriptionLine line;
         line.line = i + 1;
-        line.component = scan.identifier(QStringLiteral("a component name"));
+        line.component = scan.identifier(QCoreApplication::translate("Description", "a component name"));
         if (scan.accept(u':')) {
             line.kind = DescriptionLine::Component;
-            line.className = scan.identifier(QStringLiteral("a class name after ':'"));
+            line.className = scan.identifier(QCoreApplication::translate("Description", "a class name after ':'"));
         } else if (scan.peek(u'.')) {
             line.kind = DescriptionLine::Setting;
             while (scan.accept(u'.')) {
-                QString segment = scan.identifier(QStringLiteral("a property name after '.'"));
+                QString segment
+                    = scan.identifier(QCoreApplication::translate("Description", "a property name after '.'"));
                 if (scan.accept(u'[')) {
                     const DescriptionValue index = scan.value();
                     if (index.kind != DescriptionValue::Integer || index.integer < 1 || index.integer > 100000) {
-                        scan.fail(QStringLiteral("an item index counts from 1"));
+                        scan.fail(QCoreApplication::translate("Description", "an item index counts from 1"));
                     }
-                    scan.expect(u']', QStringLiteral("the item index"));
+                    scan.expect(u']', QCoreApplication::translate("Description", "the item index"));
                     segment += QStringLiteral("[%1]").arg(index.integer);
                 }
                 line.path.append(segment);
             }
-            scan.expect(u'=', QStringLiteral("'%1.%2'").arg(line.component, line.path.join(u'.')));
+            scan.expect(
+                u'=', QCoreApplication::translate("Description", "'%1.%2'").arg(line.component, line.path.join(u'.')));
             line.value = scan.value();
         } else {
-            scan.fail(QStringLiteral("expected ': Class' or '.Property = value' after '%1'").arg(line.component));
+            scan.fail(QCoreApplication::translate("Description", "expected ': Class' or '.Property = value' after '%1'")
+                          .arg(line.component));
         }
         if (!scan.atEnd()) {
-            scan.fail(QStringLiteral("unexpected text at the end of the line"));
+            scan.fail(QCoreApplication::translate("Description", "unexpected text at the end of the line"));
         }
         description.lines.append(line);
     }
     if (description.lines.isEmpty() || description.lines.first().kind != DescriptionLine::Component) {
-        throw EComponentError(QStringLiteral("%1: the description must start with the window's own line, 'Name : Class'").arg(fileName));
+        throw EComponentError(
+            QCoreApplication::translate("Description",
+                                        "%1: the description must start with the window's own line, 'Name : Class'")
+                .arg(fileName));
     }
     return description;
 }

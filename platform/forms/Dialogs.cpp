@@ -20,7 +20,7 @@ void Dialogs::showError(const QString &caption, const QString &text)
 
 void Dialogs::showApplicationError(const QString &text)
 {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Application Error"), text,
+    QMessageBox box(QMessageBox::Critical, applicationErrorCaption(), text,
                     QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
@@ -40,6 +40,11 @@ bool Dialogs::confirmDiscard(const QString &caption, const QString &question)
                     QApplication::activeWindow());
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+QString applicationErrorCaption()
+{
+    return QCoreApplication::translate("Dialogs", "Application Error");
 }
 
 QString programTitle()

@@ -12,7 +12,7 @@ public:
     virtual ~Dialogs() = default;
     // An error for the user: the application's default handler. Caption is the program's title.
     virtual void showError(const QString &caption, const QString &text);
-    // The last-chance box, captioned "Application Error", task-modal.
+    // The last-chance box, captioned applicationErrorCaption() ("Application Error"), task-modal.
     virtual void showApplicationError(const QString &text);
     // A yes/no question; true for yes.
     virtual bool confirm(const QString &caption, const QString &question);
@@ -23,6 +23,8 @@ public:
 
 // The program file's base name: the caption of the program's message boxes.
 QString programTitle();
+// The caption of the last-chance box, in the user's language.
+QString applicationErrorCaption();
 
 // The dialogs in use: the installed ones, or the message-box implementation.
 Dialogs &dialogs();

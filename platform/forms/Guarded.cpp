@@ -1,5 +1,7 @@
 #include "Guarded.h"
 
+#include <QCoreApplication>
+
 #include "Dialogs.h"
 #include "Exception.h"
 
@@ -38,7 +40,7 @@ void handleError(const std::exception &error) noexcept
 
 void handleUnknownError() noexcept
 {
-    handleError(Exception(QStringLiteral("An unknown error occurred")));
+    handleError(Exception(QCoreApplication::translate("Guarded", "An unknown error occurred")));
 }
 
 } // namespace forms

@@ -4,6 +4,7 @@
 #include "Exception.h"
 #include "GuardedApplication_p.h"
 #include "TApplication.h"
+#include "Translations.h"
 
 #include <QFileInfo>
 
@@ -19,12 +20,15 @@ namespace {
 void reportLastChance(const QString &text) noexcept
 {
     try {
-        std::fputs(text.toLocal8Bit().constData(), stderr);
+        std::fputs(text.toUtf8().constData(), stderr);
         std::fputs("\n", stderr);
         std::fflush(stderr);
         dialogs().showApplicationError(text);
     } catch (...) {
-        std::fputs("reportpad: the error box could not be shown\n", stderr);
+        std::fputs(QCoreApplication::translate("RunProgram", "reportpad: the error box could not be shown\n")
+                       .toUtf8()
+                       .constData(),
+                   stderr);
     }
 }
 
@@ -39,7 +43,7 @@ QString applicationErrorText(const std::exception &error)
     const QString module = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     const QString where = QStringLiteral("%1").arg(quintptr(address), int(sizeof(void *) * 2), 16,
                                                   QLatin1Char('0')).toUpper();
-    return QStringLiteral("Exception %1 in module %2 at %3.\n%4")
+    return QCoreApplication::translate("RunProgram", "Exception %1 in module %2 at %3.\n%4")
         .arg(className, module, where, withFullStopUnlessPresent(message));
 }
 
@@ -48,6 +52,11 @@ int runProgram(int argc, char **argv, const std::function<void()> &body)
     std::optional<GuardedApplication> qtApplication;
     if (!QCoreApplication::instance()) {
         qtApplication.emplace(argc, argv);
+    }
+    // The application object has its own; these outlive it for the last-chance box.
+    std::optional<i18n::Translations> translations;
+    if (QCoreApplication::instance()) {
+        translations.emplace();
     }
     int exitCode = 0;
     try {
@@ -61,7 +70,7 @@ int runProgram(int argc, char **argv, const std::function<void()> &body)
         reportLastChance(applicationErrorText(error));
         return 1;
     } catch (...) {
-        reportLastChance(applicationErrorText(Exception(QStringLiteral("Unknown error"))));
+        reportLastChance(applicationErrorText(Exception(QCoreApplication::translate("RunProgram", "Unknown error"))));
         return 1;
     }
     return exitCode;

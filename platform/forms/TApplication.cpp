@@ -2,8 +2,10 @@
 
 #include "Dialogs.h"
 #include "Exception.h"
+#include "Graphics.h"
 #include "Guarded.h"
 #include "Session.h"
+#include "Translations.h"
 
 #include <QApplication>
 
@@ -13,14 +15,18 @@ TApplication::TApplication(QObject *parent) : QObject(parent)
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
         throw EComponentError(
-            QStringLiteral("The application object needs a QApplication made before it."));
+            tr("The application object needs a QApplication made before it."));
     }
     if (Application) {
-        throw EComponentError(QStringLiteral("There is already an application object."));
+        throw EComponentError(tr("There is already an application object."));
     }
     // Hidden windows (the report window) and other open windows must not keep the program
     // alive or end it: only the main window's close ends it.
     QApplication::setQuitOnLastWindowClosed(false);
+    m_translations = std::make_unique<i18n::Translations>();
+    // Message boxes, the preview and Qt's dialogs draw with the application's font, whose
+    // fallback would otherwise follow the locale like any other.
+    QApplication::setFont(Graphics::withFixedFallbacks(QApplication::font()));
     Application = this;
     forms::setErrorHandler([this](const std::exception &error) { HandleException(error); });
 }

@@ -13,6 +13,9 @@
 namespace db {
 class Session;
 }
+namespace i18n {
+class Translations;
+}
 
 // The program object: owns the windows and the database session, runs the event loop and is
 // the default handler of errors. It wraps the QApplication that must exist before it; while it
@@ -86,6 +89,8 @@ private:
     };
     std::vector<OwnedForm> m_forms;
     std::unique_ptr<db::Session> m_session;
+    // The user's language for every text, Qt's included, while the application object lives.
+    std::unique_ptr<i18n::Translations> m_translations;
     bool m_terminated = false;
     int m_exitCode = 0;
 };

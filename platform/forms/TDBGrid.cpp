@@ -7,6 +7,7 @@
 #include "Guarded.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QInputMethod>
@@ -586,7 +587,8 @@ bool TDBGrid::handleKey(QKeyEvent *event)
             if (data->isEmpty()) {
                 return;
             }
-            if (forms::dialogs().confirm(forms::programTitle(), QStringLiteral("Delete record?"))) {
+            if (forms::dialogs().confirm(forms::programTitle(),
+                                         QCoreApplication::translate("TDBNavigator", "Delete record?"))) {
                 data->deleteRecord();
             }
         });

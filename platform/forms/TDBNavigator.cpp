@@ -4,6 +4,7 @@
 #include "Guarded.h"
 #include "TDBGrid.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -104,8 +105,11 @@ QIcon glyph(int index, const QColor &ink)
 }
 
 const char *const toolTips[TDBNavigator::ButtonCount] = {
-    "First record", "Prior record", "Next record", "Last record", "Insert record",
-    "Delete record", "Edit record", "Post edit", "Cancel edit", "Refresh data",
+    QT_TRANSLATE_NOOP("TDBNavigator", "First record"),  QT_TRANSLATE_NOOP("TDBNavigator", "Prior record"),
+    QT_TRANSLATE_NOOP("TDBNavigator", "Next record"),   QT_TRANSLATE_NOOP("TDBNavigator", "Last record"),
+    QT_TRANSLATE_NOOP("TDBNavigator", "Insert record"), QT_TRANSLATE_NOOP("TDBNavigator", "Delete record"),
+    QT_TRANSLATE_NOOP("TDBNavigator", "Edit record"),   QT_TRANSLATE_NOOP("TDBNavigator", "Post edit"),
+    QT_TRANSLATE_NOOP("TDBNavigator", "Cancel edit"),   QT_TRANSLATE_NOOP("TDBNavigator", "Refresh data"),
 };
 const char *const names[TDBNavigator::ButtonCount] = {
     "First", "Prior", "Next", "Last", "Insert", "Delete", "Edit", "Post", "Cancel", "Refresh",
@@ -122,7 +126,7 @@ TDBNavigator::TDBNavigator(QWidget *owner) : QWidget(owner)
     for (int i = 0; i < ButtonCount; ++i) {
         auto *button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(names[i]));
-        button->setToolTip(QString::fromLatin1(toolTips[i]));
+        button->setToolTip(QCoreApplication::translate("TDBNavigator", toolTips[i]));
         button->setIcon(glyph(i, ink));
         button->setIconSize(QSize(16, 16));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -235,8 +239,9 @@ void TDBNavigator::perform(TNavigateBtn which)
         data->insert();
         break;
     case nbDelete:
-        if (!m_confirmDelete ||
-            forms::dialogs().confirm(forms::programTitle(), QStringLiteral("Delete record?"))) {
+        if (!m_confirmDelete
+            || forms::dialogs().confirm(forms::programTitle(),
+                                        QCoreApplication::translate("TDBNavigator", "Delete record?"))) {
             data->deleteRecord();
         }
         break;

@@ -8,6 +8,7 @@
 #include "TDataSet.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QPalette>
 
 #include <algorithm>
@@ -88,11 +89,10 @@ QObject *TForm::findComponent(const QString &name) const
 QString TForm::componentMismatch(const QString &name, QObject *found, const char *expected) const
 {
     if (!found) {
-        return QStringLiteral("Window %1 has no component %2.").arg(objectName(), name);
+        return QCoreApplication::translate("TForm", "Window %1 has no component %2.").arg(objectName(), name);
     }
-    return QStringLiteral("Component %2 of window %1 is a %3, not a %4.")
-        .arg(objectName(), name, QString::fromLatin1(found->metaObject()->className()),
-             QString::fromLatin1(expected));
+    return QCoreApplication::translate("TForm", "Component %2 of window %1 is a %3, not a %4.")
+        .arg(objectName(), name, QString::fromLatin1(found->metaObject()->className()), QString::fromLatin1(expected));
 }
 
 void TForm::applyTabOrder()
@@ -176,12 +176,12 @@ void TForm::closeEvent(QCloseEvent *event)
     } catch (const std::exception &error) {
         refusal = QString::fromUtf8(error.what());
     } catch (...) {
-        refusal = QStringLiteral("An unknown error occurred");
+        refusal = QCoreApplication::translate("TForm", "An unknown error occurred");
     }
     if (!refusal.isEmpty()) {
-        const QString question =
-            QStringLiteral("%1\n\nDiscard the changes to the row and close the window?")
-                .arg(withFullStopUnlessPresent(refusal));
+        const QString question
+            = QCoreApplication::translate("TForm", "%1\n\nDiscard the changes to the row and close the window?")
+                  .arg(withFullStopUnlessPresent(refusal));
         const QString caption = Application ? Application->Title() : forms::programTitle();
         bool discard = false;
         forms::guarded([&] { discard = forms::dialogs().confirmDiscard(caption, question); });

@@ -3,6 +3,7 @@
 #include "Exception.h"
 #include "PagePainter.h"
 
+#include <QCoreApplication>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QStringView>
@@ -698,7 +699,8 @@ QByteArray withDrawnText(const QByteArray &pdf, const QList<QStringList> &pageRu
         return QByteArray(reinterpret_cast<const char *>(written->getBuffer()), qsizetype(written->getSize()));
     } catch (const std::exception &error) {
         throw Exception(
-            QStringLiteral("its text could not be given the characters drawn (%1)").arg(QString::fromUtf8(error.what())));
+            QCoreApplication::translate("PdfTextLayer", "its text could not be given the characters drawn (%1)")
+                .arg(QString::fromUtf8(error.what())));
     }
 }
 

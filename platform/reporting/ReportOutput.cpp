@@ -5,6 +5,7 @@
 #include "PdfTextLayer.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -44,14 +45,16 @@ QByteArray withDrawnText(const QByteArray &pdf, const QList<QStringList> &runs, 
     try {
         return reporting::withDrawnText(pdf, runs);
     } catch (const Exception &error) {
-        throw Exception(QStringLiteral("The PDF file %1 could not be finished: %2.").arg(fileName, error.message()));
+        throw Exception(QCoreApplication::translate("ReportOutput", "The PDF file %1 could not be finished: %2.")
+                            .arg(fileName, error.message()));
     }
 }
 
 void writeWhole(QSaveFile &file, const QByteArray &bytes)
 {
     if (file.write(bytes) != bytes.size() || !file.commit()) {
-        throw Exception(QStringLiteral("The PDF file %1 could not be written: %2.").arg(file.fileName(), file.errorString()));
+        throw Exception(QCoreApplication::translate("ReportOutput", "The PDF file %1 could not be written: %2.")
+                            .arg(file.fileName(), file.errorString()));
     }
 }
 
@@ -61,7 +64,8 @@ void correctPrintedPdf(const QString &fileName, const QList<QStringList> &runs)
 {
     QFile printed(fileName);
     if (!printed.open(QIODevice::ReadOnly)) {
-        throw Exception(QStringLiteral("The printed PDF file %1 cannot be read: %2.").arg(fileName, printed.errorString()));
+        throw Exception(QCoreApplication::translate("ReportOutput", "The printed PDF file %1 cannot be read: %2.")
+                            .arg(fileName, printed.errorString()));
     }
     const QByteArray written = printed.readAll();
     printed.close();
@@ -73,7 +77,8 @@ void correctPrintedPdf(const QString &fileName, const QList<QStringList> &runs)
     // The printer could write the file in a folder we may not add files to; so can we.
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly)) {
-        throw Exception(QStringLiteral("The PDF file %1 cannot be written: %2.").arg(fileName, file.errorString()));
+        throw Exception(QCoreApplication::translate("ReportOutput", "The PDF file %1 cannot be written: %2.")
+                            .arg(fileName, file.errorString()));
     }
     writeWhole(file, corrected);
 }
@@ -87,7 +92,8 @@ void configurePrinter(QPrinter &printer, const ReportDocument &document)
     printer.setFullPage(true);
     printer.setCopyCount(document.copies);
     printer.setDuplex(document.duplex ? QPrinter::DuplexAuto : QPrinter::DuplexNone);
-    printer.setDocName(document.title.isEmpty() ? QStringLiteral("Report") : document.title);
+    printer.setDocName(document.title.isEmpty() ? QCoreApplication::translate("ReportOutput", "Report")
+                                                : document.title);
     const int pageCount = int(document.pages.size());
     if ((document.firstPage > 0 || document.lastPage > 0) && pageCount > 0) {
         const int from = std::clamp(document.firstPage > 0 ? document.firstPage : 1, 1, pageCount);
@@ -111,8 +117,9 @@ void printDocument(const ReportDocument &document, QPrinter &printer)
     }
     QPainter painter;
     if (!painter.begin(&printer)) {
-        throw Exception(QStringLiteral("Printing on %1 could not start.")
-                            .arg(printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName()));
+        throw Exception(
+            QCoreApplication::translate("ReportOutput", "Printing on %1 could not start.")
+                .arg(printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName()));
     }
     for (int page = from; page <= to; ++page) {
         if (page > from) {
@@ -134,7 +141,8 @@ void savePdf(const ReportDocument &document, const QString &fileName)
     // A file we may write in a folder we may not add files to is written in place.
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly)) {
-        throw Exception(QStringLiteral("The PDF file %1 cannot be written: %2.").arg(fileName, file.errorString()));
+        throw Exception(QCoreApplication::translate("ReportOutput", "The PDF file %1 cannot be written: %2.")
+                            .arg(fileName, file.errorString()));
     }
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -145,7 +153,8 @@ void savePdf(const ReportDocument &document, const QString &fileName)
         writer.setPageLayout(marginlessLayout(document));
         QPainter painter;
         if (!painter.begin(&writer)) {
-            throw Exception(QStringLiteral("The PDF file %1 cannot be written.").arg(fileName));
+            throw Exception(
+                QCoreApplication::translate("ReportOutput", "The PDF file %1 cannot be written.").arg(fileName));
         }
         for (qsizetype page = 0; page < document.pages.size(); ++page) {
             if (page > 0) {
@@ -154,7 +163,8 @@ void savePdf(const ReportDocument &document, const QString &fileName)
             paintPage(document.pages[page], painter, sheetRect(writer, writer.resolution()));
         }
         if (!painter.end()) {
-            throw Exception(QStringLiteral("The PDF file %1 could not be finished.").arg(fileName));
+            throw Exception(
+                QCoreApplication::translate("ReportOutput", "The PDF file %1 could not be finished.").arg(fileName));
         }
     }
     writeWhole(file, withDrawnText(buffer.data(), runsOfPages(document, 1, int(document.pages.size())), fileName));

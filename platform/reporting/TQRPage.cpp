@@ -1,5 +1,7 @@
 #include "TQRPage.h"
 
+#include <QCoreApplication>
+
 #include "Exception.h"
 
 #include <cmath>
@@ -87,16 +89,19 @@ QList<double> TQRPage::values() const
 void TQRPage::setValues(const QList<double> &values)
 {
     if (values.size() > ValueCount) {
-        throw EComponentError(QStringLiteral("The page takes at most %1 values (BottomMargin, Length, TopMargin, Width, "
-                                             "LeftMargin, RightMargin, ColumnSpace), not %2.")
-                                  .arg(ValueCount)
-                                  .arg(values.size()));
+        throw EComponentError(
+            QCoreApplication::translate("TQRPage",
+                                        "The page takes at most %1 values (BottomMargin, Length, TopMargin, Width, "
+                                        "LeftMargin, RightMargin, ColumnSpace), not %2.")
+                .arg(ValueCount)
+                .arg(values.size()));
     }
     for (qsizetype i = 0; i < values.size(); ++i) {
         if (!(values[i] >= 0)) {
-            throw EComponentError(QStringLiteral("Page value %1 is %2; a page distance cannot be negative.")
-                                      .arg(i + 1)
-                                      .arg(values[i]));
+            throw EComponentError(
+                QCoreApplication::translate("TQRPage", "Page value %1 is %2; a page distance cannot be negative.")
+                    .arg(i + 1)
+                    .arg(values[i]));
         }
     }
     double *const targets[ValueCount] = {&m_bottomMargin, &m_length,      &m_topMargin,  &m_width,

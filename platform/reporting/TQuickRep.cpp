@@ -48,8 +48,7 @@ void TQuickRep::detachBand(TQRBand *band)
 void TQuickRep::Preview()
 {
     if (!m_previewHost) {
-        throw EComponentError(
-            QStringLiteral("%1: the report has no preview host to show its pages.").arg(objectName()));
+        throw EComponentError(tr("%1: the report has no preview host to show its pages.").arg(objectName()));
     }
     m_previewHost->preview(*this);
 }

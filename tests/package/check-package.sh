@@ -60,9 +60,11 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ -n $(field Section) && -n $(field Description) ]] || fail "Section or Description is empty"
 depends=$(field Depends)
 # The fonts are named by hand, the libraries only dpkg-shlibdeps can have found.
-for needed in fonts-noto-cjk fonts-liberation2 libqt6widgets6 libqt6printsupport6 libsqlite3-0; do
+for needed in fonts-noto-cjk fonts-liberation2 fonts-dejavu-core libqt6widgets6 libqt6printsupport6 libsqlite3-0; do
   [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "Depends lacks $needed: $depends"
 done
+# Qt's own dialogs in the user's language.
+[[ ", $(field Recommends)," == *", qt6-translations-l10n,"* ]] || fail "Recommends lacks qt6-translations-l10n"
 
 echo "-- file list ($SECONDS s)"
 expected_files="-rwxr-xr-x ./usr/bin/reportpad

@@ -1,0 +1,332 @@
+// The program speaks the user's language: each layer's texts under the C locale (exactly the
+// English the program always showed) and under Simplified Chinese, with the windows' own
+// captions unchanged; and the windows' fonts do not follow the locale.
+//
+// The language is chosen in-process through QLocale's default, which is what the program
+// reads; the tool runs as a separate process with LANG set, as a user starts it. ctest runs
+// this program once in the C locale and once in zh_CN (the fonts' case needs the latter).
+
+#include "ProgramFixture.h"
+
+#include "EDatabaseError.h"
+#include "RunProgram.h"
+#include "Startup.h"
+#include "TTable.h"
+#include "Translations.h"
+
+#include <QAbstractFileIconProvider>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontInfo>
+#include <QGlyphRun>
+#include <QProcess>
+#include <QPushButton>
+#include <QRawFont>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextLayout>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <sqlite3.h>
+
+#include <functional>
+
+namespace {
+
+// The last-chance box's caption as the box would show it, at the moment it is shown.
+class CaptionRecordingDialogs : public RecordingDialogs {
+public:
+    void showApplicationError(const QString &text) override
+    {
+        applicationErrors.append(forms::applicationErrorCaption() + QStringLiteral(" | ") + text);
+    }
+};
+
+// Keeps the preview window's title and tool texts, then closes it as a user would.
+class WindowTextsHost : public reporting::WindowPreviewHost {
+public:
+    void show(TQRPreviewWindow &window) override
+    {
+        texts = window.windowTitle();
+        for (QAction *action : window.findChild<QToolBar *>()->actions()) {
+            if (!action->isSeparator() && !action->text().isEmpty()) {
+                texts += QStringLiteral(" | ") + action->text();
+            }
+        }
+    }
+    void wait(TQRPreviewWindow &window) override { window.close(); }
+    QString texts;
+};
+
+class Language;
+
+struct Case {
+    const char *locale;
+    const char *action;
+    std::function<QString(Language &)> act;
+    const char *expected;
+};
+
+std::vector<LayoutRow> twoRows()
+{
+    LayoutRow first;
+    first.item = QStringLiteral("内容");
+    first.com = 20;
+    first.content = QStringLiteral("标题");
+    LayoutRow second = first;
+    second.com = 40;
+    return {first, second};
+}
+
+class Language : public ProgramFixture, public testing::WithParamInterface<Case> {
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale(QString::fromLatin1(GetParam().locale))); }
+    void TearDown() override
+    {
+        ProgramFixture::TearDown();
+        QLocale::setDefault(QLocale::system());
+    }
+
+public:
+    using ProgramFixture::dialogs;
+    using ProgramFixture::start;
+
+    QToolButton *navigatorButton(const char *name)
+    {
+        return Form1->DBNavigator1->findChild<QToolButton *>(QString::fromLatin1(name));
+    }
+
+    CaptionRecordingDialogs lastChance;
+};
+
+QString lastQuestion(Language &test)
+{
+    return test.dialogs.questions.value(test.dialogs.questions.size() - 1);
+}
+
+const Case cases[] = {
+    // The class library: a navigator hint and the delete question.
+    {"C", "NavigatorHint", [](Language &t) { t.start(twoRows()); return t.navigatorButton("Delete")->toolTip(); },
+     "Delete record"},
+    {"zh_CN", "NavigatorHint", [](Language &t) { t.start(twoRows()); return t.navigatorButton("Delete")->toolTip(); },
+     "删除记录"},
+    {"zh_SG", "NavigatorHint", [](Language &t) { t.start(twoRows()); return t.navigatorButton("Post")->toolTip(); },
+     "保存编辑"},
+    {"zh_TW", "NavigatorHint", [](Language &t) { t.start(twoRows()); return t.navigatorButton("Delete")->toolTip(); },
+     "Delete record"},
+    {"de_DE", "NavigatorHint", [](Language &t) { t.start(twoRows()); return t.navigatorButton("Delete")->toolTip(); },
+     "Delete record"},
+    {"C", "DeleteQuestion",
+     [](Language &t) {
+         t.start(twoRows());
+         t.navigatorButton("Delete")->click();
+         return lastQuestion(t);
+     },
+     "Delete record?"},
+    {"zh_CN", "DeleteQuestion",
+     [](Language &t) {
+         t.start(twoRows());
+         t.navigatorButton("Delete")->click();
+         return lastQuestion(t);
+     },
+     "删除记录？"},
+    // The database engine, through the application's error box: a new row without the value
+    // the table requires.
+    {"C", "RequiredFieldRefused",
+     [](Language &t) {
+         t.start(twoRows());
+         t.navigatorButton("Insert")->click();
+         t.navigatorButton("Post")->click();
+         return t.dialogs.errors.value(0).section(u'|', 1);
+     },
+     "Field '是否打印' must have a value."},
+    {"zh_CN", "RequiredFieldRefused",
+     [](Language &t) {
+         t.start(twoRows());
+         t.navigatorButton("Insert")->click();
+         t.navigatorButton("Post")->click();
+         return t.dialogs.errors.value(0).section(u'|', 1);
+     },
+     "字段“是否打印”必须有值。"},
+    // The report engine's window.
+    {"C", "PreviewWindow",
+     [](Language &t) {
+         t.start(twoRows());
+         WindowTextsHost host;
+         Form2->QuickRep1->setPreviewHost(&host);
+         Form1->Button1->click();
+         return host.texts;
+     },
+     "Print preview | Fit page | Fit width | 100 % | Zoom in | Zoom out | First page | Prior page | Next page | "
+     "Last page | Print... | Save as PDF... | Close"},
+    {"zh_CN", "PreviewWindow",
+     [](Language &t) {
+         t.start(twoRows());
+         WindowTextsHost host;
+         Form2->QuickRep1->setPreviewHost(&host);
+         Form1->Button1->click();
+         return host.texts;
+     },
+     "打印预览 | 整页 | 适合宽度 | 100% | 放大 | 缩小 | 第一页 | 上一页 | 下一页 | 最后一页 | 打印... | 另存为 PDF... | 关闭"},
+    // The windows' own captions are the program's, in every language.
+    {"C", "OwnCaptions",
+     [](Language &t) { t.start(twoRows()); return Form1->windowTitle() + u'|' + Form1->Button1->text(); },
+     "Form1|打印预览"},
+    {"zh_CN", "OwnCaptions",
+     [](Language &t) { t.start(twoRows()); return Form1->windowTitle() + u'|' + Form1->Button1->text(); },
+     "Form1|打印预览"},
+    // Qt's own buttons, from Qt's translations.
+    {"C", "QtButton",
+     [](Language &t) {
+         t.start(twoRows());
+         QDialogButtonBox box(QDialogButtonBox::Yes | QDialogButtonBox::No);
+         return box.button(QDialogButtonBox::Yes)->text();
+     },
+     "&Yes"},
+    {"zh_CN", "QtButton",
+     [](Language &t) {
+         t.start(twoRows());
+         QDialogButtonBox box(QDialogButtonBox::Yes | QDialogButtonBox::No);
+         return box.button(QDialogButtonBox::Yes)->text();
+     },
+     "是(&Y)"},
+    // A text Qt's own catalogue lacks, which ours supplies: the file dialog's type of a folder.
+    {"C", "QtFolderType",
+     [](Language &t) {
+         t.start(twoRows());
+         return QAbstractFileIconProvider().type(QFileInfo(QDir::tempPath()));
+     },
+     "Folder"},
+    {"zh_CN", "QtFolderType",
+     [](Language &t) {
+         t.start(twoRows());
+         return QAbstractFileIconProvider().type(QFileInfo(QDir::tempPath()));
+     },
+     "文件夹"},
+};
+
+// The last-chance box of a start that fails in the engine (the configuration lacks the
+// program's alias), with what varies (the module, the address, the file) masked.
+QString failedStart(Language &t)
+{
+    QTemporaryDir home;
+    const QString config = home.filePath(QStringLiteral("databases.ini"));
+    QFile file(config);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[其他]\ndriver=sqlite\npath=x.sqlite\n");
+    file.close();
+    qputenv("REPORTPAD_DB_CONFIG", config.toUtf8());
+
+    forms::ScopedDialogs installed{t.lastChance};
+    char name[] = "reportpad";
+    char *argv[] = {name, nullptr};
+    int argc = 1;
+    EXPECT_EQ(forms::runProgram(argc, argv, startReportpad), 1);
+    QString shown = t.lastChance.applicationErrors.value(0);
+    shown.replace(config, QStringLiteral("CONFIG"));
+    shown.replace(QFileInfo(QCoreApplication::applicationFilePath()).fileName(), QStringLiteral("MODULE"));
+    return shown.replace(QRegularExpression(QStringLiteral("[0-9A-F]{16}")), QStringLiteral("ADDRESS"));
+}
+
+const Case lastChanceCases[] = {
+    {"C", "LastChance", failedStart,
+     "Application Error | Exception EConfigError in module MODULE at ADDRESS.\n"
+     "Alias '报表' is not defined in the alias configuration file CONFIG. To make it with a sample layout database, "
+     "run \"reportpad-db init\"; to use another alias configuration file, set REPORTPAD_DB_CONFIG to its path."},
+    {"zh_CN", "LastChance", failedStart,
+     "应用程序错误 | 模块 MODULE 中地址 ADDRESS 处发生异常 EConfigError。\n别名“报表”未在别名配置文件 CONFIG 中定义。"
+     "要创建带示例布局数据库的配置，请运行“reportpad-db init”；要使用其他别名配置文件，请将 REPORTPAD_DB_CONFIG "
+     "设为该文件的路径。"},
+};
+
+// The tool, started as a user starts it, says what went wrong on standard error in UTF-8.
+QString toolComplaint(const char *lang)
+{
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("LC_ALL"));
+    environment.remove(QStringLiteral("LC_MESSAGES"));
+    environment.remove(QStringLiteral("LANGUAGE"));
+    environment.insert(QStringLiteral("LANG"), QString::fromLatin1(lang));
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral(REPORTPAD_DB_TOOL), {QStringLiteral("bogus")});
+    EXPECT_TRUE(tool.waitForFinished(30000));
+    return QString::fromUtf8(tool.readAllStandardError());
+}
+
+const Case toolCases[] = {
+    {"C.UTF-8", "ToolError", [](Language &) { return toolComplaint("C.UTF-8"); },
+     "reportpad-db: unknown command 'bogus'; see reportpad-db --help\n"},
+    {"zh_CN.UTF-8", "ToolError", [](Language &) { return toolComplaint("zh_CN.UTF-8"); },
+     "reportpad-db: 未知的命令“bogus”；请参阅 reportpad-db --help\n"},
+};
+
+TEST_P(Language, EachLayerSpeaksTheLocalesLanguage)
+{
+    EXPECT_EQ(GetParam().act(*this), QString::fromUtf8(GetParam().expected));
+}
+
+std::string caseName(const testing::TestParamInfo<Case> &info)
+{
+    std::string locale = info.param.locale;
+    locale = locale.substr(0, locale.find('.'));
+    return std::string(info.param.action) + "_" + locale;
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, Language, testing::ValuesIn(cases), caseName);
+INSTANTIATE_TEST_SUITE_P(Start, Language, testing::ValuesIn(lastChanceCases), caseName);
+INSTANTIATE_TEST_SUITE_P(Tool, Language, testing::ValuesIn(toolCases), caseName);
+
+// The detail an engine error takes from SQLite is one of SQLite's words for a result code; the
+// catalogue must hold the words of the SQLite the program runs with.
+TEST(SqliteWords, EveryResultCodeReadsInChinese)
+{
+    QLocale::setDefault(QLocale(QStringLiteral("zh_CN")));
+    const i18n::Translations chinese;
+    QLocale::setDefault(QLocale::system());
+    for (const int code : {SQLITE_ERROR, SQLITE_PERM, SQLITE_ABORT, SQLITE_BUSY, SQLITE_LOCKED, SQLITE_NOMEM,
+                           SQLITE_READONLY, SQLITE_INTERRUPT, SQLITE_IOERR, SQLITE_CORRUPT, SQLITE_NOTFOUND,
+                           SQLITE_FULL, SQLITE_CANTOPEN, SQLITE_PROTOCOL, SQLITE_SCHEMA, SQLITE_TOOBIG,
+                           SQLITE_CONSTRAINT, SQLITE_MISMATCH, SQLITE_MISUSE, SQLITE_NOLFS, SQLITE_AUTH,
+                           SQLITE_RANGE, SQLITE_NOTADB, SQLITE_INTERNAL}) {
+        const char *english = sqlite3_errstr(code);
+        EXPECT_NE(QCoreApplication::translate("SQLite", english), QString::fromUtf8(english)) << english;
+    }
+}
+
+// The family each glyph of `text` is drawn with.
+QStringList drawnWith(const QFont &font, const QString &text)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QStringList families;
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        families.append(run.rawFont().familyName());
+    }
+    families.sort();
+    return families;
+}
+
+// Under a Chinese locale fontconfig would answer a missing Latin face with a CJK one, wider and
+// taller; the windows must keep the faces they have under C (the grid's columns and rows
+// depend on them).
+TEST_F(ProgramFixture, TheWindowsFontsAreTheSameInEveryLocale)
+{
+    start(twoRows());
+    const QStringList expected{QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")};
+    EXPECT_EQ(drawnWith(Form1->QWidget::font(), QStringLiteral("ID 项目")), expected);
+    EXPECT_EQ(drawnWith(Form1->DBGrid1->view()->font(), QStringLiteral("ID 项目")), expected);
+    EXPECT_EQ(drawnWith(Form1->DBGrid1->titleFont()->toQFont(), QStringLiteral("ID 项目")), expected);
+    EXPECT_EQ(drawnWith(QApplication::font(), QStringLiteral("ID 项目")), expected);
+    TFont arial;
+    arial.setName(QStringLiteral("Arial"));
+    EXPECT_EQ(QFontInfo(arial.toQFont()).family(), QStringLiteral("Liberation Sans"));
+}
+
+} // namespace

@@ -1,0 +1,1094 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>AliasConfig</name>
+    <message>
+        <source>%1, line %2: %3</source>
+        <translation>%1，第 %2 行：%3</translation>
+    </message>
+    <message>
+        <source>The alias configuration file %1 does not exist</source>
+        <translation>别名配置文件 %1 不存在</translation>
+    </message>
+    <message>
+        <source>The alias configuration file %1 is a directory</source>
+        <translation>别名配置文件 %1 是一个文件夹</translation>
+    </message>
+    <message>
+        <source>The alias configuration file %1 cannot be read: %2</source>
+        <translation>无法读取别名配置文件 %1：%2</translation>
+    </message>
+    <message>
+        <source>alias &apos;%1&apos; has no path</source>
+        <translation>别名“%1”没有路径</translation>
+    </message>
+    <message>
+        <source>the line is not valid UTF-8 text</source>
+        <translation>该行不是有效的 UTF-8 文本</translation>
+    </message>
+    <message>
+        <source>the alias name in %1 is empty</source>
+        <translation>%1 中的别名为空</translation>
+    </message>
+    <message>
+        <source>alias &apos;%1&apos; is defined twice (first at line %2)</source>
+        <translation>别名“%1”定义了两次（第一次在第 %2 行）</translation>
+    </message>
+    <message>
+        <source>malformed line %1; expected [alias], key=value or a comment</source>
+        <translation>格式错误的行 %1；应为 [别名]、键=值或注释</translation>
+    </message>
+    <message>
+        <source>key &apos;%1&apos; is outside any [alias] section</source>
+        <translation>键“%1”不在任何 [别名] 节中</translation>
+    </message>
+    <message>
+        <source>key &apos;driver&apos; is set twice in alias &apos;%1&apos;</source>
+        <translation>别名“%1”中的键“driver”设置了两次</translation>
+    </message>
+    <message>
+        <source>key &apos;path&apos; is set twice in alias &apos;%1&apos;</source>
+        <translation>别名“%1”中的键“path”设置了两次</translation>
+    </message>
+    <message>
+        <source>the path of alias &apos;%1&apos; is empty</source>
+        <translation>别名“%1”的路径为空</translation>
+    </message>
+    <message>
+        <source>unknown key &apos;%1&apos; in alias &apos;%2&apos;; the keys are driver and path</source>
+        <translation>别名“%2”中的键“%1”未知；可用的键是 driver 和 path</translation>
+    </message>
+    <message>
+        <source>Alias &apos;%1&apos; is not defined in the alias configuration file %2</source>
+        <translation>别名“%1”未在别名配置文件 %2 中定义</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; cannot be an alias name in %2</source>
+        <translation>“%1”不能用作 %2 中的别名</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; cannot be written as the path of alias &apos;%2&apos; in %3</source>
+        <translation>“%1”不能作为别名“%2”的路径写入 %3</translation>
+    </message>
+    <message>
+        <source>Cannot create the folder %1 for the alias configuration file %2</source>
+        <translation>无法为别名配置文件 %2 创建文件夹 %1</translation>
+    </message>
+    <message>
+        <source>Cannot write the alias configuration file %1: %2</source>
+        <translation>无法写入别名配置文件 %1：%2</translation>
+    </message>
+    <message>
+        <source>unknown key &apos;%1&apos; in alias &apos;%2&apos;; the keys of a postgresql alias are driver, %3</source>
+        <translation>别名“%2”中的键“%1”未知；postgresql 别名的键是 driver、%3</translation>
+    </message>
+    <message>
+        <source>alias &apos;%1&apos; has a password; %2</source>
+        <translation>别名“%1”含有密码；%2</translation>
+    </message>
+    <message>
+        <source>unknown driver &apos;%1&apos; for alias &apos;%2&apos;; the drivers are sqlite and postgresql</source>
+        <translation>别名“%2”的驱动程序“%1”未知；驱动程序是 sqlite 和 postgresql</translation>
+    </message>
+    <message>
+        <source>key &apos;%1&apos; is set twice in alias &apos;%2&apos;</source>
+        <translation>别名“%2”中的键“%1”设置了两次</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; cannot be written as the %2 of alias &apos;%3&apos; in %4</source>
+        <translation>“%1”不能作为别名“%3”的 %2 写入 %4</translation>
+    </message>
+    <message>
+        <source>Cannot set alias &apos;%1&apos; in %2: %3</source>
+        <translation>无法在 %2 中设置别名“%1”：%3</translation>
+    </message>
+</context>
+<context>
+    <name>Connection</name>
+    <message>
+        <source>Cannot open the database file %1: %2</source>
+        <translation>无法打开数据库文件 %1：%2</translation>
+    </message>
+    <message>
+        <source>%1 in the database file %2: %3</source>
+        <translation>数据库文件 %2 中%1：%3</translation>
+    </message>
+</context>
+<context>
+    <name>Description</name>
+    <message>
+        <source>the window is a %1, not a %2</source>
+        <translation>窗口是 %1，而不是 %2</translation>
+    </message>
+    <message>
+        <source>, property &apos;%1&apos;</source>
+        <translation>，属性“%1”</translation>
+    </message>
+    <message>
+        <source>%1: %2 (%3, line %4)</source>
+        <translation>%1：%2（%3，第 %4 行）</translation>
+    </message>
+    <message>
+        <source>a component of this name is already declared</source>
+        <translation>已声明同名的组件</translation>
+    </message>
+    <message>
+        <source>unknown class &apos;%1&apos;</source>
+        <translation>未知的类“%1”</translation>
+    </message>
+    <message>
+        <source>unknown component &apos;%1&apos;</source>
+        <translation>未知的组件“%1”</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a list of items</source>
+        <translation>“%1”不是项目列表</translation>
+    </message>
+    <message>
+        <source>item %1 of &apos;%2&apos; comes before item %3</source>
+        <translation>“%2”的第 %1 项出现在第 %3 项之前</translation>
+    </message>
+    <message>
+        <source>an item of &apos;%1&apos; is set through its properties</source>
+        <translation>“%1”的项目须通过其属性设置</translation>
+    </message>
+    <message>
+        <source>unknown property</source>
+        <translation>未知的属性</translation>
+    </message>
+    <message>
+        <source>the property cannot be set</source>
+        <translation>该属性不能设置</translation>
+    </message>
+    <message>
+        <source>the value does not fit the property</source>
+        <translation>该值不适合此属性</translation>
+    </message>
+    <message>
+        <source>unknown property &apos;%1&apos;</source>
+        <translation>未知的属性“%1”</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; has no properties of its own</source>
+        <translation>“%1”没有自己的属性</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not set</source>
+        <translation>“%1”未设置</translation>
+    </message>
+    <message>
+        <source>expected %1</source>
+        <translation>应为%1</translation>
+    </message>
+    <message>
+        <source>the name of a handler</source>
+        <translation>处理程序的名称</translation>
+    </message>
+    <message>
+        <source>unknown handler &apos;%1&apos;</source>
+        <translation>未知的处理程序“%1”</translation>
+    </message>
+    <message>
+        <source>a set such as [%1]</source>
+        <translation>集合，例如 [%1]</translation>
+    </message>
+    <message>
+        <source>unknown value &apos;%1&apos;</source>
+        <translation>未知的值“%1”</translation>
+    </message>
+    <message>
+        <source>a name such as %1</source>
+        <translation>名称，例如 %1</translation>
+    </message>
+    <message>
+        <source>the name of a component</source>
+        <translation>组件的名称</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is a %2, not a %3</source>
+        <translation>“%1”是 %2，而不是 %3</translation>
+    </message>
+    <message>
+        <source>True or False</source>
+        <translation>True 或 False</translation>
+    </message>
+    <message>
+        <source>a whole number</source>
+        <translation>整数</translation>
+    </message>
+    <message>
+        <source>%1 is out of range</source>
+        <translation>%1 超出范围</translation>
+    </message>
+    <message>
+        <source>a number</source>
+        <translation>数字</translation>
+    </message>
+    <message>
+        <source>a string in double quotes</source>
+        <translation>双引号中的字符串</translation>
+    </message>
+    <message>
+        <source>a list of strings</source>
+        <translation>字符串列表</translation>
+    </message>
+    <message>
+        <source>a list of numbers</source>
+        <translation>数字列表</translation>
+    </message>
+    <message>
+        <source>a property of type %1 cannot be set from a description</source>
+        <translation>类型为 %1 的属性不能从描述中设置</translation>
+    </message>
+    <message>
+        <source>The description of %1 cannot be read from %2: %3</source>
+        <translation>无法从 %2 读取 %1 的描述：%3</translation>
+    </message>
+    <message>
+        <source>%1, line %2: %3</source>
+        <translation>%1，第 %2 行：%3</translation>
+    </message>
+    <message>
+        <source>expected &apos;%1&apos; after %2</source>
+        <translation>%2 之后应为“%1”</translation>
+    </message>
+    <message>
+        <source>expected a value</source>
+        <translation>应为一个值</translation>
+    </message>
+    <message>
+        <source>a name in the set</source>
+        <translation>集合中的名称</translation>
+    </message>
+    <message>
+        <source>the names of a set</source>
+        <translation>集合的名称</translation>
+    </message>
+    <message>
+        <source>lists hold plain values only</source>
+        <translation>列表只能包含简单值</translation>
+    </message>
+    <message>
+        <source>the values of a list</source>
+        <translation>列表的值</translation>
+    </message>
+    <message>
+        <source>a value</source>
+        <translation>一个值</translation>
+    </message>
+    <message>
+        <source>the string is not closed</source>
+        <translation>字符串未结束</translation>
+    </message>
+    <message>
+        <source>unknown escape &apos;\%1&apos; in a string</source>
+        <translation>字符串中有未知的转义“\%1”</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a number that fits</source>
+        <translation>“%1”不是范围内的数字</translation>
+    </message>
+    <message>
+        <source>%1: the file is not valid UTF-8 text</source>
+        <translation>%1：该文件不是有效的 UTF-8 文本</translation>
+    </message>
+    <message>
+        <source>a component name</source>
+        <translation>组件名称</translation>
+    </message>
+    <message>
+        <source>a class name after &apos;:&apos;</source>
+        <translation>“:”之后的类名</translation>
+    </message>
+    <message>
+        <source>a property name after &apos;.&apos;</source>
+        <translation>“.”之后的属性名</translation>
+    </message>
+    <message>
+        <source>an item index counts from 1</source>
+        <translation>项目索引从 1 开始</translation>
+    </message>
+    <message>
+        <source>the item index</source>
+        <translation>项目索引</translation>
+    </message>
+    <message>
+        <source>&apos;%1.%2&apos;</source>
+        <translation>“%1.%2”</translation>
+    </message>
+    <message>
+        <source>expected &apos;: Class&apos; or &apos;.Property = value&apos; after &apos;%1&apos;</source>
+        <translation>“%1”之后应为“: 类”或“.属性 = 值”</translation>
+    </message>
+    <message>
+        <source>unexpected text at the end of the line</source>
+        <translation>行尾有多余的文本</translation>
+    </message>
+    <message>
+        <source>%1: the description must start with the window&apos;s own line, &apos;Name : Class&apos;</source>
+        <translation>%1：描述必须以窗口自身的行“名称 : 类”开头</translation>
+    </message>
+</context>
+<context>
+    <name>Dialogs</name>
+    <message>
+        <source>Application Error</source>
+        <translation>应用程序错误</translation>
+    </message>
+</context>
+<context>
+    <name>Exception</name>
+    <message>
+        <source>.</source>
+        <translation>。</translation>
+    </message>
+</context>
+<context>
+    <name>Guarded</name>
+    <message>
+        <source>An unknown error occurred</source>
+        <translation>发生了未知错误</translation>
+    </message>
+</context>
+<context>
+    <name>PdfTextLayer</name>
+    <message>
+        <source>its text could not be given the characters drawn (%1)</source>
+        <translation>无法为其文本配上所绘制的字符（%1）</translation>
+    </message>
+</context>
+<context>
+    <name>PgConnection</name>
+    <message>
+        <source>Cannot connect to the PostgreSQL server of alias &apos;%1&apos;: out of memory</source>
+        <translation>无法连接别名“%1”的 PostgreSQL 服务器：内存不足</translation>
+    </message>
+    <message>
+        <source>host %1, port %2</source>
+        <translation>主机 %1，端口 %2</translation>
+    </message>
+    <message>
+        <source>The connection settings of alias &apos;%1&apos; cannot be used: %2</source>
+        <translation>别名“%1”的连接设置无法使用：%2</translation>
+    </message>
+    <message>
+        <source>Cannot reach the PostgreSQL server of alias &apos;%1&apos; at %2: %3</source>
+        <translation>无法访问位于 %2 的别名“%1”的 PostgreSQL 服务器：%3</translation>
+    </message>
+    <message>
+        <source>The PostgreSQL server of alias &apos;%1&apos; at %2 asks for a password for user &apos;%3&apos;, and none was found; put it in ~/.pgpass (or the file PGPASSFILE names)</source>
+        <translation>位于 %2 的别名“%1”的 PostgreSQL 服务器要求用户“%3”的密码，但没有找到；请将密码放入 ~/.pgpass（或 PGPASSFILE 指定的文件）</translation>
+    </message>
+    <message>
+        <source>The PostgreSQL server of alias &apos;%1&apos; at %2 refused user &apos;%3&apos;: the password is wrong or there is no such user</source>
+        <translation>位于 %2 的别名“%1”的 PostgreSQL 服务器拒绝了用户“%3”：密码错误或没有此用户</translation>
+    </message>
+    <message>
+        <source>The PostgreSQL server of alias &apos;%1&apos; at %2 refused user &apos;%3&apos;: %4</source>
+        <translation>位于 %2 的别名“%1”的 PostgreSQL 服务器拒绝了用户“%3”：%4</translation>
+    </message>
+    <message>
+        <source>Cannot run &quot;%1&quot;</source>
+        <translation>无法执行语句“%1”</translation>
+    </message>
+    <message>
+        <source>Cannot prepare &quot;%1&quot;</source>
+        <translation>无法准备语句“%1”</translation>
+    </message>
+    <message>
+        <source>Cannot run the prepared statement %1</source>
+        <translation>无法执行预备语句 %1</translation>
+    </message>
+    <message>
+        <source>Cannot quote the name &apos;%1&apos; for alias &apos;%2&apos;: %3</source>
+        <translation>无法为别名“%2”引用名称“%1”：%3</translation>
+    </message>
+    <message>
+        <source>%1 on alias &apos;%2&apos;: the connection to the PostgreSQL server at host %3, port %4 was lost (%5)</source>
+        <translation>别名“%2”上%1：与主机 %3、端口 %4 上的 PostgreSQL 服务器的连接已断开（%5）</translation>
+    </message>
+    <message>
+        <source>%1 on alias &apos;%2&apos;: another workstation holds a lock on the data, and after waiting %3 seconds for it this one gave up; try again when the other has finished</source>
+        <translation>别名“%2”上%1：另一台工作站锁定了这些数据，本机等待 %3 秒后已放弃；请在对方完成后重试</translation>
+    </message>
+    <message>
+        <source>%1 on alias &apos;%2&apos;: the server cancelled the statement (%3)</source>
+        <translation>别名“%2”上%1：服务器取消了该语句（%3）</translation>
+    </message>
+    <message>
+        <source>%1 on alias &apos;%2&apos;: %3</source>
+        <translation>别名“%2”上%1：%3</translation>
+    </message>
+    <message>
+        <source>Cannot commit on alias &apos;%1&apos;: an earlier statement of the transaction failed, so the server rolled it back</source>
+        <translation>无法在别名“%1”上提交：事务中先前的语句失败，服务器已回滚该事务</translation>
+    </message>
+</context>
+<context>
+    <name>QAbstractFileIconProvider</name>
+    <message>
+        <source>Folder</source>
+        <comment>All other platforms</comment>
+        <translation>文件夹</translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <translation>驱动器</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>未知</translation>
+    </message>
+</context>
+<context>
+    <name>ReportOutput</name>
+    <message>
+        <source>Report</source>
+        <translation>报表</translation>
+    </message>
+    <message>
+        <source>Printing on %1 could not start.</source>
+        <translation>无法在 %1 上开始打印。</translation>
+    </message>
+    <message>
+        <source>The PDF file %1 cannot be written.</source>
+        <translation>无法写入 PDF 文件 %1。</translation>
+    </message>
+    <message>
+        <source>The PDF file %1 could not be finished.</source>
+        <translation>无法完成 PDF 文件 %1。</translation>
+    </message>
+    <message>
+        <source>The PDF file %1 could not be finished: %2.</source>
+        <translation>无法完成 PDF 文件 %1：%2。</translation>
+    </message>
+    <message>
+        <source>The PDF file %1 could not be written: %2.</source>
+        <translation>无法写入 PDF 文件 %1：%2。</translation>
+    </message>
+    <message>
+        <source>The printed PDF file %1 cannot be read: %2.</source>
+        <translation>无法读取打印出的 PDF 文件 %1：%2。</translation>
+    </message>
+    <message>
+        <source>The PDF file %1 cannot be written: %2.</source>
+        <translation>无法写入 PDF 文件 %1：%2。</translation>
+    </message>
+</context>
+<context>
+    <name>RunProgram</name>
+    <message>
+        <source>reportpad: the error box could not be shown
+</source>
+        <translation>reportpad：无法显示错误框
+</translation>
+    </message>
+    <message>
+        <source>Exception %1 in module %2 at %3.
+%4</source>
+        <translation>模块 %2 中地址 %3 处发生异常 %1。
+%4</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>未知错误</translation>
+    </message>
+</context>
+<context>
+    <name>SQLite</name>
+    <message>
+        <source>SQL logic error</source>
+        <translation>SQL 逻辑错误</translation>
+    </message>
+    <message>
+        <source>access permission denied</source>
+        <translation>访问权限被拒绝</translation>
+    </message>
+    <message>
+        <source>query aborted</source>
+        <translation>查询已中止</translation>
+    </message>
+    <message>
+        <source>database is locked</source>
+        <translation>数据库已被锁定</translation>
+    </message>
+    <message>
+        <source>database table is locked</source>
+        <translation>数据库表已被锁定</translation>
+    </message>
+    <message>
+        <source>out of memory</source>
+        <translation>内存不足</translation>
+    </message>
+    <message>
+        <source>attempt to write a readonly database</source>
+        <translation>试图写入只读数据库</translation>
+    </message>
+    <message>
+        <source>interrupted</source>
+        <translation>已中断</translation>
+    </message>
+    <message>
+        <source>disk I/O error</source>
+        <translation>磁盘 I/O 错误</translation>
+    </message>
+    <message>
+        <source>database disk image is malformed</source>
+        <translation>数据库磁盘映像已损坏</translation>
+    </message>
+    <message>
+        <source>unknown operation</source>
+        <translation>未知的操作</translation>
+    </message>
+    <message>
+        <source>database or disk is full</source>
+        <translation>数据库或磁盘已满</translation>
+    </message>
+    <message>
+        <source>unable to open database file</source>
+        <translation>无法打开数据库文件</translation>
+    </message>
+    <message>
+        <source>locking protocol</source>
+        <translation>锁定协议错误</translation>
+    </message>
+    <message>
+        <source>database schema has changed</source>
+        <translation>数据库结构已更改</translation>
+    </message>
+    <message>
+        <source>string or blob too big</source>
+        <translation>字符串或 BLOB 过大</translation>
+    </message>
+    <message>
+        <source>constraint failed</source>
+        <translation>违反约束</translation>
+    </message>
+    <message>
+        <source>datatype mismatch</source>
+        <translation>数据类型不匹配</translation>
+    </message>
+    <message>
+        <source>bad parameter or other API misuse</source>
+        <translation>参数错误或 API 使用不当</translation>
+    </message>
+    <message>
+        <source>large file support is disabled</source>
+        <translation>未启用大文件支持</translation>
+    </message>
+    <message>
+        <source>authorization denied</source>
+        <translation>授权被拒绝</translation>
+    </message>
+    <message>
+        <source>column index out of range</source>
+        <translation>列索引超出范围</translation>
+    </message>
+    <message>
+        <source>file is not a database</source>
+        <translation>文件不是数据库</translation>
+    </message>
+    <message>
+        <source>unknown error</source>
+        <translation>未知错误</translation>
+    </message>
+</context>
+<context>
+    <name>ServerSettings</name>
+    <message>
+        <source>the %1 of alias &apos;%2&apos; is empty</source>
+        <translation>别名“%2”的 %1 为空</translation>
+    </message>
+    <message>
+        <source>the port &apos;%1&apos; of alias &apos;%2&apos; is not a number from 1 to 65535</source>
+        <translation>别名“%2”的端口“%1”不是 1 到 65535 之间的数字</translation>
+    </message>
+    <message>
+        <source>the sslmode &apos;%1&apos; of alias &apos;%2&apos; is not one of %3</source>
+        <translation>别名“%2”的 sslmode“%1”不是 %3 之一</translation>
+    </message>
+    <message>
+        <source>no password is kept in the alias configuration; put it in ~/.pgpass (or the file PGPASSFILE names), where the PostgreSQL client library finds it</source>
+        <translation>别名配置中不保存密码；请将密码放入 ~/.pgpass（或 PGPASSFILE 指定的文件），PostgreSQL 客户端库会在那里找到它</translation>
+    </message>
+</context>
+<context>
+    <name>Statement</name>
+    <message>
+        <source>Cannot prepare &quot;%1&quot;</source>
+        <translation>无法准备语句“%1”</translation>
+    </message>
+    <message>
+        <source>Cannot bind value %1 of &quot;%2&quot;</source>
+        <translation>无法绑定语句“%2”的第 %1 个值</translation>
+    </message>
+    <message>
+        <source>Cannot run &quot;%1&quot;</source>
+        <translation>无法执行语句“%1”</translation>
+    </message>
+</context>
+<context>
+    <name>TApplication</name>
+    <message>
+        <source>The application object needs a QApplication made before it.</source>
+        <translation>创建应用程序对象之前必须先创建 QApplication。</translation>
+    </message>
+    <message>
+        <source>There is already an application object.</source>
+        <translation>应用程序对象已经存在。</translation>
+    </message>
+</context>
+<context>
+    <name>TDBNavigator</name>
+    <message>
+        <source>Delete record?</source>
+        <translation>删除记录？</translation>
+    </message>
+    <message>
+        <source>First record</source>
+        <translation>第一条记录</translation>
+    </message>
+    <message>
+        <source>Prior record</source>
+        <translation>上一条记录</translation>
+    </message>
+    <message>
+        <source>Next record</source>
+        <translation>下一条记录</translation>
+    </message>
+    <message>
+        <source>Last record</source>
+        <translation>最后一条记录</translation>
+    </message>
+    <message>
+        <source>Insert record</source>
+        <translation>插入记录</translation>
+    </message>
+    <message>
+        <source>Delete record</source>
+        <translation>删除记录</translation>
+    </message>
+    <message>
+        <source>Edit record</source>
+        <translation>编辑记录</translation>
+    </message>
+    <message>
+        <source>Post edit</source>
+        <translation>保存编辑</translation>
+    </message>
+    <message>
+        <source>Cancel edit</source>
+        <translation>取消编辑</translation>
+    </message>
+    <message>
+        <source>Refresh data</source>
+        <translation>刷新数据</translation>
+    </message>
+</context>
+<context>
+    <name>TDataSet</name>
+    <message>
+        <source>move to the first row</source>
+        <translation>移到第一条记录</translation>
+    </message>
+    <message>
+        <source>move to the last row</source>
+        <translation>移到最后一条记录</translation>
+    </message>
+    <message>
+        <source>move to the next row</source>
+        <translation>移到下一条记录</translation>
+    </message>
+    <message>
+        <source>move to the prior row</source>
+        <translation>移到上一条记录</translation>
+    </message>
+    <message>
+        <source>move</source>
+        <translation>移动</translation>
+    </message>
+    <message>
+        <source>locate a row</source>
+        <translation>查找记录</translation>
+    </message>
+    <message>
+        <source>edit</source>
+        <translation>编辑</translation>
+    </message>
+    <message>
+        <source>insert a row</source>
+        <translation>插入记录</translation>
+    </message>
+    <message>
+        <source>append a row</source>
+        <translation>追加记录</translation>
+    </message>
+    <message>
+        <source>post</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>delete a row</source>
+        <translation>删除记录</translation>
+    </message>
+    <message>
+        <source>%1 has no row to delete</source>
+        <translation>%1没有可删除的记录</translation>
+    </message>
+    <message>
+        <source>refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>%1 is read-only</source>
+        <translation>%1是只读的</translation>
+    </message>
+    <message>
+        <source>%1: field &apos;%2&apos; not found</source>
+        <translation>%1：找不到字段“%2”</translation>
+    </message>
+    <message>
+        <source>%1 is not in edit or insert mode</source>
+        <translation>%1不处于编辑或插入状态</translation>
+    </message>
+    <message>
+        <source>%1 has no field number %2</source>
+        <translation>%1没有第 %2 号字段</translation>
+    </message>
+    <message>
+        <source>Field &apos;%1&apos; cannot be modified</source>
+        <translation>字段“%1”不能修改</translation>
+    </message>
+    <message>
+        <source>The data set</source>
+        <translation>数据集</translation>
+    </message>
+    <message>
+        <source>Cannot %1: %2 is not open</source>
+        <translation>无法%1：%2未打开</translation>
+    </message>
+    <message>
+        <source>Field &apos;%1&apos; must have a value</source>
+        <translation>字段“%1”必须有值</translation>
+    </message>
+</context>
+<context>
+    <name>TField</name>
+    <message>
+        <source>%1 is out of range for field &apos;%2&apos;, which holds whole numbers from -2147483648 to 2147483647</source>
+        <translation>%1 超出字段“%2”的范围，该字段保存 -2147483648 到 2147483647 之间的整数</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid integer for field &apos;%2&apos;</source>
+        <translation>“%1”不是字段“%2”的有效整数</translation>
+    </message>
+    <message>
+        <source>Field &apos;%1&apos; cannot be attached to or detached from %2 while it is open</source>
+        <translation>%2打开时不能将字段“%1”附加到其上或从其上分离</translation>
+    </message>
+    <message>
+        <source>Field &apos;%1&apos; belongs to no data set</source>
+        <translation>字段“%1”不属于任何数据集</translation>
+    </message>
+    <message>
+        <source>Field &apos;%1&apos; cannot be read: %2 is not open</source>
+        <translation>无法读取字段“%1”：%2未打开</translation>
+    </message>
+    <message>
+        <source>Field &apos;%1&apos; cannot be set: %2 is not open</source>
+        <translation>无法设置字段“%1”：%2未打开</translation>
+    </message>
+    <message>
+        <source>A %1 value cannot be stored in the string field &apos;%2&apos;</source>
+        <translation>%1 类型的值不能存入字符串字段“%2”</translation>
+    </message>
+    <message>
+        <source>Value for field &apos;%1&apos; is %2 characters long; the field holds at most %3</source>
+        <translation>字段“%1”的值有 %2 个字符；该字段最多容纳 %3 个字符</translation>
+    </message>
+    <message>
+        <source>Field &apos;%1&apos; cannot be modified</source>
+        <translation>字段“%1”不能修改</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid boolean for field &apos;%2&apos;; it takes True or False (also T/F, Yes/No, Y/N, 1/0, 是/否)</source>
+        <translation>“%1”不是字段“%2”的有效布尔值；该字段接受 True 或 False（也可以是 T/F、Yes/No、Y/N、1/0、是/否）</translation>
+    </message>
+</context>
+<context>
+    <name>TForm</name>
+    <message>
+        <source>Window %1 has no component %2.</source>
+        <translation>窗口 %1 没有组件 %2。</translation>
+    </message>
+    <message>
+        <source>Component %2 of window %1 is a %3, not a %4.</source>
+        <translation>窗口 %1 的组件 %2 是 %3，而不是 %4。</translation>
+    </message>
+    <message>
+        <source>An unknown error occurred</source>
+        <translation>发生了未知错误</translation>
+    </message>
+    <message>
+        <source>%1
+
+Discard the changes to the row and close the window?</source>
+        <translation>%1
+
+放弃对该记录的更改并关闭窗口？</translation>
+    </message>
+</context>
+<context>
+    <name>TQRPage</name>
+    <message>
+        <source>The page takes at most %1 values (BottomMargin, Length, TopMargin, Width, LeftMargin, RightMargin, ColumnSpace), not %2.</source>
+        <translation>页面最多接受 %1 个值（BottomMargin、Length、TopMargin、Width、LeftMargin、RightMargin、ColumnSpace），而不是 %2 个。</translation>
+    </message>
+    <message>
+        <source>Page value %1 is %2; a page distance cannot be negative.</source>
+        <translation>页面的第 %1 个值为 %2；页面距离不能为负数。</translation>
+    </message>
+</context>
+<context>
+    <name>TQRPreviewWindow</name>
+    <message>
+        <source>Save as PDF</source>
+        <translation>另存为 PDF</translation>
+    </message>
+    <message>
+        <source>PDF files (*.pdf)</source>
+        <translation>PDF 文件 (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Print preview</source>
+        <translation>打印预览</translation>
+    </message>
+    <message>
+        <source>Print preview - %1</source>
+        <translation>打印预览 - %1</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>预览</translation>
+    </message>
+    <message>
+        <source>Fit page</source>
+        <translation>整页</translation>
+    </message>
+    <message>
+        <source>Fit width</source>
+        <translation>适合宽度</translation>
+    </message>
+    <message>
+        <source>100 %</source>
+        <translation>100%</translation>
+    </message>
+    <message>
+        <source>Zoom in</source>
+        <translation>放大</translation>
+    </message>
+    <message>
+        <source>Zoom out</source>
+        <translation>缩小</translation>
+    </message>
+    <message>
+        <source>First page</source>
+        <translation>第一页</translation>
+    </message>
+    <message>
+        <source>Prior page</source>
+        <translation>上一页</translation>
+    </message>
+    <message>
+        <source>Next page</source>
+        <translation>下一页</translation>
+    </message>
+    <message>
+        <source>Last page</source>
+        <translation>最后一页</translation>
+    </message>
+    <message>
+        <source>Print...</source>
+        <translation>打印...</translation>
+    </message>
+    <message>
+        <source>Save as PDF...</source>
+        <translation>另存为 PDF...</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>No pages</source>
+        <translation>没有页面</translation>
+    </message>
+    <message>
+        <source>Page %1 of %2</source>
+        <translation>第 %1 页，共 %2 页</translation>
+    </message>
+    <message>
+        <source>report</source>
+        <translation>报表</translation>
+    </message>
+</context>
+<context>
+    <name>TQuickRep</name>
+    <message>
+        <source>%1: the report has no preview host to show its pages.</source>
+        <translation>%1：报表没有可显示其页面的预览宿主。</translation>
+    </message>
+</context>
+<context>
+    <name>TTable</name>
+    <message>
+        <source>a string</source>
+        <translation>字符串</translation>
+    </message>
+    <message>
+        <source>an integer</source>
+        <translation>整数</translation>
+    </message>
+    <message>
+        <source>an auto-increment</source>
+        <translation>自动递增</translation>
+    </message>
+    <message>
+        <source>a boolean</source>
+        <translation>布尔</translation>
+    </message>
+    <message>
+        <source>%1: DatabaseName cannot be changed while the table is open; close it first</source>
+        <translation>%1：表打开时不能更改 DatabaseName；请先关闭表</translation>
+    </message>
+    <message>
+        <source>%1: TableName cannot be changed while the table is open; close it first</source>
+        <translation>%1：表打开时不能更改 TableName；请先关闭表</translation>
+    </message>
+    <message>
+        <source>The table</source>
+        <translation>表</translation>
+    </message>
+    <message>
+        <source>Table &apos;%1&apos;</source>
+        <translation>表“%1”</translation>
+    </message>
+    <message>
+        <source>%1 has no session to resolve alias &apos;%2&apos;</source>
+        <translation>%1没有可用于解析别名“%2”的会话</translation>
+    </message>
+    <message>
+        <source>%1: DatabaseName is not set</source>
+        <translation>%1：未设置 DatabaseName</translation>
+    </message>
+    <message>
+        <source>%1: TableName is not set</source>
+        <translation>%1：未设置 TableName</translation>
+    </message>
+    <message>
+        <source>the database file %1 of alias &apos;%2&apos;</source>
+        <translation>别名“%2”的数据库文件 %1</translation>
+    </message>
+    <message>
+        <source>%1: %2 does not exist</source>
+        <translation>%1：%2不存在</translation>
+    </message>
+    <message>
+        <source>%1: %2 is a directory, not a database</source>
+        <translation>%1：%2是文件夹，不是数据库</translation>
+    </message>
+    <message>
+        <source>%1: %2 is not a database</source>
+        <translation>%1：%2不是数据库</translation>
+    </message>
+    <message>
+        <source>%1: table &apos;%2&apos; does not exist in %3</source>
+        <translation>%1：%3中不存在表“%2”</translation>
+    </message>
+    <message>
+        <source>%1: cannot open %2: %3</source>
+        <translation>%1：无法打开%2：%3</translation>
+    </message>
+    <message>
+        <source>%1: field &apos;%2&apos; does not exist in table &apos;%3&apos;</source>
+        <translation>%1：表“%3”中不存在字段“%2”</translation>
+    </message>
+    <message>
+        <source>%1: field &apos;%2&apos; is %3 field in table &apos;%4&apos;, not %5 field</source>
+        <translation>%1：字段“%2”在表“%4”中是%3字段，而不是%5字段</translation>
+    </message>
+    <message>
+        <source>%1: field &apos;%2&apos; holds %3 characters, but in table &apos;%4&apos; it holds %5</source>
+        <translation>%1：字段“%2”容纳 %3 个字符，但在表“%4”中容纳 %5 个字符</translation>
+    </message>
+    <message>
+        <source>%1: the new row could not be written: %2</source>
+        <translation>%1：无法写入新记录：%2</translation>
+    </message>
+    <message>
+        <source>The row with ID %1 was changed or deleted by another user since it was read; your changes are kept in the editor</source>
+        <translation>ID 为 %1 的记录在读取后已被其他用户更改或删除；您的更改仍保留在编辑器中</translation>
+    </message>
+    <message>
+        <source>%1: the row with ID %2 could not be written: %3</source>
+        <translation>%1：无法写入 ID 为 %2 的记录：%3</translation>
+    </message>
+    <message>
+        <source>The row with ID %1 was changed or deleted by another user since it was read; it was not deleted</source>
+        <translation>ID 为 %1 的记录在读取后已被其他用户更改或删除；该记录未删除</translation>
+    </message>
+    <message>
+        <source>%1: the row with ID %2 could not be deleted: %3</source>
+        <translation>%1：无法删除 ID 为 %2 的记录：%3</translation>
+    </message>
+    <message>
+        <source>%1 is read-only: it holds cached updates, which this program never applies</source>
+        <translation>%1是只读的：它包含缓存的更新，而本程序从不应用这些更新</translation>
+    </message>
+    <message>
+        <source>%1 is read-only: the database file %2 of alias &apos;%3&apos; cannot be written</source>
+        <translation>%1是只读的：无法写入别名“%3”的数据库文件 %2</translation>
+    </message>
+    <message>
+        <source>another kind of</source>
+        <translation>其他类型的</translation>
+    </message>
+    <message>
+        <source>no type</source>
+        <translation>没有类型</translation>
+    </message>
+    <message>
+        <source>the type &apos;%1&apos;</source>
+        <translation>的类型为“%1”</translation>
+    </message>
+    <message>
+        <source>%1: field &apos;%2&apos; has %3 in table &apos;%4&apos;, which is not %5 field</source>
+        <translation>%1：字段“%2”在表“%4”中%3，不是%5字段</translation>
+    </message>
+    <message>
+        <source>%1: &apos;%2&apos; in %3 is a view; this program edits a table</source>
+        <translation>%1：%3中的“%2”是视图；本程序只编辑表</translation>
+    </message>
+    <message>
+        <source>%1: table &apos;%2&apos; in %3 has no row IDs and no single integer primary key, so this program cannot tell its rows apart</source>
+        <translation>%1：%3中的表“%2”没有行 ID，也没有单一的整数主键，因此本程序无法区分其中的记录</translation>
+    </message>
+    <message>
+        <source>1 byte</source>
+        <translation>1 字节</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 字节</translation>
+    </message>
+    <message>
+        <source>%1: alias &apos;%2&apos; names a PostgreSQL server (%3); this build cannot open tables there yet</source>
+        <translation>%1：别名“%2”指向 PostgreSQL 服务器（%3）；此版本尚不能打开其中的表</translation>
+    </message>
+    <message>
+        <source>another program is writing to the database %1; try again</source>
+        <translation>另一个程序正在写入数据库 %1；请重试</translation>
+    </message>
+</context>
+</TS>
