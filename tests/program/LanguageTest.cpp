@@ -58,8 +58,13 @@ public:
             }
         }
     }
-    void wait(TQRPreviewWindow &window) override { window.close(); }
+    void wait(TQRPreviewWindow &window) override
+    {
+        status = window.statusText();
+        window.close();
+    }
     QString texts;
+    QString status;
 };
 
 class Language;
@@ -172,6 +177,29 @@ const Case cases[] = {
          return host.texts;
      },
      "打印预览 | 整页 | 适合宽度 | 100% | 放大 | 缩小 | 第一页 | 上一页 | 下一页 | 最后一页 | 打印... | 另存为 PDF... | 关闭"},
+    // The preview's status line, which the program words: a row whose 项目 names no field.
+    {"C", "PreviewStatus",
+     [](Language &t) {
+         std::vector<LayoutRow> rows = twoRows();
+         rows.back().item = QStringLiteral("无此字段");
+         t.start(rows);
+         WindowTextsHost host;
+         Form2->QuickRep1->setPreviewHost(&host);
+         Form1->Button1->click();
+         return host.status;
+     },
+     "1 row prints nothing: 项目 '无此字段' (ID 2)"},
+    {"zh_CN", "PreviewStatus",
+     [](Language &t) {
+         std::vector<LayoutRow> rows = twoRows();
+         rows.back().item = QStringLiteral("无此字段");
+         t.start(rows);
+         WindowTextsHost host;
+         Form2->QuickRep1->setPreviewHost(&host);
+         Form1->Button1->click();
+         return host.status;
+     },
+     "1 条记录不打印任何内容：项目 '无此字段' (ID 2)"},
     // The windows' own captions are the program's, in every language.
     {"C", "OwnCaptions",
      [](Language &t) { t.start(twoRows()); return Form1->windowTitle() + u'|' + Form1->Button1->text(); },
