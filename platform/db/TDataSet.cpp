@@ -1,20 +1,9 @@
 #include "TDataSet.h"
 
 #include "EDatabaseError.h"
+#include "TDataSet_p.h"
 
-namespace {
-
-bool sameValue(const QVariant &a, const QVariant &b)
-{
-    if (a.isValid() != b.isValid()) {
-        return false;
-    }
-    return !a.isValid() || a == b;
-}
-
-} // namespace
-
-TDataSet::TDataSet(QObject *owner) : QObject(owner)
+TDataSet::TDataSet(QObject *owner) : QObject(owner), m_row(std::make_unique<EditedRow>())
 {
 }
 
@@ -63,7 +52,7 @@ void TDataSet::open()
     }
     try {
         doOpen();
-        m_current = doFirst();
+        m_row->read(doFirst());
     } catch (...) {
         // doOpen may have built fields or half the storage before failing.
         try {
@@ -71,13 +60,12 @@ void TDataSet::open()
         } catch (...) {
         }
         clearFields();
-        m_current.reset();
+        m_row->read(std::nullopt);
         throw;
     }
-    m_state = DataSetState::Browse;
-    m_modified = false;
+    m_active = true;
     m_bof = true;
-    m_eof = !m_current;
+    m_eof = !m_row->stored();
     emit stateChanged();
     emit dataChanged();
     emit scrolled();
@@ -91,13 +79,10 @@ void TDataSet::close()
     }
     // Closing drops an unposted row, as a cursor does; views have had their chance through
     // post() before.
-    m_state = DataSetState::Inactive;
+    m_active = false;
     doClose();
     clearFields();
-    m_current.reset();
-    m_buffer = RowData();
-    m_insertBefore.reset();
-    m_modified = false;
+    m_row->read(std::nullopt);
     m_eof = true;
     m_bof = true;
     emit stateChanged();
@@ -152,16 +137,16 @@ void TDataSet::moveToEnd(bool last)
     std::vector<RowData> rows = doRows(std::nullopt, m_windowRows, !last);
     const bool whole = int(rows.size()) < m_windowRows;
     if (rows.empty()) {
-        m_current.reset();
+        m_row->read(std::nullopt);
     } else {
-        m_current = last ? rows.back() : rows.front();
+        m_row->read(last ? rows.back() : rows.front());
     }
     if (last) {
         m_eof = true;
-        m_bof = !m_current;
+        m_bof = !m_row->stored();
     } else {
         m_bof = true;
-        m_eof = !m_current;
+        m_eof = !m_row->stored();
     }
     const ReadRowsScope kept(*this, ReadRows{std::move(rows), !last || whole, last || whole});
     emit scrolled();
@@ -182,9 +167,9 @@ void TDataSet::next()
 {
     checkActive(tr("move to the next row"));
     leaveEditing();
-    if (m_current) {
-        if (std::optional<RowData> row = doAfter(m_current->key)) {
-            setCurrent(std::move(row));
+    if (const std::optional<RowData> &current = m_row->stored()) {
+        if (std::optional<RowData> row = doAfter(current->key)) {
+            m_row->moveTo(std::move(row));
             m_bof = false;
             m_eof = false;
         } else {
@@ -200,9 +185,9 @@ void TDataSet::prior()
 {
     checkActive(tr("move to the prior row"));
     leaveEditing();
-    if (m_current) {
-        if (std::optional<RowData> row = doBefore(m_current->key)) {
-            setCurrent(std::move(row));
+    if (const std::optional<RowData> &current = m_row->stored()) {
+        if (std::optional<RowData> row = doBefore(current->key)) {
+            m_row->moveTo(std::move(row));
             m_bof = false;
             m_eof = false;
         } else {
@@ -224,11 +209,11 @@ int TDataSet::moveBy(int n)
     const bool forward = n > 0;
     const int wanted = forward ? n : -n;
     int moved = 0;
-    if (m_current) {
-        std::vector<RowData> rows = doRows(m_current->key, wanted, forward);
+    if (const std::optional<RowData> &current = m_row->stored()) {
+        std::vector<RowData> rows = doRows(current->key, wanted, forward);
         moved = int(rows.size());
         if (moved > 0) {
-            setCurrent(forward ? std::move(rows.back()) : std::move(rows.front()));
+            m_row->moveTo(forward ? std::move(rows.back()) : std::move(rows.front()));
             m_bof = false;
             m_eof = false;
         }
@@ -247,40 +232,50 @@ bool TDataSet::locate(qint64 key)
     if (!row) {
         return false;
     }
-    if (m_current && m_current->key == key && m_state == DataSetState::Browse) {
+    if (m_row->key() == key && !m_row->editing()) {
         return true;
     }
     leaveEditing();
-    setCurrent(std::move(row));
+    m_row->moveTo(std::move(row));
     m_bof = false;
     m_eof = false;
     emit scrolled();
     return true;
 }
 
+DataSetState TDataSet::state() const
+{
+    return m_active ? m_row->state() : DataSetState::Inactive;
+}
+
+bool TDataSet::modified() const
+{
+    return m_row->modified();
+}
+
 std::optional<qint64> TDataSet::currentKey() const
 {
-    if (m_state == DataSetState::Insert || !m_current) {
-        return std::nullopt;
-    }
-    return m_current->key;
+    return m_row->key();
+}
+
+std::optional<qint64> TDataSet::insertionKey() const
+{
+    return m_row->insertBefore();
 }
 
 void TDataSet::edit()
 {
     checkActive(tr("edit"));
-    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) {
+    if (m_row->editing()) {
         return;
     }
     checkModifiable();
-    if (!m_current) {
+    if (!m_row->stored()) {
         // Nothing to edit: typing into an empty table starts a new row.
         startInsert(std::nullopt);
         return;
     }
-    m_buffer = *m_current;
-    m_modified = false;
-    m_state = DataSetState::Edit;
+    m_row->startEdit();
     emit stateChanged();
 }
 
@@ -302,11 +297,7 @@ void TDataSet::append()
 
 void TDataSet::startInsert(std::optional<qint64> before)
 {
-    m_insertBefore = before;
-    m_buffer = RowData();
-    m_buffer.values = QList<QVariant>(m_fields.size());
-    m_modified = false;
-    m_state = DataSetState::Insert;
+    m_row->startInsert(before, m_fields.size());
     emit stateChanged();
     emit dataChanged();
     emit scrolled();
@@ -316,12 +307,11 @@ void TDataSet::post()
 {
     m_readRows.reset(); // what a move kept is no longer what the table holds
     checkActive(tr("post"));
-    if (m_state == DataSetState::Browse) {
+    if (!m_row->editing()) {
         return;
     }
-    if (m_state == DataSetState::Edit && !m_modified) {
-        m_state = DataSetState::Browse;
-        m_buffer = RowData();
+    if (!m_row->inserting() && !m_row->modified()) {
+        m_row->drop();
         emit stateChanged();
         return;
     }
@@ -329,11 +319,11 @@ void TDataSet::post()
     // Nothing below changes this object until the write has succeeded, so a refused post
     // leaves the state and the typed values as they were.
     qint64 key = 0;
-    if (m_state == DataSetState::Edit) {
-        key = m_current->key;
-        doUpdate(key, m_current->values, m_buffer.values);
+    if (!m_row->inserting()) {
+        key = m_row->stored()->key;
+        doUpdate(key, m_row->stored()->values, m_row->typed());
     } else {
-        key = doInsert(m_buffer.values);
+        key = doInsert(m_row->typed());
     }
     std::optional<RowData> stored;
     try {
@@ -342,13 +332,9 @@ void TDataSet::post()
         // The row is written; showing the typed values is the best left to do.
     }
     if (!stored) {
-        stored = RowData{key, m_buffer.values};
+        stored = RowData{key, m_row->typed()};
     }
-    m_current = std::move(stored);
-    m_state = DataSetState::Browse;
-    m_buffer = RowData();
-    m_insertBefore.reset();
-    m_modified = false;
+    m_row->posted(std::move(*stored));
     m_bof = false;
     m_eof = false;
     emit stateChanged();
@@ -356,16 +342,30 @@ void TDataSet::post()
     emit scrolled();
 }
 
+void TDataSet::takeViewEdits()
+{
+    std::exception_ptr refusal;
+    emit aboutToLeaveRow(&refusal);
+    if (refusal) {
+        std::rethrow_exception(refusal);
+    }
+}
+
+void TDataSet::settleEdits()
+{
+    takeViewEdits();
+    if (m_row->inserting() && !m_row->modified()) {
+        cancel();
+    }
+}
+
 void TDataSet::cancel()
 {
-    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert) {
+    if (!m_row->editing()) {
         return;
     }
-    const bool wasInsert = m_state == DataSetState::Insert;
-    m_state = DataSetState::Browse;
-    m_buffer = RowData();
-    m_insertBefore.reset();
-    m_modified = false;
+    const bool wasInsert = m_row->inserting();
+    m_row->drop();
     emit stateChanged();
     if (wasInsert) {
         emit dataChanged();
@@ -378,28 +378,25 @@ void TDataSet::deleteRecord()
     m_readRows.reset(); // what a move kept is no longer what the table holds
     checkActive(tr("delete a row"));
     checkModifiable();
-    if (m_state == DataSetState::Insert) {
+    if (m_row->inserting()) {
         // The row being inserted is not stored yet: deleting it is dropping it.
         cancel();
         return;
     }
-    if (!m_current) {
+    if (!m_row->stored()) {
         throw EDatabaseError(tr("%1 has no row to delete").arg(displayName()));
     }
-    const qint64 key = m_current->key;
-    doDelete(key, m_current->values);
+    const qint64 key = m_row->stored()->key;
+    doDelete(key, m_row->stored()->values);
 
     std::optional<RowData> following = doAfter(key);
     if (!following) {
         following = doBefore(key);
     }
-    const bool wasEditing = m_state == DataSetState::Edit;
-    m_state = DataSetState::Browse;
-    m_buffer = RowData();
-    m_modified = false;
-    m_current = std::move(following);
-    m_bof = !m_current;
-    m_eof = !m_current;
+    const bool wasEditing = m_row->editing();
+    m_row->read(std::move(following));
+    m_bof = !m_row->stored();
+    m_eof = !m_row->stored();
     if (wasEditing) {
         emit stateChanged();
     }
@@ -413,19 +410,20 @@ void TDataSet::refresh()
     checkActive(tr("refresh"));
     leaveEditing();
     std::optional<RowData> row;
-    if (m_current) {
-        row = doRead(m_current->key);
+    if (const std::optional<RowData> &current = m_row->stored()) {
+        const qint64 key = current->key;
+        row = doRead(key);
         if (!row) {
-            row = doAfter(m_current->key);
+            row = doAfter(key);
         }
         if (!row) {
-            row = doBefore(m_current->key);
+            row = doBefore(key);
         }
     } else {
         row = doFirst();
     }
-    m_current = std::move(row);
-    if (!m_current) {
+    m_row->read(std::move(row));
+    if (!m_row->stored()) {
         m_bof = true;
         m_eof = true;
     }
@@ -521,16 +519,17 @@ std::vector<RowData> TDataSet::rowsBefore(qint64 key, int count) const
 
 double TDataSet::approximatePosition() const
 {
-    if (!active() || !m_current) {
+    if (!active() || !m_row->stored()) {
         return 0.0;
     }
+    const qint64 key = m_row->stored()->key;
     // Right after a move to an end the ends are known without asking the table.
-    if (const int at = readRowsIndex(m_current->key); at >= 0) {
+    if (const int at = readRowsIndex(key); at >= 0) {
         const std::vector<RowData> &rows = m_readRows->rows;
         if (m_readRows->fromStart && m_readRows->toEnd) {
             const qint64 min = rows.front().key;
             const qint64 max = rows.back().key;
-            return max <= min ? 0.0 : std::clamp(double(m_current->key - min) / double(max - min), 0.0, 1.0);
+            return max <= min ? 0.0 : std::clamp(double(key - min) / double(max - min), 0.0, 1.0);
         }
         if (m_readRows->toEnd && at == std::ssize(rows) - 1) {
             return 1.0; // rows before the kept ones exist, so the table has more than one key
@@ -539,7 +538,7 @@ double TDataSet::approximatePosition() const
             return 0.0;
         }
     }
-    return doPosition(m_current->key);
+    return doPosition(key);
 }
 
 void TDataSet::seekApproximate(double fraction)
@@ -551,7 +550,7 @@ void TDataSet::seekApproximate(double fraction)
     }
     fraction = std::min(fraction, 1.0);
     if (std::optional<RowData> row = doSeek(fraction)) {
-        setCurrent(std::move(row));
+        m_row->moveTo(std::move(row));
         m_bof = false;
         m_eof = false;
     }
@@ -560,15 +559,12 @@ void TDataSet::seekApproximate(double fraction)
 
 QVariant TDataSet::currentValue(int fieldIndex) const
 {
-    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) {
-        return m_buffer.values.value(fieldIndex);
-    }
-    return m_current ? m_current->values.value(fieldIndex) : QVariant();
+    return m_row->value(fieldIndex);
 }
 
 void TDataSet::setCurrentValue(int fieldIndex, const QVariant &value)
 {
-    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert) {
+    if (!m_active || !m_row->editing()) {
         throw EDatabaseError(tr("%1 is not in edit or insert mode").arg(displayName()));
     }
     if (fieldIndex < 0 || fieldIndex >= m_fields.size()) {
@@ -578,13 +574,9 @@ void TDataSet::setCurrentValue(int fieldIndex, const QVariant &value)
     if (field->readOnly()) {
         throw EDatabaseError(tr("Field '%1' cannot be modified").arg(field->fieldName()));
     }
-    QVariant checked = field->validated(value);
-    if (sameValue(m_buffer.values.at(fieldIndex), checked)) {
-        return;
+    if (m_row->setValue(fieldIndex, field->validated(value))) {
+        emit fieldChanged(fieldIndex);
     }
-    m_buffer.values[fieldIndex] = std::move(checked);
-    m_modified = true;
-    emit fieldChanged(fieldIndex);
 }
 
 QString TDataSet::displayName() const
@@ -632,13 +624,6 @@ void TDataSet::detachPersistent(TField *field)
     m_fields.removeAll(field);
 }
 
-void TDataSet::setCurrent(std::optional<RowData> row)
-{
-    if (row) {
-        m_current = std::move(row);
-    }
-}
-
 void TDataSet::checkActive(const QString &operation) const
 {
     if (!active()) {
@@ -657,7 +642,7 @@ void TDataSet::checkRequired() const
 {
     for (int i = 0; i < m_fields.size(); ++i) {
         const TField *field = m_fields.at(i);
-        if (field->required() && !field->readOnly() && !m_buffer.values.value(i).isValid()) {
+        if (field->required() && !field->readOnly() && !m_row->typed().value(i).isValid()) {
             throw EDatabaseError(tr("Field '%1' must have a value").arg(field->fieldName()));
         }
     }
@@ -665,11 +650,11 @@ void TDataSet::checkRequired() const
 
 void TDataSet::leaveEditing()
 {
-    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) {
-        emit aboutToLeaveRow();
+    if (m_row->editing()) {
+        emit aboutToLeaveRow(nullptr);
         // A row nobody typed into is dropped, not posted: a new row the user only looked at
         // must not stop the cursor with "must have a value".
-        if (m_modified) {
+        if (m_row->modified()) {
             post();
         } else {
             cancel();

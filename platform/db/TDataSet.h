@@ -7,11 +7,14 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
 
 enum class DataSetState { Inactive, Browse, Edit, Insert };
+
+class EditedRow;
 
 // One row as stored: its key (the table's rowid, which is also the ID of the layout table) and
 // its values in the data set's field order.
@@ -30,7 +33,9 @@ struct RowData {
 // Moving while a row is edited or inserted (first, last, next, prior, moveBy, locate,
 // seekApproximate, insert, append, refresh) first emits aboutToLeaveRow(), so views push
 // pending editor text, then posts the row if it was modified (a refused post raises and
-// nothing moves) or drops it if not. close() drops it.
+// nothing moves) or drops it if not. close() drops it. Views' editors are reached only through
+// that signal: whoever acts on the row for the user (a navigator, a window closing, a grid's
+// own keys) calls takeViewEdits() or settleEdits() first.
 //
 // Errors are EDatabaseError (EConfigError for the alias configuration); a refused operation
 // leaves the state, the current row and the edit buffer as they were.
@@ -42,7 +47,7 @@ public:
     explicit TDataSet(QObject *owner = nullptr);
     ~TDataSet() override;
 
-    bool active() const { return m_state != DataSetState::Inactive; }
+    bool active() const { return m_active; }
     // While the owner is being built from its description, Active=true is remembered and the
     // data set opens in loaded(), once every property is set.
     void setActive(bool active);
@@ -53,7 +58,7 @@ public:
     Q_INVOKABLE void beginLoading() { m_loading = true; }
     Q_INVOKABLE virtual void loaded();
 
-    DataSetState state() const { return m_state; }
+    DataSetState state() const;
     bool eof() const { return m_eof; }
     bool bof() const { return m_bof; }
     bool isEmpty() const;
@@ -71,7 +76,7 @@ public:
     std::optional<qint64> currentKey() const;
     // While inserting: the key of the row the new row is shown before; nullopt when it is shown
     // after the last row (append(), or insert() on an empty table).
-    std::optional<qint64> insertionKey() const { return m_insertBefore; }
+    std::optional<qint64> insertionKey() const;
 
     // Copies the current row into the edit buffer. On an empty table it starts a new row
     // instead (as append()). Refused when canModify() is false.
@@ -95,7 +100,14 @@ public:
     void refresh();
     // True when the row in the edit buffer differs from what was read (or an inserted row got a
     // value); an untouched inserted row can be dropped with cancel().
-    bool modified() const { return m_modified; }
+    bool modified() const;
+    // Has the views write the text pending in their editors into the row (aboutToLeaveRow with
+    // a place for a refusal). Text a field refuses raises that field's error, stays in its
+    // editor, and nothing else happens.
+    void takeViewEdits();
+    // takeViewEdits(), then drops a new row nobody typed into, as leaving it would; an edited
+    // or typed-into row stays as it is.
+    void settleEdits();
 
     // False when closed, or when the storage refuses changes (read-only file, cached updates).
     bool canModify() const;
@@ -142,8 +154,10 @@ signals:
     void fieldChanged(int fieldIndex);
     // Rows were added, removed or re-read: views re-read what they show.
     void dataChanged();
-    // Before the current row is left while editing: views push pending editor text.
-    void aboutToLeaveRow();
+    // Views push pending editor text into the row. `refusal` is where a view puts what a field
+    // refused (the first refusal wins), so that the caller stops; nullptr when the row is being
+    // left whatever happens (before a move while editing), and a view shows a refusal itself.
+    void aboutToLeaveRow(std::exception_ptr *refusal);
 
 protected:
     // Subclasses provide the storage.
@@ -177,7 +191,6 @@ private:
     friend class TField;
     void attachPersistent(TField *field);
     void detachPersistent(TField *field);
-    void setCurrent(std::optional<RowData> row);
     void checkActive(const QString &operation) const;
     void checkModifiable() const;
     void checkRequired() const;
@@ -200,15 +213,13 @@ private:
     // Moves to an end reading windowRows() rows; current is the row at that end.
     void moveToEnd(bool last);
 
-    DataSetState m_state = DataSetState::Inactive;
+    bool m_active = false;
     bool m_loading = false;
     bool m_activeOnLoad = false;
     bool m_eof = true;
     bool m_bof = true;
-    bool m_modified = false;
-    std::optional<RowData> m_current;
-    RowData m_buffer;         // the edit buffer while editing or inserting
-    std::optional<qint64> m_insertBefore;
+    // The current row and its edit; meaningful while active.
+    std::unique_ptr<EditedRow> m_row;
     QList<TField *> m_fields;
     QList<TField *> m_persistent;
     std::vector<std::unique_ptr<TField>> m_ownedFields;

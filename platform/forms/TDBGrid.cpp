@@ -150,9 +150,21 @@ void TDBGrid::setDataSource(TDataSource *source)
         connect(source, &TDataSource::scrolled, this, &TDBGrid::sync);
         connect(source, &TDataSource::dataChanged, this, &TDBGrid::sync);
         connect(source, &TDataSource::fieldChanged, m_model, &forms::DBGridModel::currentRowChanged);
-        // Moves the grid makes itself have written the editor before; a refusal here cannot
-        // stop the data set, but it is shown.
-        connect(source, &TDataSource::aboutToLeaveRow, this, [this] { commitEditorOrShow(); });
+        // A refusal stops whoever asked for the text; a data set leaving the row anyway (the
+        // grid's own moves have written the editor before) cannot be stopped, but it is shown.
+        connect(source, &TDataSource::aboutToLeaveRow, this, [this](std::exception_ptr *refusal) {
+            if (!refusal) {
+                commitEditorOrShow();
+                return;
+            }
+            try {
+                commitEditor();
+            } catch (...) {
+                if (!*refusal) {
+                    *refusal = std::current_exception();
+                }
+            }
+        });
         connect(source, &QObject::destroyed, this, [this] { dataSetSwitched(); });
     }
     dataSetSwitched();
@@ -459,11 +471,8 @@ void TDBGrid::viewCurrentChanged(const QModelIndex &current, const QModelIndex &
         return;
     }
     const std::optional<qint64> key = m_model->keyAt(current.row());
-    act([this, data, key] {
-        commitEditor();
-        if (data->state() == DataSetState::Insert && !data->modified()) {
-            data->cancel();
-        }
+    act([data, key] {
+        data->settleEdits();
         if (key) {
             data->locate(*key);
         }
@@ -476,12 +485,12 @@ void TDBGrid::moveRows(int delta)
     if (!data || !data->active() || delta == 0) {
         return;
     }
-    act([this, data, delta] {
-        commitEditor();
-        if (data->state() == DataSetState::Insert && !data->modified()) {
-            // Leaving an untouched new row drops it; count the move from where it was shown.
-            const bool appended = !data->insertionKey();
-            data->cancel();
+    act([data, delta] {
+        const bool wasNew = data->state() == DataSetState::Insert;
+        const bool appended = !data->insertionKey();
+        data->settleEdits();
+        if (wasNew && data->state() == DataSetState::Browse) {
+            // The untouched new row was dropped; count the move from where it was shown.
             if (delta > 0) {
                 if (!appended) {
                     data->moveBy(delta - 1); // the row shown below it is current again
@@ -525,8 +534,8 @@ bool TDBGrid::handleKey(QKeyEvent *event)
         if (modifiers != Qt::NoModifier) {
             return false;
         }
-        act([this, data] {
-            commitEditor();
+        act([data] {
+            data->takeViewEdits();
             if (data->state() == DataSetState::Insert && !data->modified()) {
                 // An untouched appended row stays; an inserted one is dropped, which makes
                 // the row shown below it current.
@@ -552,11 +561,8 @@ bool TDBGrid::handleKey(QKeyEvent *event)
         if (!control) {
             return false; // first or last column
         }
-        act([this, data, first = event->key() == Qt::Key_Home] {
-            commitEditor();
-            if (data->state() == DataSetState::Insert && !data->modified()) {
-                data->cancel();
-            }
+        act([data, first = event->key() == Qt::Key_Home] {
+            data->settleEdits();
             first ? data->first() : data->last();
         });
         return true;
@@ -570,8 +576,8 @@ bool TDBGrid::handleKey(QKeyEvent *event)
         if (modifiers != Qt::NoModifier) {
             return false;
         }
-        act([this, data] {
-            commitEditor();
+        act([data] {
+            data->takeViewEdits();
             data->insert();
         });
         return true;
@@ -646,15 +652,15 @@ void TDBGrid::scrollBarAction(int action)
         moveRows(-visibleRowCapacity());
         break;
     case QAbstractSlider::SliderToMinimum:
-        act([this, data] { commitEditor(); data->first(); });
+        act([data] { data->takeViewEdits(); data->first(); });
         break;
     case QAbstractSlider::SliderToMaximum:
-        act([this, data] { commitEditor(); data->last(); });
+        act([data] { data->takeViewEdits(); data->last(); });
         break;
     case QAbstractSlider::SliderMove: {
         // The thumb follows the mouse; the rows follow the thumb.
         const double fraction = double(m_scrollBar->sliderPosition()) / ScrollSteps;
-        act([this, data, fraction] { commitEditor(); data->seekApproximate(fraction); });
+        act([data, fraction] { data->takeViewEdits(); data->seekApproximate(fraction); });
         return;
     }
     default:
@@ -752,11 +758,7 @@ void TDBGrid::focusMoved(QWidget *old, QWidget *now)
         if (QLineEdit *open = editor()) {
             m_view->closeEditor(open, QAbstractItemDelegate::NoHint);
         }
-        forms::guarded([data] {
-            if (data->state() == DataSetState::Insert && !data->modified()) {
-                data->cancel();
-            }
-        });
+        forms::guarded([data] { data->settleEdits(); });
     }
     --m_busy;
     sync();

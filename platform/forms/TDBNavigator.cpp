@@ -2,7 +2,6 @@
 
 #include "Dialogs.h"
 #include "Guarded.h"
-#include "TDBGrid.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -214,13 +213,9 @@ void TDBNavigator::perform(TNavigateBtn which)
     if (!data) {
         return;
     }
-    // What the user typed into a grid over the same data set belongs to the row being posted.
+    // What the user typed into a view of the data set belongs to the row being posted.
     if (which != nbCancel && which != nbRefresh) {
-        for (TDBGrid *grid : window()->findChildren<TDBGrid *>()) {
-            if (grid->dataSet() == data) {
-                grid->commitEditor();
-            }
-        }
+        data->takeViewEdits();
     }
     switch (which) {
     case nbFirst:

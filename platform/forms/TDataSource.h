@@ -26,7 +26,7 @@ signals:
     void scrolled();
     void fieldChanged(int fieldIndex);
     void dataChanged();
-    void aboutToLeaveRow();
+    void aboutToLeaveRow(std::exception_ptr *refusal);
 
 private:
     QPointer<TDataSet> m_dataSet;

@@ -141,14 +141,9 @@ void TForm::applyScaling()
 
 void TForm::postPendingEdits()
 {
-    for (TDBGrid *grid : findChildren<TDBGrid *>()) {
-        grid->commitEditor();
-    }
     for (TDataSet *dataSet : findChildren<TDataSet *>(Qt::FindDirectChildrenOnly)) {
-        const DataSetState state = dataSet->state();
-        if (state == DataSetState::Insert && !dataSet->modified()) {
-            dataSet->cancel();
-        } else if (state == DataSetState::Edit || state == DataSetState::Insert) {
+        if (dataSet->active()) {
+            dataSet->settleEdits();
             dataSet->post();
         }
     }

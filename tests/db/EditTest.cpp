@@ -253,6 +253,57 @@ TEST(Edit, ARefusedPostOnLeavingKeepsTheRowAndTheCursor)
     EXPECT_EQ(field(*table, "项目").asString(), QStringLiteral("x"));
 }
 
+// Views answer aboutToLeaveRow with what their editors hold; the first refusal stops the caller
+// with that view's error and leaves the row as it was.
+TEST(Edit, TakingViewEditsStopsAtTheFirstRefusal)
+{
+    TableFixture fixture({row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
+    auto table = fixture.openTable();
+    table->edit();
+    QObject::connect(table.get(), &TDataSet::aboutToLeaveRow, [&](std::exception_ptr *refusal) {
+        try {
+            field(*table, "com").setText(QStringLiteral("x"));
+        } catch (...) {
+            *refusal = std::current_exception();
+        }
+    });
+    QObject::connect(table.get(), &TDataSet::aboutToLeaveRow, [&](std::exception_ptr *refusal) {
+        if (!*refusal) {
+            *refusal = std::make_exception_ptr(EDatabaseError(QStringLiteral("second view")));
+        }
+    });
+    EXPECT_EQ(errorOf([&] { table->settleEdits(); }),
+              QStringLiteral("'x' is not a valid integer for field 'com'"));
+    EXPECT_EQ(table->state(), DataSetState::Edit);
+    EXPECT_EQ(table->currentKey(), qint64(1));
+    EXPECT_EQ(field(*table, "com").asInteger(), 1);
+}
+
+// settleEdits() drops only a new row nobody typed into, as leaving it would; what it keeps is
+// posted or dropped by whoever called it.
+TEST(Insert, SettlingEditsDropsOnlyAnUntouchedNewRow)
+{
+    TableFixture fixture({row(QStringLiteral("a"), 1)});
+    auto table = fixture.openTable();
+    table->append();
+    table->settleEdits();
+    EXPECT_EQ(table->state(), DataSetState::Browse);
+    EXPECT_EQ(table->currentKey(), qint64(1));
+
+    table->append();
+    QObject::connect(table.get(), &TDataSet::aboutToLeaveRow,
+                     [&] { field(*table, "项目").setText(QStringLiteral("typed in a view")); });
+    table->settleEdits();
+    EXPECT_EQ(table->state(), DataSetState::Insert);
+    EXPECT_EQ(field(*table, "项目").asString(), QStringLiteral("typed in a view"));
+
+    table->cancel();
+    table->edit();
+    table->settleEdits();
+    EXPECT_EQ(table->state(), DataSetState::Edit);
+    EXPECT_EQ(fixture.stored().size(), 1);
+}
+
 TEST(Insert, AnUntouchedNewRowIsDroppedWhenTheCursorMoves)
 {
     TableFixture fixture({row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
