@@ -1,6 +1,7 @@
 #include "TDBGrid.h"
 
 #include "DBGridDelegate.h"
+#include "DBGridRows_p.h"
 #include "DBGridView.h"
 #include "Dialogs.h"
 #include "EDatabaseError.h"
@@ -19,12 +20,22 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 
 namespace {
-// The scroll bar shows the data set's approximate position in this many steps.
-constexpr int ScrollSteps = 1000;
+using forms::ScrollSteps;
+
+// The grid reads its rows from its data set.
+class DataSetRows : public forms::RowSource {
+public:
+    explicit DataSetRows(const TDataSet &data) : m_data(data) {}
+    std::vector<RowData> lastRows(int count) const override { return m_data.lastRows(count); }
+    std::vector<RowData> rowsAfter(qint64 key, int count) const override { return m_data.rowsAfter(key, count); }
+    std::vector<RowData> rowsBefore(qint64 key, int count) const override { return m_data.rowsBefore(key, count); }
+
+private:
+    const TDataSet &m_data;
+};
 
 bool inputMethodOff(TColumn::TImeMode mode)
 {
@@ -352,83 +363,21 @@ void TDBGrid::sync()
     const int capacity = visibleRowCapacity();
     // A jump to an end then reads this screenful with the row itself.
     data->setWindowRows(capacity);
-    const std::vector<RowData> &old = m_model->window();
-    const int oldCurrent = m_model->currentRow();
-    const bool oldNew = m_model->currentIsNew();
-    std::vector<RowData> rows;
-    int current = -1;
+    const forms::ShownRows shown{m_model->window(), m_model->currentRow(), m_model->currentIsNew()};
+    const DataSetRows source(*data);
+    forms::RowWindow window;
     const bool inserting = data->state() == DataSetState::Insert;
     if (inserting) {
-        const std::optional<qint64> before = data->insertionKey();
-        int place = -1; // where the row shown before the new one is in the old window
-        for (std::size_t i = 0; before && i < old.size(); ++i) {
-            if (old[i].key == *before && !(oldNew && int(i) == oldCurrent)) {
-                place = int(i);
-                break;
-            }
-        }
-        if (oldNew && oldCurrent >= 0) {
-            rows = old;
-            current = oldCurrent;
-        } else if (!before) {
-            // Appended: the new row comes after the last one.
-            rows = data->lastRows(capacity - 1);
-            current = int(rows.size());
-            rows.push_back(RowData{});
-        } else if (place >= 0) {
-            // The new row takes the current row's place; the rows below move down.
-            rows = old;
-            current = place;
-            rows.insert(rows.begin() + current, RowData{});
-            if (int(rows.size()) > capacity) {
-                rows.resize(std::size_t(capacity));
-            }
-        } else {
-            rows.push_back(RowData{});
-            current = 0;
-            std::vector<RowData> below = data->rowsAfter(*before - 1, capacity - 1);
-            rows.insert(rows.end(), std::make_move_iterator(below.begin()),
-                        std::make_move_iterator(below.end()));
-        }
+        window = forms::windowInserting(shown, data->insertionKey(), capacity, source);
     } else if (const std::optional<qint64> key = data->currentKey()) {
-        // Keep the current row where the user sees it when it is still on screen; a row
-        // reached beyond the shown ones comes in at the edge it was reached from.
-        int screenRow = -1;
-        for (std::size_t i = 0; i < old.size(); ++i) {
-            if (old[i].key == *key && !(oldNew && int(i) == oldCurrent)) {
-                screenRow = int(i);
-                if (oldNew && screenRow > oldCurrent) {
-                    --screenRow; // the dropped new row no longer pushes it down
-                }
-                break;
-            }
-        }
-        if (screenRow < 0) {
-            if (oldNew) {
-                screenRow = oldCurrent;
-            } else if (!old.empty() && *key > old.back().key) {
-                screenRow = capacity - 1;
-            } else {
-                screenRow = 0;
-            }
-        }
-        screenRow = std::clamp(screenRow, 0, capacity - 1);
-        std::vector<RowData> before = data->rowsBefore(*key, screenRow);
-        std::vector<RowData> after = data->rowsAfter(*key, capacity - 1 - int(before.size()));
-        if (int(before.size() + after.size()) + 1 < capacity && int(before.size()) == screenRow &&
-            screenRow > 0) {
-            before = data->rowsBefore(*key, capacity - 1 - int(after.size()));
-        }
-        rows = std::move(before);
-        current = int(rows.size());
         RowData here{*key, {}};
         for (int i = 0; i < data->fields().size(); ++i) {
             here.values.append(data->currentValue(i));
         }
-        rows.push_back(std::move(here));
-        rows.insert(rows.end(), std::make_move_iterator(after.begin()),
-                    std::make_move_iterator(after.end()));
+        window = forms::windowAround(shown, std::move(here), capacity, source);
     }
+    std::vector<RowData> &rows = window.rows;
+    const int current = window.current;
     const bool shownRows = !rows.empty();
     // An open editor belongs to the row it was opened on: new rows under it close it.
     m_model->setWindow(std::move(rows), current, inserting,
@@ -444,7 +393,7 @@ void TDBGrid::sync()
     m_scrollBar->setEnabled(shownRows || inserting || !data->isEmpty());
     if (!m_scrollBar->isSliderDown()) {
         const QSignalBlocker blocker(m_scrollBar);
-        m_scrollBar->setValue(int(std::lround(data->approximatePosition() * ScrollSteps)));
+        m_scrollBar->setValue(forms::scrollValue(data->approximatePosition()));
     }
     // Text typed for a row that is no longer edited (cancelled from the navigator) is not the
     // row's any more.
@@ -659,7 +608,7 @@ void TDBGrid::scrollBarAction(int action)
         break;
     case QAbstractSlider::SliderMove: {
         // The thumb follows the mouse; the rows follow the thumb.
-        const double fraction = double(m_scrollBar->sliderPosition()) / ScrollSteps;
+        const double fraction = forms::scrollPosition(m_scrollBar->sliderPosition());
         act([data, fraction] { data->takeViewEdits(); data->seekApproximate(fraction); });
         return;
     }
@@ -667,7 +616,7 @@ void TDBGrid::scrollBarAction(int action)
         return;
     }
     if (data->active()) {
-        m_scrollBar->setSliderPosition(int(std::lround(data->approximatePosition() * ScrollSteps)));
+        m_scrollBar->setSliderPosition(forms::scrollValue(data->approximatePosition()));
     }
 }
 
