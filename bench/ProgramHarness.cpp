@@ -17,11 +17,15 @@ void RecordingPreviewHost::show(TQRPreviewWindow &window)
     m_last = window.document();
     m_pdfError.clear();
     if (!m_pdfFile.isEmpty()) {
-        TQRPreviewWindow::Dialogs dialogs;
-        dialogs.chooseSaveFile = [this](QWidget *, const QString &) { return m_pdfFile; };
-        dialogs.showError = [this](QWidget *, const QString &message) { m_pdfError = message; };
-        window.setDialogs(dialogs);
+        struct Answers : TQRPreviewWindow::Dialogs {
+            explicit Answers(RecordingPreviewHost &host) : host(host) {}
+            QString chooseSaveFile(QWidget *, const QString &) override { return host.m_pdfFile; }
+            void showError(QWidget *, const QString &message) override { host.m_pdfError = message; }
+            RecordingPreviewHost &host;
+        } answers(*this);
+        window.setDialogs(&answers);
         window.saveAsPdf();
+        window.setDialogs(nullptr);
     }
 }
 

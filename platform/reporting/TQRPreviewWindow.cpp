@@ -28,25 +28,6 @@ constexpr double ZoomStep = 1.25;
 constexpr double MinimumZoom = 0.1;
 constexpr double MaximumZoom = 8.0;
 
-TQRPreviewWindow::Dialogs standardDialogs()
-{
-    TQRPreviewWindow::Dialogs dialogs;
-    dialogs.chooseSaveFile = [](QWidget *parent, const QString &suggested) {
-        return QFileDialog::getSaveFileName(parent, TQRPreviewWindow::tr("Save as PDF"), suggested,
-                                            TQRPreviewWindow::tr("PDF files (*.pdf)"));
-    };
-    dialogs.choosePrinter = [](QPrinter &printer, QWidget *parent, int pageCount) {
-        QPrintDialog dialog(&printer, parent);
-        dialog.setMinMax(1, std::max(1, pageCount));
-        dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-        return dialog.exec() == QDialog::Accepted;
-    };
-    dialogs.showError = [](QWidget *parent, const QString &message) {
-        QMessageBox::warning(parent, TQRPreviewWindow::tr("Print preview"), message);
-    };
-    return dialogs;
-}
-
 // "Print (Ctrl+P)": the action's name without the dots that say a dialog follows, and the
 // key in the system's own notation.
 QString toolTipWithShortcut(QString text, const QKeySequence &shortcut)
@@ -65,7 +46,6 @@ QString toolTipWithShortcut(QString text, const QKeySequence &shortcut)
 TQRPreviewWindow::TQRPreviewWindow(reporting::ReportDocument document, QWidget *parent)
     : QMainWindow(parent),
       m_document(std::move(document)),
-      m_dialogs(standardDialogs()),
       m_canvas(new PreviewCanvas),
       m_scroll(new QScrollArea(this)),
       m_pageLabel(new QLabel(this)),
@@ -161,17 +141,34 @@ QAction *TQRPreviewWindow::action(const QString &name) const
     return findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
 }
 
-void TQRPreviewWindow::setDialogs(const Dialogs &dialogs)
+QString TQRPreviewWindow::Dialogs::chooseSaveFile(QWidget *parent, const QString &suggested)
 {
-    if (dialogs.chooseSaveFile) {
-        m_dialogs.chooseSaveFile = dialogs.chooseSaveFile;
-    }
-    if (dialogs.choosePrinter) {
-        m_dialogs.choosePrinter = dialogs.choosePrinter;
-    }
-    if (dialogs.showError) {
-        m_dialogs.showError = dialogs.showError;
-    }
+    return QFileDialog::getSaveFileName(parent, TQRPreviewWindow::tr("Save as PDF"), suggested,
+                                        TQRPreviewWindow::tr("PDF files (*.pdf)"));
+}
+
+bool TQRPreviewWindow::Dialogs::choosePrinter(QPrinter &printer, QWidget *parent, int pageCount)
+{
+    QPrintDialog dialog(&printer, parent);
+    dialog.setMinMax(1, std::max(1, pageCount));
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void TQRPreviewWindow::Dialogs::showError(QWidget *parent, const QString &message)
+{
+    QMessageBox::warning(parent, TQRPreviewWindow::tr("Print preview"), message);
+}
+
+void TQRPreviewWindow::setDialogs(Dialogs *dialogs)
+{
+    m_dialogs = dialogs;
+}
+
+TQRPreviewWindow::Dialogs &TQRPreviewWindow::dialogs() const
+{
+    static Dialogs standard;
+    return m_dialogs ? *m_dialogs : standard;
 }
 
 QString TQRPreviewWindow::pageLabelText() const
@@ -307,13 +304,13 @@ void TQRPreviewWindow::print()
     }
     QPrinter printer(QPrinter::HighResolution);
     reporting::configurePrinter(printer, m_document);
-    if (!m_dialogs.choosePrinter(printer, this, pageCount())) {
+    if (!dialogs().choosePrinter(printer, this, pageCount())) {
         return;
     }
     try {
         reporting::printDocument(m_document, printer);
     } catch (const Exception &error) {
-        m_dialogs.showError(this, error.message());
+        dialogs().showError(this, error.message());
     }
 }
 
@@ -321,14 +318,14 @@ void TQRPreviewWindow::saveAsPdf()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString name = (m_document.title.isEmpty() ? tr("report") : m_document.title) + QStringLiteral(".pdf");
-    const QString fileName = m_dialogs.chooseSaveFile(this, folder.isEmpty() ? name : folder + u'/' + name);
+    const QString fileName = dialogs().chooseSaveFile(this, folder.isEmpty() ? name : folder + u'/' + name);
     if (fileName.isEmpty()) {
         return;
     }
     try {
         reporting::savePdf(m_document, fileName);
     } catch (const Exception &error) {
-        m_dialogs.showError(this, error.message());
+        dialogs().showError(this, error.message());
     }
 }
 

@@ -4,8 +4,6 @@
 
 #include <QMainWindow>
 
-#include <functional>
-
 class PreviewCanvas;
 class QAction;
 class QLabel;
@@ -21,14 +19,17 @@ class TQRPreviewWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    // The questions the window asks the user, replaceable so that tests can answer them.
-    struct Dialogs {
+    // The questions the window asks the user. These show Qt's dialogs; a test derives, answers
+    // what it is asked and lends its answers with setDialogs().
+    class Dialogs {
+    public:
+        virtual ~Dialogs() = default;
         // A file name to save the PDF under, empty to cancel. Gets a suggested name.
-        std::function<QString(QWidget *parent, const QString &suggested)> chooseSaveFile;
+        virtual QString chooseSaveFile(QWidget *parent, const QString &suggested);
         // Lets the user pick the printer and range; false cancels.
-        std::function<bool(QPrinter &printer, QWidget *parent, int pageCount)> choosePrinter;
+        virtual bool choosePrinter(QPrinter &printer, QWidget *parent, int pageCount);
         // Tells the user that something failed.
-        std::function<void(QWidget *parent, const QString &message)> showError;
+        virtual void showError(QWidget *parent, const QString &message);
     };
 
     enum class FitMode { None, Page, Width };
@@ -36,8 +37,8 @@ public:
     explicit TQRPreviewWindow(reporting::ReportDocument document, QWidget *parent = nullptr);
     ~TQRPreviewWindow() override;
 
-    // Replaces the dialogs that are set in `dialogs`; unset ones stay as they are.
-    void setDialogs(const Dialogs &dialogs);
+    // Borrowed: must outlive the window's use of it. nullptr restores Qt's dialogs.
+    void setDialogs(Dialogs *dialogs);
 
     const reporting::ReportDocument &document() const { return m_document; }
     int pageCount() const { return int(m_document.pages.size()); }
@@ -85,7 +86,9 @@ private:
     double screenPixelsPerMm() const;
 
     reporting::ReportDocument m_document;
-    Dialogs m_dialogs;
+    Dialogs &dialogs() const;
+
+    Dialogs *m_dialogs = nullptr;
     PreviewCanvas *m_canvas;
     QScrollArea *m_scroll;
     QLabel *m_pageLabel;

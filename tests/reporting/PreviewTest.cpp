@@ -248,15 +248,20 @@ TEST_F(PreviewTest, SaveAsPdfGoesThroughTheFileSeamAndEscapeCloses)
 {
     QTemporaryDir folder;
     const QString fileName = folder.filePath(QStringLiteral("preview.pdf"));
-    QString suggested;
-    host.whileOpen = [&](TQRPreviewWindow &window) {
-        TQRPreviewWindow::Dialogs dialogs;
-        dialogs.chooseSaveFile = [&](QWidget *, const QString &suggestion) {
+    struct Answers : TQRPreviewWindow::Dialogs {
+        QString fileName;
+        QString suggested;
+        QString chooseSaveFile(QWidget *, const QString &suggestion) override
+        {
             suggested = suggestion;
             return fileName;
-        };
-        dialogs.showError = [](QWidget *, const QString &message) { ADD_FAILURE() << message.toStdString(); };
-        window.setDialogs(dialogs);
+        }
+        void showError(QWidget *, const QString &message) override { ADD_FAILURE() << message.toStdString(); }
+    } answers;
+    answers.fileName = fileName;
+    const QString &suggested = answers.suggested;
+    host.whileOpen = [&](TQRPreviewWindow &window) {
+        window.setDialogs(&answers);
         window.action(QStringLiteral("savePdf"))->trigger();
         EXPECT_EQ(window.action(QStringLiteral("savePdf"))->shortcut(), QKeySequence(QKeySequence::Save));
         EXPECT_EQ(window.action(QStringLiteral("print"))->shortcut(), QKeySequence(QKeySequence::Print));
@@ -274,12 +279,14 @@ TEST_F(PreviewTest, SaveAsPdfGoesThroughTheFileSeamAndEscapeCloses)
 
 TEST_F(PreviewTest, AFailedSaveIsReportedThroughTheErrorSeam)
 {
-    QString reported;
+    struct Answers : TQRPreviewWindow::Dialogs {
+        QString reported;
+        QString chooseSaveFile(QWidget *, const QString &) override { return QStringLiteral("/nonexistent/folder/x.pdf"); }
+        void showError(QWidget *, const QString &message) override { reported = message; }
+    } answers;
+    const QString &reported = answers.reported;
     host.whileOpen = [&](TQRPreviewWindow &window) {
-        TQRPreviewWindow::Dialogs dialogs;
-        dialogs.chooseSaveFile = [](QWidget *, const QString &) { return QStringLiteral("/nonexistent/folder/x.pdf"); };
-        dialogs.showError = [&](QWidget *, const QString &message) { reported = message; };
-        window.setDialogs(dialogs);
+        window.setDialogs(&answers);
         window.saveAsPdf();
         window.close();
     };
@@ -291,18 +298,23 @@ TEST_F(PreviewTest, PrintGoesThroughThePrinterSeamWithTheReportsPaper)
 {
     QTemporaryDir folder;
     const QString fileName = folder.filePath(QStringLiteral("printed.pdf"));
-    bool asked = false;
-    host.whileOpen = [&](TQRPreviewWindow &window) {
-        TQRPreviewWindow::Dialogs dialogs;
-        dialogs.choosePrinter = [&](QPrinter &printer, QWidget *, int pageCount) {
+    struct Answers : TQRPreviewWindow::Dialogs {
+        QString fileName;
+        bool asked = false;
+        bool choosePrinter(QPrinter &printer, QWidget *, int pageCount) override
+        {
             asked = true;
             EXPECT_EQ(pageCount, 1);
             EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::A4);
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(fileName);
             return true;
-        };
-        window.setDialogs(dialogs);
+        }
+    } answers;
+    answers.fileName = fileName;
+    const bool &asked = answers.asked;
+    host.whileOpen = [&](TQRPreviewWindow &window) {
+        window.setDialogs(&answers);
         window.print();
         window.close();
     };
@@ -338,10 +350,11 @@ TEST_P(PreviewKeyboardTest, KeyTriggersTheToolAndTheTipNamesIt)
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    TQRPreviewWindow::Dialogs cancelled; // the print and save keys ask, and are told no
-    cancelled.choosePrinter = [](QPrinter &, QWidget *, int) { return false; };
-    cancelled.chooseSaveFile = [](QWidget *, const QString &) { return QString(); };
-    window.setDialogs(cancelled);
+    struct Cancelled : TQRPreviewWindow::Dialogs { // the print and save keys ask, and are told no
+        bool choosePrinter(QPrinter &, QWidget *, int) override { return false; }
+        QString chooseSaveFile(QWidget *, const QString &) override { return QString(); }
+    } cancelled;
+    window.setDialogs(&cancelled);
     window.actualSize(); // neither fit: each fit key has something to change
     window.zoomIn();
 
