@@ -73,7 +73,7 @@ void TDataSet::open()
 
 void TDataSet::close()
 {
-    m_readRows.reset(); // what a move kept is no longer what the table holds
+    forgetReadRows();
     if (!active()) {
         return;
     }
@@ -150,6 +150,13 @@ void TDataSet::moveToEnd(bool last)
     }
     const ReadRowsScope kept(*this, ReadRows{std::move(rows), !last || whole, last || whole});
     emit scrolled();
+}
+
+void TDataSet::forgetReadRows()
+{
+    // Rows a move kept are what the table held then: a write, a re-read or closing makes them
+    // stale, also when it fails half-way.
+    m_readRows.reset();
 }
 
 int TDataSet::readRowsIndex(qint64 key) const
@@ -305,7 +312,7 @@ void TDataSet::startInsert(std::optional<qint64> before)
 
 void TDataSet::post()
 {
-    m_readRows.reset(); // what a move kept is no longer what the table holds
+    forgetReadRows();
     checkActive(tr("post"));
     if (!m_row->editing()) {
         return;
@@ -375,7 +382,7 @@ void TDataSet::cancel()
 
 void TDataSet::deleteRecord()
 {
-    m_readRows.reset(); // what a move kept is no longer what the table holds
+    forgetReadRows();
     checkActive(tr("delete a row"));
     checkModifiable();
     if (m_row->inserting()) {
@@ -406,7 +413,7 @@ void TDataSet::deleteRecord()
 
 void TDataSet::refresh()
 {
-    m_readRows.reset(); // what a move kept is no longer what the table holds
+    forgetReadRows();
     checkActive(tr("refresh"));
     leaveEditing();
     std::optional<RowData> row;

@@ -208,6 +208,8 @@ private:
         bool toEnd = false;     // rows.back() is the table's last row
     };
     class ReadRowsScope;
+    // Before anything that changes or re-reads the table.
+    void forgetReadRows();
     // Where the key is in m_readRows; -1 when not there (or nothing is kept).
     int readRowsIndex(qint64 key) const;
     // Moves to an end reading windowRows() rows; current is the row at that end.

@@ -179,7 +179,11 @@ bool TField::asBoolean() const
 
 QString TField::displayText() const
 {
-    const QVariant stored = value();
+    return displayText(value());
+}
+
+QString TField::displayText(const QVariant &stored)
+{
     if (!stored.isValid()) {
         return QString();
     }

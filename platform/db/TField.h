@@ -59,8 +59,12 @@ public:
     QString asString() const;   // "" for a null; as displayText()
     qint32 asInteger() const;   // 0 for a null; raises for text that is no integer
     bool asBoolean() const;     // false for a null; raises for text other than True/False
-    // What a user sees in a grid cell: "" for a null, "True"/"False" for booleans.
+    // What a user sees in a grid cell and on a report: displayText(value()).
     QString displayText() const;
+    // A value as text: "" for a null, "True"/"False" for a boolean, an integer in decimal, else
+    // the value's own text. By the value's type, not the field's kind: a table hands every field
+    // the type of its kind, and what another type holds is shown as it is, not reinterpreted.
+    static QString displayText(const QVariant &value);
 
     // Writes the current row's value; the data set must be in edit or insert state.
     // Refuses (EDatabaseError naming the field) a value that does not fit: a string longer than

@@ -69,17 +69,6 @@ std::optional<qint64> DBGridModel::keyAt(int row) const
     return m_rows[std::size_t(row)].key;
 }
 
-QString DBGridModel::cellText(const TField *field, const QVariant &value)
-{
-    if (!value.isValid() || value.isNull()) {
-        return {};
-    }
-    if (field && field->kind() == FieldKind::Boolean) {
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    }
-    return value.toString();
-}
-
 QString DBGridModel::shownText(const QString &text)
 {
     // A cell shows one elided line; laying out a value of millions of characters (SQLite does
@@ -121,9 +110,9 @@ QVariant DBGridModel::data(const QModelIndex &index, int role) const
     const TField *field = m_columns[index.column()].field;
     switch (role) {
     case Qt::DisplayRole:
-        return shownText(cellText(field, valueAt(index.row(), field)));
+        return shownText(TField::displayText(valueAt(index.row(), field)));
     case Qt::EditRole:
-        return cellText(field, valueAt(index.row(), field));
+        return TField::displayText(valueAt(index.row(), field));
     case Qt::TextAlignmentRole:
         if (field && (field->kind() == FieldKind::Integer || field->kind() == FieldKind::AutoInc)) {
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);

@@ -53,8 +53,6 @@ public:
     std::optional<qint64> keyAt(int row) const;
     const std::vector<RowData> &window() const { return m_rows; }
 
-    // A value as a cell shows it: "" for a null, "True"/"False" for a boolean.
-    static QString cellText(const TField *field, const QVariant &value);
     // What a cell displays of its text: the start of a text longer than any cell can show,
     // marked as cut. The editor gets the whole text.
     static constexpr qsizetype ShownCharacters = 1000;

@@ -58,6 +58,11 @@ Dialogs &dialogs()
     return installed ? *installed : messageBoxes;
 }
 
+bool confirmRecordDeletion()
+{
+    return dialogs().confirm(programTitle(), QCoreApplication::translate("TDBNavigator", "Delete record?"));
+}
+
 Dialogs *setDialogs(Dialogs *dialogs)
 {
     Dialogs *previous = installed;

@@ -29,6 +29,10 @@ QString applicationErrorCaption();
 // The dialogs in use: the installed ones, or the message-box implementation.
 Dialogs &dialogs();
 
+// "Delete record?", asked through dialogs() before a row is deleted from a grid or a navigator;
+// true for yes.
+bool confirmRecordDeletion();
+
 // Installs `dialogs` (borrowed; nullptr restores the message boxes) and returns the previous
 // installation (nullptr when it was the default).
 Dialogs *setDialogs(Dialogs *dialogs);

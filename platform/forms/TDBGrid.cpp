@@ -8,7 +8,6 @@
 #include "Guarded.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QInputMethod>
@@ -542,8 +541,7 @@ bool TDBGrid::handleKey(QKeyEvent *event)
             if (data->isEmpty()) {
                 return;
             }
-            if (forms::dialogs().confirm(forms::programTitle(),
-                                         QCoreApplication::translate("TDBNavigator", "Delete record?"))) {
+            if (forms::confirmRecordDeletion()) {
                 data->deleteRecord();
             }
         });

@@ -234,9 +234,7 @@ void TDBNavigator::perform(TNavigateBtn which)
         data->insert();
         break;
     case nbDelete:
-        if (!m_confirmDelete
-            || forms::dialogs().confirm(forms::programTitle(),
-                                        QCoreApplication::translate("TDBNavigator", "Delete record?"))) {
+        if (!m_confirmDelete || forms::confirmRecordDeletion()) {
             data->deleteRecord();
         }
         break;
