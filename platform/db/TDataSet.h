@@ -155,8 +155,8 @@ signals:
     // Rows were added, removed or re-read: views re-read what they show.
     void dataChanged();
     // Views push pending editor text into the row. `refusal` is where a view puts what a field
-    // refused (the first refusal wins), so that the caller stops; nullptr when the row is being
-    // left whatever happens (before a move while editing), and a view shows a refusal itself.
+    // refused (the first refusal wins), so that the caller stops; nullptr when the caller goes
+    // on whatever a view holds (a move while editing), and a view shows a refusal itself.
     void aboutToLeaveRow(std::exception_ptr *refusal);
 
 protected:
