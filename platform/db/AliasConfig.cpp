@@ -1,3 +1,6 @@
+// The alias configuration: reading the file (its lines, sections and keys, with a message
+// naming the file and line for each mistake), finding an alias, and writing one back. One piece
+// because reading and writing share the file's grammar; see AliasConfig.h.
 #include "AliasConfig.h"
 
 #include "EDatabaseError.h"

@@ -1,3 +1,6 @@
+// The PDF text layer in one piece: reading the content streams' text objects and the fonts' text
+// maps that Qt's writer made, matching them to what each page drew, and writing the maps back;
+// see PdfTextLayer.h for why.
 #include "PdfTextLayer.h"
 
 #include "Exception.h"
