@@ -69,8 +69,9 @@ public:
     bool designVisible() const { return m_designVisible; }
     void setDesignVisible(bool visible) { m_designVisible = visible; }
 
-    // Posts what is being edited in the window's data sets: an untouched inserted row is
-    // dropped, other edits are posted. Errors of the post propagate.
+    // Posts what is being edited in the window's data sets, after their views (a grid in any
+    // window) have written what their editors hold: an untouched inserted row is dropped, other
+    // edits are posted. Text a field refuses and errors of the post propagate.
     void postPendingEdits();
     // Throws away what is being edited in the window's grids and data sets.
     void discardPendingEdits();
