@@ -166,10 +166,8 @@ void TForm::closeEvent(QCloseEvent *event)
     QString refusal;
     try {
         postPendingEdits();
-    } catch (const Exception &error) {
-        refusal = error.message();
     } catch (const std::exception &error) {
-        refusal = QString::fromUtf8(error.what());
+        refusal = messageOf(error);
     } catch (...) {
         refusal = QCoreApplication::translate("TForm", "An unknown error occurred");
     }
