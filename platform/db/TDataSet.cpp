@@ -278,7 +278,8 @@ void TDataSet::edit()
         startInsert(std::nullopt);
         return;
     }
-    m_buffer = *m_current;
+    // What a post writes and shows in the editor: every value whole.
+    m_buffer = RowData{m_current->key, wholeCurrentValues()};
     m_modified = false;
     m_state = DataSetState::Edit;
     emit stateChanged();
@@ -387,6 +388,7 @@ void TDataSet::deleteRecord()
         throw EDatabaseError(tr("%1 has no row to delete").arg(displayName()));
     }
     const qint64 key = m_current->key;
+    completeCurrent(); // the delete names every value as read, a long text whole
     doDelete(key, m_current->values);
 
     std::optional<RowData> following = doAfter(key);
@@ -560,10 +562,9 @@ void TDataSet::seekApproximate(double fraction)
 
 QVariant TDataSet::currentValue(int fieldIndex) const
 {
-    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) {
-        return m_buffer.values.value(fieldIndex);
-    }
-    return m_current ? m_current->values.value(fieldIndex) : QVariant();
+    bool whole = true;
+    const QVariant held = currentValueStart(fieldIndex, &whole);
+    return whole ? held : wholeCurrentValues().value(fieldIndex);
 }
 
 void TDataSet::setCurrentValue(int fieldIndex, const QVariant &value)

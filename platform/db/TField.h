@@ -55,12 +55,17 @@ public:
     // The current row's value (the edit buffer's while editing). Raises EDatabaseError naming
     // the field when the data set is not open.
     QVariant value() const;
-    bool isNull() const { return !value().isValid(); }
+    // Reads no more of a long text than the row holds.
+    bool isNull() const;
     QString asString() const;   // "" for a null; as displayText()
     qint32 asInteger() const;   // 0 for a null; raises for text that is no integer
     bool asBoolean() const;     // false for a null; raises for text other than True/False
     // What a user sees in a grid cell: "" for a null, "True"/"False" for booleans.
     QString displayText() const;
+    // As displayText(), but of a long text the row was read with only the start of, that start
+    // (at least some thousands of characters), with `whole` set false; the rest is not read.
+    // For what shows only the beginning of a value, such as a line on a page.
+    QString displayStart(bool *whole) const;
 
     // Writes the current row's value; the data set must be in edit or insert state.
     // Refuses (EDatabaseError naming the field) a value that does not fit: a string longer than
@@ -82,6 +87,8 @@ protected:
 
 private:
     friend class TDataSet;
+    void checkReadable() const;
+    static QString shownText(const QVariant &stored);
     qint32 validatedInteger(const QVariant &value) const;
     bool validatedBoolean(const QVariant &value) const;
 

@@ -101,16 +101,18 @@ int DBGridModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_columns.size());
 }
 
-QVariant DBGridModel::valueAt(int row, const TField *field) const
+QVariant DBGridModel::valueAt(int row, const TField *field, int role) const
 {
     if (!field || !m_dataSet || field->index() < 0) {
         return {};
     }
     if (row == m_currentRow) {
-        return m_dataSet->currentValue(field->index());
+        // A cell shows the start of a long text; the editor gets it whole.
+        return role == Qt::EditRole ? m_dataSet->currentValue(field->index())
+                                    : m_dataSet->currentValueStart(field->index());
     }
     const RowData &data = m_rows[std::size_t(row)];
-    return data.values.value(field->index());
+    return role == Qt::EditRole ? m_dataSet->wholeValue(data, field->index()) : data.values.value(field->index());
 }
 
 QVariant DBGridModel::data(const QModelIndex &index, int role) const
@@ -121,9 +123,9 @@ QVariant DBGridModel::data(const QModelIndex &index, int role) const
     const TField *field = m_columns[index.column()].field;
     switch (role) {
     case Qt::DisplayRole:
-        return shownText(cellText(field, valueAt(index.row(), field)));
+        return shownText(cellText(field, valueAt(index.row(), field, role)));
     case Qt::EditRole:
-        return cellText(field, valueAt(index.row(), field));
+        return cellText(field, valueAt(index.row(), field, role));
     case Qt::TextAlignmentRole:
         if (field && (field->kind() == FieldKind::Integer || field->kind() == FieldKind::AutoInc)) {
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);

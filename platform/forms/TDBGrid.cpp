@@ -411,7 +411,7 @@ void TDBGrid::sync()
         current = int(rows.size());
         RowData here{*key, {}};
         for (int i = 0; i < data->fields().size(); ++i) {
-            here.values.append(data->currentValue(i));
+            here.values.append(data->currentValueStart(i));
         }
         rows.push_back(std::move(here));
         rows.insert(rows.end(), std::make_move_iterator(after.begin()),

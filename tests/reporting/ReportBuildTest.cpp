@@ -333,6 +333,26 @@ TEST(ReportBuild, ALongValuePrintsAsFarAsThePaperReaches)
     EXPECT_LT(characters, value.size() / 4);
 }
 
+// A row read for browsing holds only the start (16 KiB) of a text that long; a box in a small
+// font that can show more of it than that start gets the rest read, and prints on.
+TEST(ReportBuild, ABoxShowingMoreThanTheStartOfALongValuePrintsOn)
+{
+    const QString value = QStringLiteral("il1|").repeated(25000);
+    ReportFixture fixture(rowsEndingWith(value));
+    TQRDBText *boxed = fixture.addText(u8("内容"), 20, 20);
+    boxed->setAutoSize(false);
+    boxed->setWidth(700);
+    boxed->setHeight(40);
+    boxed->ownFont()->setSize(8);
+    const QList<RecordedText> lines = PageInspector(reporting::buildReport(*fixture.report).pages.value(0)).texts();
+    qsizetype characters = 0;
+    for (const RecordedText &line : lines) {
+        EXPECT_TRUE(value.contains(line.text)) << line.text.left(40).toStdString();
+        characters += line.text.size();
+    }
+    EXPECT_GT(characters, 16 * 1024);
+}
+
 TEST(ReportBuild, ARecordingIgnoresLaterChangesToTheElements)
 {
     ReportFixture fixture;
