@@ -64,10 +64,12 @@ Qt::Alignment horizontalAlignment(TQRDBText::Alignment alignment)
 }
 
 // Texts up to this many characters are laid out whole; longer ones only as far as they can
-// reach the paper's edge. A field may hold far more than it was made for (SQLite does not
-// enforce VARCHAR(50)), and measuring, recording and painting five million characters took
-// seconds for a line of which a hundred show.
-constexpr qsizetype WholeText = 512;
+// reach the paper's edge, found by measuring prefixes that double from this length. A field
+// may hold far more than it was made for (SQLite does not enforce VARCHAR(50)): measuring,
+// recording and painting five million characters took seconds for a line of which a hundred
+// show, and even 512 characters, shaped to measure, to record and to paint, made a preview
+// take several times as long as one of a short field.
+constexpr qsizetype WholeText = 64;
 
 // The start of a long `text` whose one-line advance in `font` passes `reach` (paper units) by
 // a margin, cut at whole characters; the text itself when it does not get that far. Measured

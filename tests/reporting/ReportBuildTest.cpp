@@ -297,7 +297,7 @@ TEST(ReportBuild, ALongValuePrintsAsFarAsThePaperReaches)
 {
     const QString piece = u8("甲乙丙丁 text 123，");
     const QString value = piece.repeated(100000 / piece.size());
-    // 512 characters are laid out whole, and reach past an A4 page from anywhere on it.
+    // 512 characters reach past an A4 page from anywhere on it.
     const QString start = value.left(512);
 
     QImage pages[2];
