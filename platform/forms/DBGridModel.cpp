@@ -124,8 +124,13 @@ QVariant DBGridModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return shownText(cellText(field, valueAt(index.row(), field, role)));
-    case Qt::EditRole:
-        return cellText(field, valueAt(index.row(), field, role));
+    case Qt::EditRole: {
+        // The editor gets a long text whole, read now; should that read fail, the error is
+        // shown and the editor gets nothing rather than the start, which a post would write.
+        QVariant whole;
+        guarded([&] { whole = valueAt(index.row(), field, role); });
+        return cellText(field, whole);
+    }
     case Qt::TextAlignmentRole:
         if (field && (field->kind() == FieldKind::Integer || field->kind() == FieldKind::AutoInc)) {
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
