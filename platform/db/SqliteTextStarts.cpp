@@ -106,8 +106,7 @@ TextStarts::~TextStarts() = default;
 std::unique_ptr<TextStarts> TextStarts::make(Connection &connection, const TableLayout &layout,
                                              const QList<Column> &columns)
 {
-    if (layout.key != QStringLiteral("rowid")
-        || connection.queryText(QStringLiteral("PRAGMA encoding")) != QStringLiteral("UTF-8")) {
+    if (layout.key != QStringLiteral("rowid")) {
         return nullptr;
     }
     QList<bool> fromBlob;
@@ -123,6 +122,9 @@ std::unique_ptr<TextStarts> TextStarts::make(Connection &connection, const Table
 
 std::vector<RowData> TextStarts::read(Statement &statement, const QList<FieldKind> &kinds, const QVariantList &binds)
 {
+    if (m_utf8 == false) {
+        return readMany(statement, kinds, binds);
+    }
     // Almost every read: no row is longer than the limit, and the statement reads as ever.
     try {
         const LengthLimit limit(m_connection.handle(), StartBytes);
@@ -131,6 +133,13 @@ std::vector<RowData> TextStarts::read(Statement &statement, const QList<FieldKin
         if (error.primaryCode() != SQLITE_TOOBIG) {
             throw;
         }
+    }
+    // Asked at the first long row, so that opening a table costs no more than it did.
+    if (!m_utf8) {
+        m_utf8 = m_connection.queryText(QStringLiteral("PRAGMA encoding")) == QStringLiteral("UTF-8");
+    }
+    if (!*m_utf8) {
+        return readMany(statement, kinds, binds);
     }
     try {
         if (Statement *types = twin(statement)) {

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace db::sqlite {
@@ -21,14 +22,14 @@ namespace db::sqlite {
 // incremental blob I/O: whole up to StartBytes, else its start. Every blob handle is closed
 // and every statement reset before a read returns, so no lock stays between reads.
 //
-// Blob I/O needs row IDs and gives the file's own bytes, so tables without row IDs and files in
-// UTF-16 get no TextStarts and read every value whole; a table blob I/O refuses otherwise (a
-// virtual table) reads whole too.
+// Blob I/O needs row IDs and gives the file's own bytes, so tables without row IDs get no
+// TextStarts, and files in UTF-16 and tables blob I/O refuses (a virtual table) read every
+// value whole.
 class TextStarts {
 public:
     static constexpr int StartBytes = 16 * 1024;
 
-    // Null where blob reads do not apply. `columns` tells which columns are generated (computed,
+    // Null for a table without row IDs. `columns` tells which columns are generated (computed,
     // so not to be read as stored bytes).
     static std::unique_ptr<TextStarts> make(Connection &connection, const TableLayout &layout,
                                             const QList<Column> &columns);
@@ -51,6 +52,7 @@ private:
     QString m_select;          // readSelect(m_layout)
     QList<bool> m_fromBlob;    // per field: a stored text or blob column, read through blob I/O
     std::map<QString, std::unique_ptr<Statement>> m_twins; // by the read's SQL
+    std::optional<bool> m_utf8; // the file's encoding, once a long row needed it
 };
 
 // The text of the first bytes of a UTF-8 text, without a character cut at the end.

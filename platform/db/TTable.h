@@ -65,9 +65,9 @@ public:
 // refused, keeping the edit, when another connection changed the row meanwhile.
 //
 // SQLite keeps a text of any length in any column. Rows read for browsing and reports hold a
-// text of more than 16 KiB as its start (RowData::starts); editing or deleting the row, or a
-// field's value(), reads it whole, so a post writes and compares whole values and nothing is
-// ever cut.
+// text of more than 16 KiB as its start (RowData::starts), where the table has row IDs and the
+// file is in UTF-8; editing or deleting the row, or a field's value(), reads it whole, so a
+// post writes and compares whole values and nothing is ever cut.
 class TTable : public TDataSet {
     Q_OBJECT
     Q_PROPERTY(QString DatabaseName READ databaseName WRITE setDatabaseName)
