@@ -4,6 +4,7 @@
 #include "Connection.h"
 #include "EDatabaseError.h"
 #include "SqliteError.h"
+#include "SqliteTextStarts_p.h"
 #include "Statement.h"
 
 #include <QCoreApplication>
@@ -184,16 +185,21 @@ Statements::Statements(Statements &&) noexcept = default;
 Statements &Statements::operator=(Statements &&) noexcept = default;
 Statements::~Statements() = default;
 
+QString readSelect(const TableLayout &layout)
+{
+    QStringList selected{layout.key};
+    for (const QString &column : std::as_const(layout.columns)) {
+        selected.append(quoted(column));
+    }
+    return QStringLiteral("SELECT %1 FROM %2 ").arg(selected.join(QStringLiteral(", ")), quoted(layout.table));
+}
+
 Statements prepareStatements(Connection &connection, const TableLayout &layout)
 {
     Statements statements;
     const QString table = quoted(layout.table);
     const QString &key = layout.key;
-    QStringList selected{key};
-    for (const QString &column : std::as_const(layout.columns)) {
-        selected.append(quoted(column));
-    }
-    const QString select = QStringLiteral("SELECT %1 FROM %2 ").arg(selected.join(QStringLiteral(", ")), table);
+    const QString select = readSelect(layout);
     // {key} in a clause stands for what finds a row.
     auto prepare = [&](const QString &clause) {
         return std::make_unique<Statement>(connection, select + QString(clause).replace(QStringLiteral("{key}"), key));
@@ -269,53 +275,60 @@ Statements prepareStatements(Connection &connection, const TableLayout &layout)
     return statements;
 }
 
+QString blobSize(qint64 bytes)
+{
+    return bytes == 1 ? QCoreApplication::translate("TTable", "1 byte")
+                      : QCoreApplication::translate("TTable", "%1 bytes").arg(bytes);
+}
+
+QVariant readValue(const Statement &statement, int column, FieldKind kind)
+{
+    if (statement.isNull(column)) {
+        return QVariant();
+    }
+    switch (kind) {
+    case FieldKind::String:
+        return statement.columnText(column);
+    case FieldKind::Integer:
+    case FieldKind::AutoInc: {
+        const qint64 number = statement.columnInt64(column);
+        if (number >= std::numeric_limits<qint32>::min() && number <= std::numeric_limits<qint32>::max()) {
+            return int(number);
+        }
+        return qlonglong(number);
+    }
+    case FieldKind::Boolean:
+        return statement.columnInt64(column) != 0;
+    case FieldKind::Other: {
+        // Shown, never written back: a number in the text SQLite gives it, a blob by size.
+        const QVariant stored = statement.column(column);
+        if (stored.typeId() == QMetaType::QByteArray) {
+            return blobSize(stored.toByteArray().size());
+        }
+        return statement.columnText(column);
+    }
+    }
+    return QVariant();
+}
+
 RowData readRow(const Statement &statement, const QList<FieldKind> &kinds)
 {
     RowData row;
     row.key = statement.columnInt64(0);
     row.values.reserve(kinds.size());
     for (int i = 0; i < kinds.size(); ++i) {
-        const int column = i + 1;
-        if (statement.isNull(column)) {
-            row.values.append(QVariant());
-            continue;
-        }
-        switch (kinds.at(i)) {
-        case FieldKind::String:
-            row.values.append(statement.columnText(column));
-            break;
-        case FieldKind::Integer:
-        case FieldKind::AutoInc: {
-            const qint64 number = statement.columnInt64(column);
-            if (number >= std::numeric_limits<qint32>::min() && number <= std::numeric_limits<qint32>::max()) {
-                row.values.append(int(number));
-            } else {
-                row.values.append(qlonglong(number));
-            }
-            break;
-        }
-        case FieldKind::Boolean:
-            row.values.append(statement.columnInt64(column) != 0);
-            break;
-        case FieldKind::Other: {
-            // Shown, never written back: a number in the text SQLite gives it, a blob by size.
-            const QVariant stored = statement.column(column);
-            if (stored.typeId() == QMetaType::QByteArray) {
-                const qsizetype bytes = stored.toByteArray().size();
-                row.values.append(bytes == 1 ? QCoreApplication::translate("TTable", "1 byte")
-                                             : QCoreApplication::translate("TTable", "%1 bytes").arg(bytes));
-            } else {
-                row.values.append(statement.columnText(column));
-            }
-            break;
-        }
-        }
+        row.values.append(readValue(statement, i + 1, kinds.at(i)));
     }
     return row;
 }
 
-std::optional<RowData> readOne(Statement &statement, const QList<FieldKind> &kinds, const QVariantList &binds)
+std::optional<RowData> readOne(Statement &statement, const QList<FieldKind> &kinds, const QVariantList &binds,
+                               TextStarts *starts)
 {
+    if (starts) {
+        std::vector<RowData> rows = starts->read(statement, kinds, binds);
+        return rows.empty() ? std::nullopt : std::optional<RowData>(std::move(rows.front()));
+    }
     StatementReset reset(statement);
     statement.bindAll(binds);
     if (!statement.step()) {
@@ -324,8 +337,12 @@ std::optional<RowData> readOne(Statement &statement, const QList<FieldKind> &kin
     return readRow(statement, kinds);
 }
 
-std::vector<RowData> readMany(Statement &statement, const QList<FieldKind> &kinds, const QVariantList &binds)
+std::vector<RowData> readMany(Statement &statement, const QList<FieldKind> &kinds, const QVariantList &binds,
+                              TextStarts *starts)
 {
+    if (starts) {
+        return starts->read(statement, kinds, binds);
+    }
     StatementReset reset(statement);
     statement.bindAll(binds);
     std::vector<RowData> rows;

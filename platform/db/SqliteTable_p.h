@@ -94,14 +94,26 @@ struct Statements {
     ~Statements();
 };
 Statements prepareStatements(Connection &connection, const TableLayout &layout);
+// What every read statement starts with: "SELECT <key>, <each field's column> FROM <table> ".
+QString readSelect(const TableLayout &layout);
 
 // The row a read statement stands on: its key, then each field's value in the form its kind
 // reads (an integer as int when it fits, a boolean as bool, a column of no kind as text).
 RowData readRow(const Statement &statement, const QList<FieldKind> &kinds);
+// One value of that row, in the form a field of `kind` reads.
+QVariant readValue(const Statement &statement, int column, FieldKind kind);
+// How a blob shows in a column of no kind: by its size.
+QString blobSize(qint64 bytes);
+
+class TextStarts; // SqliteTextStarts_p.h
+
 // Runs a read statement with `binds` for one row (none: nothing there) or for every row it
-// gives. Each leaves the statement reset, holding no lock.
-std::optional<RowData> readOne(Statement &statement, const QList<FieldKind> &kinds, const QVariantList &binds);
-std::vector<RowData> readMany(Statement &statement, const QList<FieldKind> &kinds, const QVariantList &binds);
+// gives. Each leaves the statement reset, holding no lock. With `starts`, a row holding a long
+// text holds only its start (RowData::starts); without, every value is read whole.
+std::optional<RowData> readOne(Statement &statement, const QList<FieldKind> &kinds, const QVariantList &binds,
+                               TextStarts *starts = nullptr);
+std::vector<RowData> readMany(Statement &statement, const QList<FieldKind> &kinds, const QVariantList &binds,
+                              TextStarts *starts = nullptr);
 
 // The smallest and largest key, for positions on the scroll bar; nothing in an empty table.
 struct Bounds {

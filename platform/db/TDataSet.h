@@ -2,6 +2,7 @@
 
 #include "TField.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QVariant>
@@ -16,11 +17,20 @@ enum class DataSetState { Inactive, Browse, Edit, Insert };
 
 class EditedRow;
 
+// A text a row holds only the start of: far longer than a grid cell or a line on a page can
+// show, so reading it whole for browsing would only cost time and memory.
+struct TextStart {
+    int field = 0;     // the field whose value in the row is the start
+    qint64 bytes = 0;  // the whole value's size as stored
+};
+
 // One row as stored: its key (the table's rowid, which is also the ID of the layout table) and
-// its values in the data set's field order.
+// its values in the data set's field order. A row read for browsing may hold long texts only
+// as their start (listed in `starts`); the data set reads them whole when a field needs them.
 struct RowData {
     qint64 key = 0;
     QList<QVariant> values;
+    QList<TextStart> starts = {};
 };
 
 // A cursor over the rows of one table in ascending key order, with one current row and an edit
@@ -139,8 +149,16 @@ public:
     // Moves to the row at about this place (0..1).
     void seekApproximate(double fraction);
 
-    // The values of the current row, edited or not, in field order.
+    // The values of the current row, edited or not, in field order; whole, also a long text the
+    // row was read with only the start of (read now, once).
     QVariant currentValue(int fieldIndex) const;
+    // As currentValue(), but a long text the current row holds only the start of is that start
+    // (at least some thousands of characters), and `whole` (when given) says false. For what
+    // shows only a value's beginning: a grid cell, a line on a page.
+    QVariant currentValueStart(int fieldIndex, bool *whole = nullptr) const;
+    // A value of a row the views were given (firstRows, rowsAfter, ...), read whole now when
+    // the row holds only its start.
+    QVariant wholeValue(const RowData &row, int fieldIndex) const;
     void setCurrentValue(int fieldIndex, const QVariant &value);
 
     // Display name for messages: the component's name, or the table's.
@@ -168,6 +186,8 @@ protected:
     virtual std::optional<RowData> doAfter(qint64 key) const = 0;
     virtual std::optional<RowData> doBefore(qint64 key) const = 0;
     virtual std::optional<RowData> doRead(qint64 key) const = 0;
+    // The row with every value whole, for a row read with texts held as their start.
+    virtual std::optional<RowData> doReadWhole(qint64 key) const { return doRead(key); }
     virtual std::vector<RowData> doRows(std::optional<qint64> from, int count, bool forward) const = 0;
     virtual double doPosition(qint64 key) const = 0;
     virtual std::optional<RowData> doSeek(double fraction) const = 0;
@@ -199,6 +219,9 @@ private:
     void leaveEditing();
     void clearFields();
     void startInsert(std::optional<qint64> before);
+    // Long texts the current row holds only the start of (TDataSetLongTexts.cpp).
+    void completeCurrent(QHash<int, QVariant> *changed = nullptr) const;
+    QList<QVariant> wholeCurrentValues() const;
 
     // Rows just read by first() or last(), contiguous in key order, kept only while scrolled()
     // is emitted: what the views ask for then is what the move has just read.

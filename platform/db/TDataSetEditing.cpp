@@ -32,7 +32,8 @@ void TDataSet::edit()
         startInsert(std::nullopt);
         return;
     }
-    m_row->startEdit();
+    // What a post writes and shows in the editor: every value whole.
+    m_row->startEdit(wholeCurrentValues());
     emit stateChanged();
 }
 
@@ -144,6 +145,7 @@ void TDataSet::deleteRecord()
         throw EDatabaseError(tr("%1 has no row to delete").arg(displayName()));
     }
     const qint64 key = m_row->stored()->key;
+    completeCurrent(); // the delete names every value as read, a long text whole
     doDelete(key, m_row->stored()->values);
 
     std::optional<RowData> following = doAfter(key);
@@ -163,7 +165,9 @@ void TDataSet::deleteRecord()
 
 QVariant TDataSet::currentValue(int fieldIndex) const
 {
-    return m_row->value(fieldIndex);
+    bool whole = true;
+    const QVariant held = currentValueStart(fieldIndex, &whole);
+    return whole ? held : wholeCurrentValues().value(fieldIndex);
 }
 
 void TDataSet::setCurrentValue(int fieldIndex, const QVariant &value)

@@ -41,6 +41,10 @@ public:
         return m_stored ? m_stored->values.value(field) : QVariant();
     }
 
+    // The stored row, for filling in a long text it holds only the start of; nothing else
+    // changes it in place.
+    RowData *storedForCompletion() { return m_stored ? &*m_stored : nullptr; }
+
     // A row was read (or none): it becomes the stored row and any edit is dropped.
     void read(std::optional<RowData> row)
     {
@@ -54,10 +58,11 @@ public:
             m_stored = std::move(row);
         }
     }
-    // Starts editing the stored row with its own values.
-    void startEdit()
+    // Starts editing the stored row with its values read whole (a long text the stored row
+    // holds only the start of is whole here).
+    void startEdit(QList<QVariant> values)
     {
-        m_typed = m_stored ? m_stored->values : QList<QVariant>();
+        m_typed = std::move(values);
         m_modified = false;
         m_state = DataSetState::Edit;
     }

@@ -133,7 +133,7 @@ void TField::setDataSet(TDataSet *dataSet)
     }
 }
 
-QVariant TField::value() const
+void TField::checkReadable() const
 {
     if (!m_dataSet) {
         throw EDatabaseError(TField::tr("Field '%1' belongs to no data set").arg(m_fieldName));
@@ -142,7 +142,18 @@ QVariant TField::value() const
         throw EDatabaseError(
             TField::tr("Field '%1' cannot be read: %2 is not open").arg(m_fieldName, m_dataSet->displayName()));
     }
+}
+
+QVariant TField::value() const
+{
+    checkReadable();
     return m_dataSet->currentValue(m_index);
+}
+
+bool TField::isNull() const
+{
+    checkReadable();
+    return !m_dataSet->currentValueStart(m_index).isValid();
 }
 
 QString TField::asString() const
@@ -180,6 +191,12 @@ bool TField::asBoolean() const
 QString TField::displayText() const
 {
     return displayText(value());
+}
+
+QString TField::displayStart(bool *whole) const
+{
+    checkReadable();
+    return displayText(m_dataSet->currentValueStart(m_index, whole));
 }
 
 QString TField::displayText(const QVariant &stored)

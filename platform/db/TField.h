@@ -55,7 +55,8 @@ public:
     // The current row's value (the edit buffer's while editing). Raises EDatabaseError naming
     // the field when the data set is not open.
     QVariant value() const;
-    bool isNull() const { return !value().isValid(); }
+    // Reads no more of a long text than the row holds.
+    bool isNull() const;
     QString asString() const;   // "" for a null; as displayText()
     qint32 asInteger() const;   // 0 for a null; raises for text that is no integer
     bool asBoolean() const;     // false for a null; raises for text other than True/False
@@ -65,6 +66,10 @@ public:
     // the value's own text. By the value's type, not the field's kind: a table hands every field
     // the type of its kind, and what another type holds is shown as it is, not reinterpreted.
     static QString displayText(const QVariant &value);
+    // As displayText(), but of a long text the row was read with only the start of, that start
+    // (at least some thousands of characters), with `whole` set false; the rest is not read.
+    // For what shows only the beginning of a value, such as a line on a page.
+    QString displayStart(bool *whole) const;
 
     // Writes the current row's value; the data set must be in edit or insert state.
     // Refuses (EDatabaseError naming the field) a value that does not fit: a string longer than
@@ -86,6 +91,7 @@ protected:
 
 private:
     friend class TDataSet;
+    void checkReadable() const;
     qint32 validatedInteger(const QVariant &value) const;
     bool validatedBoolean(const QVariant &value) const;
 

@@ -6,6 +6,7 @@
 #include "Session.h"
 #include "SqliteTable_p.h"
 #include "SqliteError.h"
+#include "SqliteTextStarts_p.h"
 #include "Statement.h"
 #include "Transaction.h"
 
@@ -101,6 +102,7 @@ struct TTable::OpenTable {
     db::TableLayout layout;
     bool readOnly = false;
     db::sqlite::Statements statements;
+    std::unique_ptr<db::sqlite::TextStarts> starts; // null: every read is whole
 };
 
 TTable::TTable(QObject *owner) : TDataSet(owner), m_fieldDefs(this), m_indexDefs(this)
@@ -237,6 +239,7 @@ void TTable::doOpen()
         open->readOnly = connection->isReadOnly();
         db::sqlite::applyConnectionSettings(*connection);
         open->statements = db::sqlite::prepareStatements(*connection, open->layout);
+        open->starts = db::sqlite::TextStarts::make(*connection, open->layout, columns);
     } catch (const db::SqliteError &error) {
         throw EDatabaseError(TTable::tr("%1: cannot open %2: %3").arg(displayName(), where, error.message()));
     }
@@ -266,25 +269,30 @@ QVariantList valuesAt(const QList<QVariant> &values, const QList<int> &indexes)
 
 std::optional<RowData> TTable::doFirst() const
 {
-    return db::sqlite::readOne(*m_open->statements.first, m_open->layout.kinds, {});
+    return db::sqlite::readOne(*m_open->statements.first, m_open->layout.kinds, {}, m_open->starts.get());
 }
 
 std::optional<RowData> TTable::doLast() const
 {
-    return db::sqlite::readOne(*m_open->statements.last, m_open->layout.kinds, {});
+    return db::sqlite::readOne(*m_open->statements.last, m_open->layout.kinds, {}, m_open->starts.get());
 }
 
 std::optional<RowData> TTable::doAfter(qint64 key) const
 {
-    return db::sqlite::readOne(*m_open->statements.after, m_open->layout.kinds, {key});
+    return db::sqlite::readOne(*m_open->statements.after, m_open->layout.kinds, {key}, m_open->starts.get());
 }
 
 std::optional<RowData> TTable::doBefore(qint64 key) const
 {
-    return db::sqlite::readOne(*m_open->statements.before, m_open->layout.kinds, {key});
+    return db::sqlite::readOne(*m_open->statements.before, m_open->layout.kinds, {key}, m_open->starts.get());
 }
 
 std::optional<RowData> TTable::doRead(qint64 key) const
+{
+    return db::sqlite::readOne(*m_open->statements.read, m_open->layout.kinds, {key}, m_open->starts.get());
+}
+
+std::optional<RowData> TTable::doReadWhole(qint64 key) const
 {
     return db::sqlite::readOne(*m_open->statements.read, m_open->layout.kinds, {key});
 }
@@ -292,12 +300,13 @@ std::optional<RowData> TTable::doRead(qint64 key) const
 std::vector<RowData> TTable::doRows(std::optional<qint64> from, int count, bool forward) const
 {
     std::vector<RowData> rows;
+    db::sqlite::TextStarts *starts = m_open->starts.get();
     if (forward) {
-        rows = from ? db::sqlite::readMany(*m_open->statements.rowsAfter, m_open->layout.kinds, {*from, count})
-                    : db::sqlite::readMany(*m_open->statements.rowsFirst, m_open->layout.kinds, {count});
+        rows = from ? db::sqlite::readMany(*m_open->statements.rowsAfter, m_open->layout.kinds, {*from, count}, starts)
+                    : db::sqlite::readMany(*m_open->statements.rowsFirst, m_open->layout.kinds, {count}, starts);
     } else {
-        rows = from ? db::sqlite::readMany(*m_open->statements.rowsBefore, m_open->layout.kinds, {*from, count})
-                    : db::sqlite::readMany(*m_open->statements.rowsLast, m_open->layout.kinds, {count});
+        rows = from ? db::sqlite::readMany(*m_open->statements.rowsBefore, m_open->layout.kinds, {*from, count}, starts)
+                    : db::sqlite::readMany(*m_open->statements.rowsLast, m_open->layout.kinds, {count}, starts);
         std::reverse(rows.begin(), rows.end());
     }
     return rows;
@@ -319,7 +328,8 @@ std::optional<RowData> TTable::doSeek(double fraction) const
         return std::nullopt;
     }
     const qint64 target = bounds->min + qint64(fraction * double(bounds->max - bounds->min));
-    return db::sqlite::readOne(*m_open->statements.seek, m_open->layout.kinds, {std::clamp(target, bounds->min, bounds->max)});
+    return db::sqlite::readOne(*m_open->statements.seek, m_open->layout.kinds,
+                               {std::clamp(target, bounds->min, bounds->max)}, m_open->starts.get());
 }
 
 qint64 TTable::doInsert(const QList<QVariant> &values)

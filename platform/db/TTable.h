@@ -63,6 +63,11 @@ public:
 //
 // Posts are optimistic: an update or delete names every column's value as it was read, and is
 // refused, keeping the edit, when another connection changed the row meanwhile.
+//
+// SQLite keeps a text of any length in any column. Rows read for browsing and reports hold a
+// text of more than 16 KiB as its start (RowData::starts), where the table has row IDs and the
+// file is in UTF-8; editing or deleting the row, or a field's value(), reads it whole, so a
+// post writes and compares whole values and nothing is ever cut.
 class TTable : public TDataSet {
     Q_OBJECT
     Q_PROPERTY(QString DatabaseName READ databaseName WRITE setDatabaseName)
@@ -102,6 +107,7 @@ protected:
     std::optional<RowData> doAfter(qint64 key) const override;
     std::optional<RowData> doBefore(qint64 key) const override;
     std::optional<RowData> doRead(qint64 key) const override;
+    std::optional<RowData> doReadWhole(qint64 key) const override;
     std::vector<RowData> doRows(std::optional<qint64> from, int count, bool forward) const override;
     double doPosition(qint64 key) const override;
     std::optional<RowData> doSeek(double fraction) const override;

@@ -90,16 +90,18 @@ int DBGridModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_columns.size());
 }
 
-QVariant DBGridModel::valueAt(int row, const TField *field) const
+QVariant DBGridModel::valueAt(int row, const TField *field, int role) const
 {
     if (!field || !m_dataSet || field->index() < 0) {
         return {};
     }
     if (row == m_currentRow) {
-        return m_dataSet->currentValue(field->index());
+        // A cell shows the start of a long text; the editor gets it whole.
+        return role == Qt::EditRole ? m_dataSet->currentValue(field->index())
+                                    : m_dataSet->currentValueStart(field->index());
     }
     const RowData &data = m_rows[std::size_t(row)];
-    return data.values.value(field->index());
+    return role == Qt::EditRole ? m_dataSet->wholeValue(data, field->index()) : data.values.value(field->index());
 }
 
 QVariant DBGridModel::data(const QModelIndex &index, int role) const
@@ -110,9 +112,14 @@ QVariant DBGridModel::data(const QModelIndex &index, int role) const
     const TField *field = m_columns[index.column()].field;
     switch (role) {
     case Qt::DisplayRole:
-        return shownText(TField::displayText(valueAt(index.row(), field)));
-    case Qt::EditRole:
-        return TField::displayText(valueAt(index.row(), field));
+        return shownText(TField::displayText(valueAt(index.row(), field, role)));
+    case Qt::EditRole: {
+        // The editor gets a long text whole, read now; should that read fail, the error is
+        // shown and the editor gets nothing rather than the start, which a post would write.
+        QVariant whole;
+        guarded([&] { whole = valueAt(index.row(), field, role); });
+        return TField::displayText(whole);
+    }
     case Qt::TextAlignmentRole:
         if (field && (field->kind() == FieldKind::Integer || field->kind() == FieldKind::AutoInc)) {
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);

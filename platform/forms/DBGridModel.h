@@ -71,7 +71,7 @@ public:
     bool writeText(const QModelIndex &index, const QString &text);
 
 private:
-    QVariant valueAt(int row, const TField *field) const;
+    QVariant valueAt(int row, const TField *field, int role) const;
 
     QPointer<TDataSet> m_dataSet;
     QList<GridColumn> m_columns;

@@ -263,7 +263,7 @@ void TDBGrid::sync()
     } else if (const std::optional<qint64> key = data->currentKey()) {
         RowData here{*key, {}};
         for (int i = 0; i < data->fields().size(); ++i) {
-            here.values.append(data->currentValue(i));
+            here.values.append(data->currentValueStart(i));
         }
         window = forms::windowAround(shown, std::move(here), capacity, source);
     }

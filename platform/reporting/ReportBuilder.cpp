@@ -64,10 +64,12 @@ Qt::Alignment horizontalAlignment(TQRDBText::Alignment alignment)
 }
 
 // Texts up to this many characters are laid out whole; longer ones only as far as they can
-// reach the paper's edge. A field may hold far more than it was made for (SQLite does not
-// enforce VARCHAR(50)), and measuring, recording and painting five million characters took
-// seconds for a line of which a hundred show.
-constexpr qsizetype WholeText = 512;
+// reach the paper's edge, found by measuring prefixes that double from this length. A field
+// may hold far more than it was made for (SQLite does not enforce VARCHAR(50)): measuring,
+// recording and painting five million characters took seconds for a line of which a hundred
+// show, and even 512 characters, shaped to measure, to record and to paint, made a preview
+// take several times as long as one of a short field.
+constexpr qsizetype WholeText = 64;
 
 // The start of a long `text` whose one-line advance in `font` passes `reach` (paper units) by
 // a margin, cut at whole characters; the text itself when it does not get that far. Measured
@@ -257,13 +259,13 @@ void drawBand(QPainter &painter, const TQRBand &band, const QPointF &corner, dou
     // The band prints at one row, so elements showing the same field show the same text.
     const TDataSet *lastSet = nullptr;
     QString lastField;
-    QString lastText;
+    PrintedText lastText;
     bool known = false;
     for (const TQRDBText *element : band.elements()) {
         if (!known || element->dataSet() != lastSet || element->dataField() != lastField) {
             lastSet = element->dataSet();
             lastField = element->dataField();
-            lastText = element->printedText();
+            lastText.text = element->printedStart(&lastText.whole);
             known = true;
         }
         drawElement(painter, *element, lastText, corner, bandWidth, context);
@@ -274,10 +276,12 @@ void drawBand(QPainter &painter, const TQRBand &band, const QPointF &corner, dou
 void drawElement(QPainter &painter, const TQRDBText &element, const QPointF &corner, double bandWidth,
                  DrawContext &context)
 {
-    drawElement(painter, element, element.printedText(), corner, bandWidth, context);
+    PrintedText printed;
+    printed.text = element.printedStart(&printed.whole);
+    drawElement(painter, element, printed, corner, bandWidth, context);
 }
 
-void drawElement(QPainter &painter, const TQRDBText &element, const QString &fullText, const QPointF &corner,
+void drawElement(QPainter &painter, const TQRDBText &element, PrintedText &printed, const QPointF &corner,
                  double bandWidth, DrawContext &context)
 {
     const TFont &font = element.effectiveFont();
@@ -292,7 +296,12 @@ void drawElement(QPainter &painter, const TQRDBText &element, const QString &ful
     // An auto-sized element's box is its one line of text exactly, so the text starts at the
     // box's corner whatever the alignment.
     const bool oneLine = element.autoSize() && !element.alignToBand();
-    const QString text = visiblePart(element, fullText, area, oneLine, pixelSize);
+    QString text = visiblePart(element, printed.text, area, oneLine, pixelSize);
+    if (!printed.whole && text.size() == printed.text.size()) {
+        // All of the start can show: the rest may too.
+        printed = PrintedText{element.printedText(), true};
+        text = visiblePart(element, printed.text, area, oneLine, pixelSize);
+    }
     // Copied: the cache may drop it while later elements are measured.
     const MeasuredText measured = context.measures.measure(font, text, pixelSize);
     if (oneLine) {

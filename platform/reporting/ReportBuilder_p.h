@@ -42,8 +42,16 @@ void drawBand(QPainter &painter, const TQRBand &band, const QPointF &corner, dou
 // Draws one element of a band whose corner is at `corner` (tenths).
 void drawElement(QPainter &painter, const TQRDBText &element, const QPointF &corner, double bandWidth,
                  DrawContext &context);
-// The same with the text it prints already read.
-void drawElement(QPainter &painter, const TQRDBText &element, const QString &text, const QPointF &corner,
+// What an element prints as far as its row holds it: a long text read only as its start is
+// that start (`whole` false) until the start turns out not to reach the paper's edge.
+struct PrintedText {
+    QString text;
+    bool whole = true;
+};
+
+// The same with the text it prints already read; a start that does not reach the paper's edge
+// is replaced by the whole text, for the band's next element printing the same field.
+void drawElement(QPainter &painter, const TQRDBText &element, PrintedText &printed, const QPointF &corner,
                  double bandWidth, DrawContext &context);
 
 } // namespace reporting

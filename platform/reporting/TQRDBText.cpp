@@ -210,6 +210,16 @@ QString TQRDBText::printedText() const
     return field ? field->displayText() : QString();
 }
 
+QString TQRDBText::printedStart(bool *whole) const
+{
+    *whole = true;
+    if (!m_dataSet || m_dataField.isEmpty() || !m_dataSet->active()) {
+        return {};
+    }
+    const TField *field = m_dataSet->findField(m_dataField);
+    return field ? field->displayStart(whole) : QString();
+}
+
 void TQRDBText::applyAutoSize()
 {
     // Auto size works on the design surface, which an element only has on a band.

@@ -114,6 +114,9 @@ public:
     // DataField (case-insensitive) at the current row; empty when there is no data set, no
     // field of that name, or the data set is closed.
     QString printedText() const;
+    // The same, but of a long text the row holds only the start of, that start (at least some
+    // thousands of characters) with `whole` set false.
+    QString printedStart(bool *whole) const;
 
 private:
     friend class TQRBand;

@@ -297,7 +297,7 @@ TEST(ReportBuild, ALongValuePrintsAsFarAsThePaperReaches)
 {
     const QString piece = u8("甲乙丙丁 text 123，");
     const QString value = piece.repeated(100000 / piece.size());
-    // 512 characters are laid out whole, and reach past an A4 page from anywhere on it.
+    // 512 characters reach past an A4 page from anywhere on it.
     const QString start = value.left(512);
 
     QImage pages[2];
@@ -331,6 +331,26 @@ TEST(ReportBuild, ALongValuePrintsAsFarAsThePaperReaches)
     }
     EXPECT_GT(lowest, 297.0) << "the box's lines stop before the paper's foot";
     EXPECT_LT(characters, value.size() / 4);
+}
+
+// A row read for browsing holds only the start (16 KiB) of a text that long; a box in a small
+// font that can show more of it than that start gets the rest read, and prints on.
+TEST(ReportBuild, ABoxShowingMoreThanTheStartOfALongValuePrintsOn)
+{
+    const QString value = QStringLiteral("il1|").repeated(25000);
+    ReportFixture fixture(rowsEndingWith(value));
+    TQRDBText *boxed = fixture.addText(u8("内容"), 20, 20);
+    boxed->setAutoSize(false);
+    boxed->setWidth(700);
+    boxed->setHeight(40);
+    boxed->ownFont()->setSize(8);
+    const QList<RecordedText> lines = PageInspector(reporting::buildReport(*fixture.report).pages.value(0)).texts();
+    qsizetype characters = 0;
+    for (const RecordedText &line : lines) {
+        EXPECT_TRUE(value.contains(line.text)) << line.text.left(40).toStdString();
+        characters += line.text.size();
+    }
+    EXPECT_GT(characters, 16 * 1024);
 }
 
 TEST(ReportBuild, ARecordingIgnoresLaterChangesToTheElements)
