@@ -1047,10 +1047,6 @@ Discard the changes to the row and close the window?</source>
         <translation>%1是只读的：它包含缓存的更新，而本程序从不应用这些更新</translation>
     </message>
     <message>
-        <source>%1 is read-only: the database file %2 of alias &apos;%3&apos; cannot be written</source>
-        <translation>%1是只读的：无法写入别名“%3”的数据库文件 %2</translation>
-    </message>
-    <message>
         <source>another kind of</source>
         <translation>其他类型的</translation>
     </message>
@@ -1089,6 +1085,14 @@ Discard the changes to the row and close the window?</source>
     <message>
         <source>another program is writing to the database %1; try again</source>
         <translation>另一个程序正在写入数据库 %1；请重试</translation>
+    </message>
+    <message>
+        <source>the database file %1 of alias &apos;%2&apos; cannot be written</source>
+        <translation>无法写入别名“%2”的数据库文件 %1</translation>
+    </message>
+    <message>
+        <source>%1 is read-only: %2</source>
+        <translation>%1是只读的：%2</translation>
     </message>
 </context>
 </TS>

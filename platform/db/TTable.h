@@ -7,10 +7,8 @@
 
 namespace db {
 class Session;
-class Connection;
 struct Column;
 struct TableLayout;
-class SqliteError;
 }
 
 // A stored field definition (kept with a window's description).
@@ -112,24 +110,18 @@ protected:
     QString doReadOnlyReason() const override;
 
 private:
-    // Why a write failed, for the user: SQLite's message, or for a database still locked by
-    // another writer after the busy timeout, what to do about it.
-    QString writeProblem(const db::SqliteError &error) const;
-
     db::Session *m_session = nullptr;
     QString m_databaseName;
     QString m_tableName;
     bool m_cachedUpdates = false;
     TOwnedCollection<TFieldDef> m_fieldDefs;
     TOwnedCollection<TIndexDef> m_indexDefs;
-    std::unique_ptr<db::Connection> m_connection;
-    // The steps of opening that are the table's own, whichever database holds it; the file's
-    // own steps (probe, schema, settings, statements) are in SqliteTable_p.h.
+    // The steps of opening that are the table's own, whichever database holds it; the
+    // database's own steps (reach it, schema, statements) are its driver's (TableDriver_p.h).
     void checkOpenArguments() const;
     void matchFieldsToColumns(const QList<db::Column> &columns, db::TableLayout &layout);
 
-    // Per open table: where it is, the column of each field in the field list, and prepared
-    // statements.
+    // Per open table: the column of each field in the field list, and the database's driver.
     struct OpenTable;
     std::unique_ptr<OpenTable> m_open;
 };
