@@ -2,7 +2,9 @@
 
 #include "AliasConfig.h"
 #include "EDatabaseError.h"
+#include "PgDriver_p.h"
 #include "Session.h"
+#include "SqliteTable_p.h"
 #include "TableDriver_p.h"
 
 #include <algorithm>
@@ -85,6 +87,15 @@ void checkFieldAgainstColumn(const TField &field, const db::Column &column, cons
                                  .arg(table)
                                  .arg(column.size));
     }
+}
+
+// Reaches the database the alias names, through the driver for its kind.
+std::unique_ptr<db::TableDriver> makeDriver(const db::AliasEntry &entry, const QString &owner)
+{
+    if (entry.driver == db::AliasEntry::postgresqlDriver) {
+        return db::pg::makeDriver(entry, owner);
+    }
+    return db::sqlite::makeDriver(entry, owner);
 }
 
 } // namespace
@@ -197,7 +208,7 @@ void TTable::doOpen()
     checkOpenArguments();
     const db::AliasEntry &entry = m_session->config().resolve(m_databaseName);
     auto open = std::make_unique<OpenTable>();
-    open->driver = db::makeTableDriver(entry, displayName());
+    open->driver = makeDriver(entry, displayName());
     db::TableSchema schema = open->driver->readSchema(m_tableName, displayName());
     open->layout.table = schema.table;
     open->layout.key = schema.key;

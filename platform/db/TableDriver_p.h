@@ -6,9 +6,9 @@
 // driver knows one kind of database: how to reach it, what its column types mean, the
 // statements a cursor runs there and what its failures mean for the user.
 //
-// Opening goes: makeTableDriver() (reach the database and make sure it is one), readSchema(),
-// TTable matches its fields to the columns, then prepare(). Every other call comes after
-// prepare().
+// Opening goes: the driver's maker (sqlite::makeDriver, pg::makeDriver: reach the database and
+// make sure it is one), readSchema(), TTable matches its fields to the columns, then prepare().
+// Every other call comes after prepare().
 
 #include "EDatabaseError.h"
 #include "TDataSet.h" // FieldKind, RowData; TField.h needs the data set complete
@@ -23,8 +23,6 @@
 #include <vector>
 
 namespace db {
-
-struct AliasEntry;
 
 // One column of the table as this program understands it.
 struct Column {
@@ -112,9 +110,5 @@ public:
     // "Table2 is read-only: ..."; empty when it takes them.
     virtual QString readOnlyReason() const = 0;
 };
-
-// Reaches the database that `entry` names, for the table component `owner`, without writing
-// to it. Refuses, naming the alias, what is not there or not a database.
-std::unique_ptr<TableDriver> makeTableDriver(const AliasEntry &entry, const QString &owner);
 
 } // namespace db

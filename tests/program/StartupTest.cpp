@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -74,22 +75,27 @@ TEST_F(Startup, AMissingAliasShowsOneApplicationErrorNoWindowAndExitsWithOne)
     EXPECT_EQ(Form2, nullptr);
 }
 
-// Tables cannot be opened on a server yet; an alias naming one must say so, not half-start.
-TEST_F(Startup, AServerAliasIsRefusedWithOneApplicationErrorAndExitCodeOne)
+// A server alias whose server is not there: one box naming the alias, host and port, and no
+// window.
+TEST_F(Startup, AServerThatIsDownGivesOneApplicationErrorAndExitCodeOne)
 {
     testsupport::LayoutDatabase database(oneRow());
+    QTemporaryDir nowhere;  // a socket folder no server listens in
     QFile config(database.configPath());
     ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    config.write("[报表]\ndriver=postgresql\nhost=db1.example.org\ndbname=layouts\n");
+    config.write("[报表]\ndriver=postgresql\nhost=" + QFile::encodeName(nowhere.path()) + "\ndbname=layouts\n");
     config.close();
     database.exportConfigToEnvironment();
 
     EXPECT_EQ(runStartup(), 1);
     ASSERT_EQ(dialogs.applicationErrors.size(), 1);
-    EXPECT_TRUE(dialogs.applicationErrors.first().contains(
-        QStringLiteral("alias '报表' names a PostgreSQL server (host=db1.example.org dbname=layouts); this build cannot "
-                       "open tables there yet.")))
-        << dialogs.applicationErrors.first().toStdString();
+    const QStringList lines = dialogs.applicationErrors.first().split(u'\n');
+    ASSERT_EQ(lines.size(), 2) << dialogs.applicationErrors.first().toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Exception EDatabaseError in module "))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Table2: Cannot reach the PostgreSQL server of alias '报表' at host "
+                                                   "%1, port 5432: ")
+                                        .arg(nowhere.path())))
+        << lines[1].toStdString();
     EXPECT_EQ(Form1, nullptr);
     EXPECT_EQ(Form2, nullptr);
 }
