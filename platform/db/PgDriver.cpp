@@ -16,6 +16,7 @@
 
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 namespace db::pg {
 
@@ -140,6 +141,7 @@ public:
     {
         return writing([&](PgTransaction &transaction) {
             const PgResult result = m_connection->execPrepared(QStringLiteral("insert"), written);
+            notifyOthers();
             transaction.commit();
             return result.text(0, 0).toLongLong();
         });
@@ -161,6 +163,27 @@ public:
     }
 
     QString readOnlyReason() const override { return m_readOnlyReason; }
+
+    bool changedElsewhere() override
+    {
+        bool changed = std::exchange(m_missedNotifications, false);
+        if (!m_connection || PQstatus(m_connection->handle()) == CONNECTION_BAD) {
+            return changed;
+        }
+        // Reads what the server has sent without waiting; notifications that came with the
+        // answers to our own statements are queued already.
+        if (PQconsumeInput(m_connection->handle()) == 0) {
+            return changed;
+        }
+        const int ownSession = PQbackendPID(m_connection->handle());
+        while (PGnotify *notification = PQnotifies(m_connection->handle())) {
+            if (notification->be_pid != ownSession) {
+                changed = true;
+            }
+            PQfreemem(notification);
+        }
+        return changed;
+    }
 
 private:
     struct Prepared {
@@ -188,6 +211,10 @@ private:
                            "AND has_table_privilege($1::oid, 'DELETE'), current_setting('transaction_read_only') = "
                            "'on', current_user"),
             {m_tableOid});
+        // Every program with the table open listens on the table's channel; a post notifies it in
+        // its own transaction, so the others hear of it once it is committed, and only then.
+        m_channel = QStringLiteral("reportpad_table_%1").arg(m_tableOid);
+        m_connection->exec(QStringLiteral("LISTEN ") + m_connection->quoteIdentifier(m_channel));
         m_readOnlyReason.clear();
         if (rights.value(0, 1).toBool()) {
             m_readOnlyReason = QCoreApplication::translate("TTable", "the PostgreSQL server of alias '%1' takes no changes (it is a read-only server)")
@@ -203,6 +230,14 @@ private:
     {
         connect();
         prepareSession();
+        // What others posted while there was no session went unheard.
+        m_missedNotifications = true;
+    }
+
+    // Tells the other programs on the table, in the write's transaction.
+    void notifyOthers()
+    {
+        m_connection->exec(QStringLiteral("SELECT pg_notify($1, '')"), {m_channel});
     }
 
     void ensureConnected()
@@ -268,6 +303,7 @@ private:
             if (result.affectedRows() == 0) {
                 return false;
             }
+            notifyOthers();
             transaction.commit();
             return true;
         });
@@ -435,6 +471,8 @@ private:
     QString m_tableName;
     QString m_qualifiedTable;
     QString m_readOnlyReason;
+    QString m_channel;
+    bool m_missedNotifications = false;
     QList<FieldKind> m_kinds;
     QList<Prepared> m_statements;
     std::unique_ptr<PgConnection> m_connection;

@@ -31,6 +31,7 @@ public:
     ~SqliteDriver() override
     {
         // Statements before the connection they were prepared on.
+        m_dataVersion.reset();
         m_statements = Statements();
         m_connection.reset();
     }
@@ -52,10 +53,26 @@ public:
             m_readOnly = m_connection->isReadOnly();
             applyConnectionSettings(*m_connection);
             m_statements = prepareStatements(*m_connection, layout);
+            m_dataVersion = std::make_unique<Statement>(*m_connection, QStringLiteral("PRAGMA data_version"));
+            m_lastVersion = dataVersion();
         } catch (const SqliteError &error) {
             throw cannotOpen(owner, error);
         }
         m_kinds = layout.kinds;
+    }
+
+    bool changedElsewhere() override
+    {
+        // The file's version as this connection sees it moves only when another connection
+        // (another program, or another table here) commits.
+        try {
+            const qint64 version = dataVersion();
+            const bool changed = version != m_lastVersion;
+            m_lastVersion = version;
+            return changed;
+        } catch (const SqliteError &) {
+            return false;  // busy or gone: the next look will tell
+        }
     }
 
     std::optional<RowData> first() override { return readOne(*m_statements.first, m_kinds, {}); }
@@ -123,6 +140,12 @@ public:
     }
 
 private:
+    qint64 dataVersion()
+    {
+        StatementReset reset(*m_dataVersion);
+        return m_dataVersion->step() ? m_dataVersion->columnInt64(0) : 0;
+    }
+
     EDatabaseError cannotOpen(const QString &owner, const SqliteError &error) const
     {
         return EDatabaseError(
@@ -170,6 +193,8 @@ private:
     QList<FieldKind> m_kinds;
     std::unique_ptr<Connection> m_connection;
     Statements m_statements;
+    std::unique_ptr<Statement> m_dataVersion;
+    qint64 m_lastVersion = 0;
 };
 
 } // namespace

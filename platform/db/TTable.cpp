@@ -7,6 +7,8 @@
 #include "SqliteTable_p.h"
 #include "TableDriver_p.h"
 
+#include <QTimer>
+
 #include <algorithm>
 
 namespace {
@@ -107,8 +109,10 @@ struct TTable::OpenTable {
     std::unique_ptr<db::TableDriver> driver;
 };
 
-TTable::TTable(QObject *owner) : TDataSet(owner), m_fieldDefs(this), m_indexDefs(this)
+TTable::TTable(QObject *owner) : TDataSet(owner), m_fieldDefs(this), m_indexDefs(this), m_watch(new QTimer(this))
 {
+    m_watch->setInterval(watchIntervalMs);
+    connect(m_watch, &QTimer::timeout, this, &TTable::watchForChanges);
 }
 
 TTable::~TTable() = default;
@@ -216,11 +220,34 @@ void TTable::doOpen()
     matchFieldsToColumns(schema.columns, open->layout);
     open->driver->prepare(open->layout, displayName());
     m_open = std::move(open);
+    m_changedElsewhere = false;
+    m_watch->start();
 }
 
 void TTable::doClose()
 {
+    m_watch->stop();
     m_open.reset();
+}
+
+void TTable::watchForChanges()
+{
+    if (!m_open || !active()) {
+        return;
+    }
+    if (m_open->driver->changedElsewhere()) {
+        m_changedElsewhere = true;
+    }
+    if (!m_changedElsewhere || state() != DataSetState::Browse) {
+        return;
+    }
+    m_changedElsewhere = false;
+    // A timer's slot must not let an error into the event loop; a table that cannot be read
+    // now says so at the user's next action.
+    try {
+        refresh();
+    } catch (const EDatabaseError &) {
+    }
 }
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+class QTimer;
+
 namespace db {
 class Session;
 struct Column;
@@ -61,6 +63,17 @@ public:
 //
 // Posts are optimistic: an update or delete names every column's value as it was read, and is
 // refused, keeping the edit, when another connection changed the row meanwhile.
+//
+// An alias may also name a database on a PostgreSQL server (AliasConfig); the table then lives
+// there, with the same behaviour: integer, character and boolean columns are fields, the
+// single integer primary key is the auto-increment key, a post counts once the server has
+// committed it, and a session the server dropped is made again at the next action.
+//
+// Changes by other programs show without a refresh: while the event loop runs, an open table
+// looks every watchIntervalMs whether another connection changed it (on a server, a post
+// notifies every program with the table open) and then re-reads what the views show, keeping
+// the current row. While a row is edited or inserted it waits until that row is posted or
+// cancelled, so the user's typing is never disturbed.
 class TTable : public TDataSet {
     Q_OBJECT
     Q_PROPERTY(QString DatabaseName READ databaseName WRITE setDatabaseName)
@@ -70,6 +83,8 @@ class TTable : public TDataSet {
     Q_PROPERTY(TCollection *IndexDefs READ indexDefs)
 
 public:
+    static constexpr int watchIntervalMs = 500;
+
     Q_INVOKABLE explicit TTable(QObject *owner = nullptr);
     ~TTable() override;
 
@@ -119,6 +134,10 @@ private:
     // The steps of opening that are the table's own, whichever database holds it; the
     // database's own steps (reach it, schema, statements) are its driver's (TableDriver_p.h).
     void checkOpenArguments() const;
+    // One look for other programs' changes (see the class comment).
+    void watchForChanges();
+    QTimer *m_watch = nullptr;  // owned by this object
+    bool m_changedElsewhere = false;
     void matchFieldsToColumns(const QList<db::Column> &columns, db::TableLayout &layout);
 
     // Per open table: the column of each field in the field list, and the database's driver.

@@ -109,6 +109,11 @@ public:
     // Why the database takes no writes from this program, as the end of the sentence
     // "Table2 is read-only: ..."; empty when it takes them.
     virtual QString readOnlyReason() const = 0;
+
+    // True when another connection has changed the table since the last call (or since
+    // prepare()), as far as the database tells without a round trip that could wait on it.
+    // Never raises: a database that cannot be asked now has nothing to say.
+    virtual bool changedElsewhere() = 0;
 };
 
 } // namespace db
