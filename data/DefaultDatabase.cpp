@@ -35,7 +35,7 @@ QString initOnServer(const db::AliasEntry &entry)
         return QCoreApplication::translate("DefaultDatabase",
                                            "Alias '%1' names the PostgreSQL database %2, which has table %3 "
                                            "already; nothing was changed.")
-            .arg(entry.name, entry.target(), LayoutTable::tableName());
+            .arg(entry.name, entry.server.describe(), LayoutTable::tableName());
     }
     const std::vector<LayoutRow> rows = LayoutTable::sampleRows();
     LayoutTable::createLayoutTable(connection, rows);
@@ -44,7 +44,7 @@ QString initOnServer(const db::AliasEntry &entry)
                                        "alias '%4'.")
         .arg(LayoutTable::tableName())
         .arg(rows.size())
-        .arg(entry.target(), entry.name);
+        .arg(entry.server.describe(), entry.name);
 }
 
 } // namespace

@@ -161,7 +161,7 @@ TEST_F(Tool, InitOnAServerAliasMakesTheTableWhenMissingAndNeverOverwritesIt)
                    QStringLiteral("dbname=") + settings.dbname, QStringLiteral("user=") + settings.user})
                   .exitCode,
               0);
-    const QString target = QStringLiteral("postgresql ") + settings.describe();
+    const QString target = settings.describe();
 
     const ToolRun first = run({QStringLiteral("init")});
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
