@@ -44,8 +44,9 @@ public:
     Options options;
 };
 
-// A data set over one SQLite table of a database known by alias. Each table component has its
-// own connection, so two views of one table are independent cursors.
+// A data set over one table of a database known by alias: a SQLite file, or a database on a
+// PostgreSQL server (below). Each table component has its own connection, so two views of one
+// table are independent cursors.
 //
 // Opening resolves the alias through the session and opens the existing file (never creating
 // one); errors name the data set, the alias and the file: a missing file, a directory, a file
@@ -66,8 +67,11 @@ public:
 //
 // An alias may also name a database on a PostgreSQL server (AliasConfig); the table then lives
 // there, with the same behaviour: integer, character and boolean columns are fields, the
-// single integer primary key is the auto-increment key, a post counts once the server has
-// committed it, and a session the server dropped is made again at the next action.
+// single integer primary key is the auto-increment key (a table without one is refused), a
+// post counts once the server has committed it, a lock another session holds makes a statement
+// give up after PgConnection::defaultLockTimeoutMs, and a session the server dropped is made
+// again at the next action. Opening errors there name the alias, host and port (and the user
+// the server refused). Each database's own part is its driver (TableDriver_p.h).
 //
 // Changes by other programs show without a refresh: while the event loop runs, an open table
 // looks every watchIntervalMs whether another connection changed it (on a server, a post
