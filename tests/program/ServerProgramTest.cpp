@@ -3,11 +3,13 @@
 #include "PageInspector.h"
 #include "ServerFixture.h"
 #include "ServerLayoutDatabase.h"
+#include "TDBNavigator.h"
+#include "TTable.h"
 
 namespace {
 
 // The program over a layout table on the tests' server instead of a file.
-class ServerPreview : public ProgramFixture {
+class ServerProgram : public ProgramFixture {
 protected:
     void startOnServer(const std::vector<LayoutRow> &rows)
     {
@@ -63,7 +65,7 @@ QStringList drawn(const QPicture &page)
     return items;
 }
 
-TEST_F(ServerPreview, PrintsTheSamePageAsTheFileForTheSameRows)
+TEST_F(ServerProgram, PrintsTheSamePageAsTheFileForTheSameRows)
 {
     // The sample rows, a row of NULLs and one that is not printed: every kind of value.
     std::vector<LayoutRow> rows = LayoutTable::sampleRows();
@@ -89,6 +91,33 @@ TEST_F(ServerPreview, PrintsTheSamePageAsTheFileForTheSameRows)
     EXPECT_EQ(fromServer, fromFile);
     EXPECT_EQ(previews.statusTexts.back(), fileStatus);
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
+}
+
+// The server goes away while a row is being edited: the post gives one box saying so and the
+// values stay; once the server is back the same post lands.
+TEST_F(ServerProgram, APostWhileTheServerIsDownIsRefusedOnceAndLandsWhenItIsBack)
+{
+    startOnServer(LayoutTable::sampleRows());
+    TTable &table = *Form1->Table2;
+    table.edit();
+    table.fieldByName(LayoutTable::contentField())->setText(QStringLiteral("服务器停了"));
+
+    testServer().stop();
+    Form1->DBNavigator1->click(TDBNavigator::nbPost);
+    testServer().start();
+    ASSERT_EQ(dialogs.errors.size(), 1) << dialogs.errors.join(u'\n').toStdString();
+    EXPECT_TRUE(dialogs.errors.front().contains(QStringLiteral("Table2: the row with ID 1 could not be written: ")))
+        << dialogs.errors.front().toStdString();
+    EXPECT_TRUE(dialogs.errors.front().contains(QStringLiteral("your values are kept")))
+        << dialogs.errors.front().toStdString();
+    EXPECT_EQ(table.state(), DataSetState::Edit);
+    EXPECT_EQ(table.fieldByName(LayoutTable::contentField())->asString(), QStringLiteral("服务器停了"));
+
+    Form1->DBNavigator1->click(TDBNavigator::nbPost);
+    EXPECT_EQ(dialogs.errors.size(), 1) << dialogs.errors.join(u'\n').toStdString();
+    EXPECT_EQ(table.state(), DataSetState::Browse);
+    EXPECT_EQ(server->query(QStringLiteral("SELECT \"内容\" FROM item WHERE \"ID\" = 1")).value(0).value(0).toString(),
+              QStringLiteral("服务器停了"));
 }
 
 } // namespace
