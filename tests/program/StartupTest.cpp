@@ -2,7 +2,10 @@
 
 #include "EventLoopPreviewHost.h"
 #include "PageInspector.h"
+#include "AliasConfig.h"
 #include "RunProgram.h"
+#include "ServerFixture.h"
+#include "ServerLayoutDatabase.h"
 #include "Startup.h"
 
 #include <QApplication>
@@ -98,6 +101,30 @@ TEST_F(Startup, AServerThatIsDownGivesOneApplicationErrorAndExitCodeOne)
         << lines[1].toStdString();
     EXPECT_EQ(Form1, nullptr);
     EXPECT_EQ(Form2, nullptr);
+}
+
+// A server that refuses the user: one box naming the alias and the user, never the password.
+TEST_F(Startup, AUserTheServerRefusesGivesOneApplicationErrorNamingTheUser)
+{
+    testsupport::ServerLayoutDatabase database(testServer(), oneRow());
+    database.exec(QStringLiteral("DROP ROLE IF EXISTS typist"));
+    database.exec(QStringLiteral("CREATE ROLE typist LOGIN PASSWORD 'Right-Horse-7'"));
+    db::ServerSettings settings = database.settings();
+    settings.user = QStringLiteral("typist");
+    db::AliasConfig config = db::AliasConfig::fromFile(database.configPath());
+    config.setServerAlias(LayoutTable::alias(), settings);
+    config.save();
+    database.exportConfigToEnvironment();
+    qputenv("PGPASSWORD", "Wrong-Horse-8");
+
+    EXPECT_EQ(runStartup(), 1);
+    qunsetenv("PGPASSWORD");
+    ASSERT_EQ(dialogs.applicationErrors.size(), 1);
+    const QString box = dialogs.applicationErrors.first();
+    EXPECT_TRUE(box.contains(QStringLiteral("alias '报表'"))) << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral("refused user 'typist'"))) << box.toStdString();
+    EXPECT_FALSE(box.contains(QStringLiteral("Horse"))) << box.toStdString();
+    EXPECT_EQ(Form1, nullptr);
 }
 
 // On a machine where the program was never set up, the box says how to set it up; other
