@@ -11,6 +11,7 @@
 #include "PgTransaction.h"
 
 #include <QCoreApplication>
+#include <QSet>
 
 #include <libpq-fe.h>
 
@@ -381,6 +382,9 @@ private:
             if (columns.value(row, 7).toBool()) {
                 keyColumns.append(int(schema.columns.size()));
             }
+            if (column.kind == FieldKind::Integer) {
+                m_integerColumns.insert(column.name);
+            }
             schema.columns.append(column);
         }
         // Rows are told apart by a single integer primary key, as the file's rows by their ID.
@@ -396,6 +400,11 @@ private:
             schema.assignedKey = key.name;
         }
         return schema;
+    }
+
+    bool booleanInIntegers(const TableLayout &layout, int field) const
+    {
+        return layout.kinds.at(field) == FieldKind::Boolean && m_integerColumns.contains(layout.columns.at(field));
     }
 
     QList<Prepared> statementsFor(const TableLayout &layout) const
@@ -430,7 +439,10 @@ private:
             QStringList matches{QStringLiteral("%1 = $%2").arg(key).arg(first)};
             int parameter = first + 1;
             for (int i : layout.compared) {
-                matches.append(QStringLiteral("%1 IS NOT DISTINCT FROM $%2").arg(quote(layout.columns.at(i))).arg(parameter++));
+                const QString column = quote(layout.columns.at(i));
+                matches.append(booleanInIntegers(layout, i)
+                                   ? QStringLiteral("(%1 <> 0) IS NOT DISTINCT FROM $%2::boolean").arg(column).arg(parameter++)
+                                   : QStringLiteral("%1 IS NOT DISTINCT FROM $%2").arg(column).arg(parameter++));
             }
             return matches.join(QStringLiteral(" AND "));
         };
@@ -441,9 +453,12 @@ private:
         }
         int parameter = 1;
         for (int index : layout.writable) {
+            // A boolean field may stand on an integer column, which keeps it as 0 or 1.
+            const QString value = booleanInIntegers(layout, index) ? QStringLiteral("$%1::boolean::integer").arg(parameter)
+                                                                   : QStringLiteral("$%1").arg(parameter);
             written.append(quote(layout.columns.at(index)));
-            placeholders.append(QStringLiteral("$%1").arg(parameter));
-            assignments.append(QStringLiteral("%1 = $%2").arg(quote(layout.columns.at(index))).arg(parameter));
+            placeholders.append(value);
+            assignments.append(QStringLiteral("%1 = %2").arg(quote(layout.columns.at(index)), value));
             ++parameter;
         }
         const QString returning = QStringLiteral(" RETURNING ") + key;
@@ -474,6 +489,7 @@ private:
     QString m_channel;
     bool m_missedNotifications = false;
     QList<FieldKind> m_kinds;
+    QSet<QString> m_integerColumns;  // columns of an integer type, by name
     QList<Prepared> m_statements;
     std::unique_ptr<PgConnection> m_connection;
 };

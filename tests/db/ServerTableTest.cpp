@@ -166,6 +166,34 @@ TEST(ServerTypes, MapToFieldKindsAndTheRestIsReadOnly)
               (QList<QVariantList>{{5LL, 4LL, 8LL, QStringLiteral("1.50")}, {6LL, QVariant(), QVariant(), QVariant()}}));
 }
 
+// A boolean field the window declares on an integer column, as editors that offer no boolean
+// type make it: written as 0 or 1, found unchanged by the next post.
+TEST(ServerTypes, ABooleanFieldOnAnIntegerColumnKeepsZeroOrOne)
+{
+    TableFixture fixture(Driver::Postgres);
+    fixture.exec(QStringLiteral("CREATE TABLE flags (id INTEGER PRIMARY KEY, shown INTEGER NOT NULL)"));
+    fixture.exec(QStringLiteral("INSERT INTO flags VALUES (1, 0)"));
+    auto table = fixture.table(QStringLiteral("Flags"));
+    table->setTableName(QStringLiteral("flags"));
+    TBooleanField shown;
+    shown.setFieldName(QStringLiteral("shown"));
+    shown.setDataSet(table.get());
+    table->open();
+    EXPECT_EQ(shown.displayText(), QStringLiteral("False"));
+    for (const char *text : {"True", "False"}) {
+        table->edit();
+        shown.setText(QString::fromUtf8(text));
+        table->post();
+        EXPECT_EQ(shown.displayText(), QString::fromUtf8(text));
+    }
+    table->append();
+    shown.setText(QStringLiteral("True"));
+    table->post();
+    EXPECT_EQ(fixture.query(QStringLiteral("SELECT id, shown FROM flags ORDER BY id")),
+              (QList<QVariantList>{{1LL, 0LL}, {2LL, 1LL}}));
+    table->close();
+}
+
 TEST(ServerRights, AUserWhoMayOnlyReadGetsAReadOnlyTableThatSaysWhy)
 {
     TableFixture fixture(Driver::Postgres, {row(QStringLiteral("a"), 1)});
