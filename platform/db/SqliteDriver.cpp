@@ -19,7 +19,8 @@ class SqliteDriver : public TableDriver {
 public:
     SqliteDriver(const AliasEntry &entry, const QString &owner)
         : m_alias(entry.name), m_file(entry.path),
-          m_where(QCoreApplication::translate("TTable", "the database file %1 of alias '%2'").arg(entry.path, entry.name))
+          m_where(
+              QCoreApplication::translate("TTable", "the database file %1 of alias '%2'").arg(entry.path, entry.name))
     {
         try {
             m_connection = probeDatabaseFile(entry, owner, m_where);
