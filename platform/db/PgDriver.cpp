@@ -85,8 +85,8 @@ public:
     void prepare(const TableLayout &layout, const QString &owner) override
     {
         m_kinds = layout.kinds;
-        m_statements = tableStatements(*m_connection, m_table, layout);
         try {
+            m_statements = tableStatements(*m_connection, m_table, layout);
             prepareSession();
         } catch (const PgError &error) {
             throw EDatabaseError(
