@@ -39,6 +39,7 @@ int main(int argc, char **argv)
     bench::registerPostBenchmarks(context);
     bench::registerStartupBenchmarks(context);
     bench::registerPdfBenchmarks(context);
+    bench::registerServerBenchmarks(context);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
@@ -47,6 +48,7 @@ int main(int argc, char **argv)
     bench::GoalReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     context.clear();
+    bench::stopServerBenchmarks();
     benchmark::Shutdown();
     reporter.printGoals(std::cout);
     return 0;

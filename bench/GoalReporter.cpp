@@ -226,6 +226,30 @@ int GoalReporter::printGoals(std::ostream &out) const
                          "(information)", "—"});
     }
 
+    // 4b. The browse view and a post on a PostgreSQL server (the run's own, on a Unix socket).
+    {
+        const auto big = seconds("server_browse_first_screen/1000000");
+        const auto small = seconds("server_browse_first_screen/1000");
+        lines.push_back({"Server: browse first screen, 1,000,000 rows vs 1,000 rows", duration(big), duration(small),
+                         ratio(divided(big, small)), "≤ 2×", judged(divided(big, small), 2.0, missed)});
+        const auto million = counter("server_browse_memory/1000000", "peak_growth_bytes");
+        const auto empty = counter("server_browse_memory/0", "peak_growth_bytes");
+        std::optional<double> over;
+        if (million && empty) {
+            over = *million - *empty;
+        }
+        lines.push_back({"Server: browse view peak memory, 1,000,000 rows over an empty table", bytes(over),
+                         bytes(empty) + " (empty table)", "—", "< 64 MiB", judged(over, 64.0 * 1024 * 1024 - 1, missed)});
+        const auto last = seconds("server_navigator_last/1000000");
+        const auto fileLast = seconds("navigator_last/1000000");
+        lines.push_back({"Server: navigator \"last\", 1,000,000 rows (floor: the same on a file)", duration(last),
+                         duration(fileLast), ratio(divided(last, fileLast)), "(information)", "—"});
+        const auto post = seconds("server_post_round_trip");
+        const auto filePost = seconds("file_post_round_trip");
+        lines.push_back({"Server: one post's round trip, edit + post + read back (floor: the same on a WAL file)",
+                         duration(post), duration(filePost), ratio(divided(post, filePost)), "(information)", "—"});
+    }
+
     // 5. The sample report's PDF.
     {
         const auto size = counter("pdf_sample_report", "pdf_bytes");

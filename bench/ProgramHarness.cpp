@@ -35,9 +35,14 @@ void RecordingPreviewHost::wait(TQRPreviewWindow &window)
 }
 
 ProgramHarness::ProgramHarness(const BenchDatabase &database, Windows windows)
+    : ProgramHarness(database.session(), windows)
+{
+}
+
+ProgramHarness::ProgramHarness(std::unique_ptr<db::Session> session, Windows windows)
     : m_application(std::make_unique<TApplication>())
 {
-    m_application->setSession(database.session());
+    m_application->setSession(std::move(session));
     m_application->CreateForm(Form1);
     if (windows == Windows::MainAndReport) {
         m_application->CreateForm(Form2);

@@ -12,6 +12,10 @@ class TApplication;
 class TForm1;
 class TForm2;
 
+namespace db {
+class Session;
+}
+
 namespace bench {
 
 class BenchDatabase;
@@ -45,6 +49,8 @@ public:
 
     // Raises what the windows' constructors raise (a table that cannot open).
     ProgramHarness(const BenchDatabase &database, Windows windows);
+    // The same over any alias configuration (a server's database).
+    ProgramHarness(std::unique_ptr<db::Session> session, Windows windows);
     ~ProgramHarness();
     ProgramHarness(const ProgramHarness &) = delete;
     ProgramHarness &operator=(const ProgramHarness &) = delete;

@@ -3,6 +3,7 @@
 #include "AliasConfig.h"
 #include "EDatabaseError.h"
 #include "LayoutTable.h"
+#include "PgConnection.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,11 +20,43 @@ QString path()
     return base + QStringLiteral("/reportpad/") + LayoutTable::alias() + QStringLiteral(".sqlite");
 }
 
+namespace {
+
+// The layout table and its sample rows in the server database an alias names, unless a table
+// of that name (in any case, as tables open) is there already.
+QString initOnServer(const db::AliasEntry &entry)
+{
+    db::PgConnection connection(entry.name, entry.server);
+    const db::PgResult found = connection.exec(
+        QStringLiteral("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                       "WHERE lower(c.relname) = lower($1) AND n.nspname = ANY (current_schemas(false))"),
+        {LayoutTable::tableName()});
+    if (found.text(0, 0).toInt() > 0) {
+        return QCoreApplication::translate("DefaultDatabase",
+                                           "Alias '%1' names the PostgreSQL database %2, which has table %3 "
+                                           "already; nothing was changed.")
+            .arg(entry.name, entry.server.describe(), LayoutTable::tableName());
+    }
+    const std::vector<LayoutRow> rows = LayoutTable::sampleRows();
+    LayoutTable::createLayoutTable(connection, rows);
+    return QCoreApplication::translate("DefaultDatabase",
+                                       "Created table %1 with %2 sample rows in the PostgreSQL database %3 of "
+                                       "alias '%4'.")
+        .arg(LayoutTable::tableName())
+        .arg(rows.size())
+        .arg(entry.server.describe(), entry.name);
+}
+
+} // namespace
+
 QString init()
 {
     db::AliasConfig config = db::AliasConfig::fromFileOrEmpty(db::AliasConfig::defaultPath());
     const QString alias = LayoutTable::alias();
     if (const db::AliasEntry *existing = config.find(alias)) {
+        if (existing->driver == db::AliasEntry::postgresqlDriver) {
+            return initOnServer(*existing);
+        }
         return QCoreApplication::translate("DefaultDatabase",
                                            "Alias '%1' is already defined in %2 (database %3); nothing was changed.")
             .arg(existing->name, config.filePath(), existing->target());

@@ -1047,10 +1047,6 @@ Discard the changes to the row and close the window?</source>
         <translation>%1是只读的：它包含缓存的更新，而本程序从不应用这些更新</translation>
     </message>
     <message>
-        <source>%1 is read-only: the database file %2 of alias &apos;%3&apos; cannot be written</source>
-        <translation>%1是只读的：无法写入别名“%3”的数据库文件 %2</translation>
-    </message>
-    <message>
         <source>another kind of</source>
         <translation>其他类型的</translation>
     </message>
@@ -1083,12 +1079,48 @@ Discard the changes to the row and close the window?</source>
         <translation>%1 字节</translation>
     </message>
     <message>
-        <source>%1: alias &apos;%2&apos; names a PostgreSQL server (%3); this build cannot open tables there yet</source>
-        <translation>%1：别名“%2”指向 PostgreSQL 服务器（%3）；此版本尚不能打开其中的表</translation>
-    </message>
-    <message>
         <source>another program is writing to the database %1; try again</source>
         <translation>另一个程序正在写入数据库 %1；请重试</translation>
+    </message>
+    <message>
+        <source>the database file %1 of alias &apos;%2&apos; cannot be written</source>
+        <translation>无法写入别名“%2”的数据库文件 %1</translation>
+    </message>
+    <message>
+        <source>%1 is read-only: %2</source>
+        <translation>%1是只读的：%2</translation>
+    </message>
+    <message>
+        <source>the database of alias &apos;%1&apos; on the PostgreSQL server (%2)</source>
+        <translation>PostgreSQL 服务器（%2）上别名“%1”的数据库</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1：%2</translation>
+    </message>
+    <message>
+        <source>the PostgreSQL server of alias &apos;%1&apos; takes no changes (it is a read-only server)</source>
+        <translation>别名“%1”的 PostgreSQL 服务器不接受修改（它是只读服务器）</translation>
+    </message>
+    <message>
+        <source>user &apos;%1&apos; may not change table &apos;%2&apos; in the database of alias &apos;%3&apos;</source>
+        <translation>用户“%1”无权修改别名“%3”的数据库中的表“%2”</translation>
+    </message>
+    <message>
+        <source>another workstation is changing the same rows of the database of alias &apos;%1&apos;; try again when it has finished</source>
+        <translation>另一台工作站正在修改别名“%1”的数据库中的相同记录；请在其完成后重试</translation>
+    </message>
+    <message>
+        <source>the PostgreSQL server of alias &apos;%1&apos; did not finish in time; try again</source>
+        <translation>别名“%1”的 PostgreSQL 服务器未能及时完成；请重试</translation>
+    </message>
+    <message>
+        <source>%1; your values are kept, post again when the server is back</source>
+        <translation>%1；您输入的值已保留，服务器恢复后请再次保存</translation>
+    </message>
+    <message>
+        <source>%1: table &apos;%2&apos; in %3 has no single integer primary key, so this program cannot tell its rows apart</source>
+        <translation>%1：%3中的表“%2”没有单一的整数主键，因此本程序无法区分其中的记录</translation>
     </message>
 </context>
 </TS>

@@ -23,6 +23,14 @@
         <source>%1; alias &apos;%2&apos; is defined in %3.</source>
         <translation>%1；别名“%2”已在 %3 中定义。</translation>
     </message>
+    <message>
+        <source>Alias &apos;%1&apos; names the PostgreSQL database %2, which has table %3 already; nothing was changed.</source>
+        <translation>别名“%1”指向 PostgreSQL 数据库 %2，其中已有表 %3；未做任何更改。</translation>
+    </message>
+    <message>
+        <source>Created table %1 with %2 sample rows in the PostgreSQL database %3 of alias &apos;%4&apos;.</source>
+        <translation>已在别名“%4”的 PostgreSQL 数据库 %3 中创建表 %1，含 %2 条示例记录。</translation>
+    </message>
 </context>
 <context>
     <name>LayoutCheck</name>
@@ -141,46 +149,6 @@ ${XDG_CONFIG_HOME:-$HOME/.config}/reportpad/databases.ini；该文件由 reportp
         <translation>未知的命令“%1”；请参阅 reportpad-db --help</translation>
     </message>
     <message>
-        <source>Usage: reportpad-db COMMAND
-
-Commands:
-  list               the aliases of the configuration, with their database files or
-                     servers
-  set ALIAS PATH     points ALIAS at the database file PATH (made absolute), adding it
-                     to the configuration if needed
-  set ALIAS driver=postgresql [host=H] [port=P] [dbname=D] [user=U] [sslmode=M]
-      [service=S]    points ALIAS at a database on a PostgreSQL server; settings left
-                     out are the client library&apos;s (its environment, then its defaults).
-                     No password is kept: put it in ~/.pgpass or the file PGPASSFILE
-                     names
-  init               if alias 报表 is not defined: makes %1
-                     with the layout table and sample rows (an existing file is never
-                     overwritten, only registered) and defines alias 报表 for it
-  --help             this text
-  --version          the version of reportpad this tool belongs to
-
-The configuration is $REPORTPAD_DB_CONFIG if set, else
-${XDG_CONFIG_HOME:-$HOME/.config}/reportpad/databases.ini (now: %2).</source>
-        <translation>用法：reportpad-db 命令
-
-命令：
-  list               列出配置中的别名及其数据库文件或服务器
-  set 别名 路径      使别名指向数据库文件“路径”（转换为绝对路径），
-                     必要时将其加入配置
-  set 别名 driver=postgresql [host=H] [port=P] [dbname=D] [user=U] [sslmode=M]
-      [service=S]    使别名指向 PostgreSQL 服务器上的数据库；省略的设置
-                     由客户端库决定（先看其环境变量，再用其默认值）。
-                     不保存密码：请将密码放入 ~/.pgpass 或 PGPASSFILE 指定的文件
-  init               如果别名 报表 尚未定义：创建 %1，
-                     其中包含布局表和示例记录（已有的文件不会被覆盖，
-                     只会被登记），并为其定义别名 报表
-  --help             显示本帮助
-  --version          显示本工具所属的 reportpad 版本
-
-配置文件为 $REPORTPAD_DB_CONFIG（如已设置），否则为
-${XDG_CONFIG_HOME:-$HOME/.config}/reportpad/databases.ini（当前：%2）。</translation>
-    </message>
-    <message>
         <source>&apos;%1&apos; is not a setting; write each as key=value</source>
         <translation>“%1”不是设置；每项设置请写成 键=值</translation>
     </message>
@@ -203,6 +171,50 @@ ${XDG_CONFIG_HOME:-$HOME/.config}/reportpad/databases.ini（当前：%2）。</t
     <message>
         <source>Alias &apos;%1&apos; now names the PostgreSQL database %2 (in %3).</source>
         <translation>别名“%1”现在指向 PostgreSQL 数据库 %2（在 %3 中）。</translation>
+    </message>
+    <message>
+        <source>Usage: reportpad-db COMMAND
+
+Commands:
+  list               the aliases of the configuration, with their database files or
+                     servers
+  set ALIAS PATH     points ALIAS at the database file PATH (made absolute), adding it
+                     to the configuration if needed
+  set ALIAS driver=postgresql [host=H] [port=P] [dbname=D] [user=U] [sslmode=M]
+      [service=S]    points ALIAS at a database on a PostgreSQL server; settings left
+                     out are the client library&apos;s (its environment, then its defaults).
+                     No password is kept: put it in ~/.pgpass or the file PGPASSFILE
+                     names
+  init               if alias 报表 is not defined: makes %1
+                     with the layout table and sample rows (an existing file is never
+                     overwritten, only registered) and defines alias 报表 for it; if
+                     it names a PostgreSQL database: makes the layout table and sample
+                     rows there, unless the table exists (which is left as it is)
+  --help             this text
+  --version          the version of reportpad this tool belongs to
+
+The configuration is $REPORTPAD_DB_CONFIG if set, else
+${XDG_CONFIG_HOME:-$HOME/.config}/reportpad/databases.ini (now: %2).</source>
+        <translation>用法：reportpad-db 命令
+
+命令：
+  list               列出配置中的别名及其数据库文件或服务器
+  set 别名 路径      使别名指向数据库文件“路径”（转换为绝对路径），
+                     必要时将其加入配置
+  set 别名 driver=postgresql [host=H] [port=P] [dbname=D] [user=U] [sslmode=M]
+      [service=S]    使别名指向 PostgreSQL 服务器上的数据库；省略的设置
+                     由客户端库决定（先看其环境变量，再用其默认值）。
+                     不保存密码：请将密码放入 ~/.pgpass 或 PGPASSFILE 指定的文件
+  init               如果别名 报表 尚未定义：创建 %1，
+                     其中包含布局表和示例记录（已有的文件不会被覆盖，
+                     只会被登记），并为其定义别名 报表；如果它指向
+                     PostgreSQL 数据库：在其中创建布局表和示例记录，
+                     除非该表已存在（已有的表保持不变）
+  --help             显示本帮助
+  --version          显示本工具所属的 reportpad 版本
+
+配置文件为 $REPORTPAD_DB_CONFIG（如已设置），否则为
+${XDG_CONFIG_HOME:-$HOME/.config}/reportpad/databases.ini（当前：%2）。</translation>
     </message>
 </context>
 </TS>

@@ -1,11 +1,9 @@
 #pragma once
 
-// Internal to platform_db, not for programs: how TTable opens and reads a table in a SQLite
-// file. Each function is one step of opening; a driver for another database server supplies
-// the same steps (probe, schema with its type mapping, connection settings, statements) and
-// leaves the argument checks and the persistent-field match in TTable as they are.
+// Internal to platform_db, not for programs: how a table in a SQLite file is opened and read,
+// one function per step; SqliteDriver.cpp puts them behind TableDriver (TableDriver_p.h).
 
-#include "TDataSet.h" // FieldKind; TField.h needs the data set complete
+#include "TableDriver_p.h"
 
 #include <QList>
 #include <QString>
@@ -20,41 +18,6 @@ namespace db {
 class Connection;
 class Statement;
 struct AliasEntry;
-
-// One column of the table as this program understands it.
-struct Column {
-    QString name;
-    QString type;                     // as declared
-    std::optional<FieldKind> kind;    // none: a type the program has no field kind for
-    int size = 0;                     // characters of a string column; 0: no limit
-    bool notNull = false;
-    bool generated = false;           // computed by the database, never written
-
-    // Columns the program shows but never writes.
-    bool readOnly() const { return generated || !kind || *kind == FieldKind::AutoInc; }
-};
-
-// What opening found out about the table.
-struct TableSchema {
-    QString table;        // the name as stored
-    QString key;          // what finds a row: rowid, or the quoted key column
-    QString assignedKey;  // the key column an insert numbers itself; empty: the database does
-    QList<Column> columns;
-};
-
-// The table as the field list sees it, once the fields are matched to their columns: what the
-// reads and posts are built from.
-struct TableLayout {
-    QString table;              // the name as stored in the schema
-    // What finds a row: the rowid, or the integer primary key of a table without row IDs. When
-    // the key column is not the rowid itself, an insert gives it the next number.
-    QString key = QStringLiteral("rowid");
-    QString assignedKey;        // the key column an insert numbers; empty: the database does
-    QStringList columns;        // the column of each field, in field order
-    QList<FieldKind> kinds;     // the kind of each field
-    QList<int> writable;        // indexes of the fields a post writes
-    QList<int> compared;        // indexes of the fields a post finds unchanged (all of a kind)
-};
 
 namespace sqlite {
 
@@ -116,11 +79,11 @@ std::vector<RowData> readMany(Statement &statement, const QList<FieldKind> &kind
                               TextStarts *starts = nullptr);
 
 // The smallest and largest key, for positions on the scroll bar; nothing in an empty table.
-struct Bounds {
-    qint64 min = 0;
-    qint64 max = 0;
-};
+using Bounds = KeyBounds;
 std::optional<Bounds> readBounds(Statement &statement);
+
+// The table in the SQLite file `entry` names, behind the driver interface (SqliteDriver.cpp).
+std::unique_ptr<TableDriver> makeDriver(const AliasEntry &entry, const QString &owner);
 
 } // namespace sqlite
 } // namespace db

@@ -1,14 +1,13 @@
 #include "TTable.h"
 
 #include "AliasConfig.h"
-#include "Connection.h"
 #include "EDatabaseError.h"
+#include "PgDriver_p.h"
 #include "Session.h"
 #include "SqliteTable_p.h"
-#include "SqliteError.h"
-#include "SqliteTextStarts_p.h"
-#include "Statement.h"
-#include "Transaction.h"
+#include "TableDriver_p.h"
+
+#include <QTimer>
 
 #include <algorithm>
 
@@ -92,29 +91,31 @@ void checkFieldAgainstColumn(const TField &field, const db::Column &column, cons
     }
 }
 
+// Reaches the database the alias names, through the driver for its kind.
+std::unique_ptr<db::TableDriver> makeDriver(const db::AliasEntry &entry, const QString &owner)
+{
+    if (entry.driver == db::AliasEntry::postgresqlDriver) {
+        return db::pg::makeDriver(entry, owner);
+    }
+    return db::sqlite::makeDriver(entry, owner);
+}
+
 } // namespace
 
-// What one open table holds: where it is, the column behind each field, and the statements,
-// prepared once.
+// What one open table holds: where it is, the column behind each field, and the database's
+// driver.
 struct TTable::OpenTable {
-    QString alias;
-    QString file;
     db::TableLayout layout;
-    bool readOnly = false;
-    db::sqlite::Statements statements;
-    std::unique_ptr<db::sqlite::TextStarts> starts; // null: every read is whole
+    std::unique_ptr<db::TableDriver> driver;
 };
 
-TTable::TTable(QObject *owner) : TDataSet(owner), m_fieldDefs(this), m_indexDefs(this)
+TTable::TTable(QObject *owner) : TDataSet(owner), m_fieldDefs(this), m_indexDefs(this), m_watch(new QTimer(this))
 {
+    m_watch->setInterval(watchIntervalMs);
+    connect(m_watch, &QTimer::timeout, this, &TTable::watchForChanges);
 }
 
-TTable::~TTable()
-{
-    // Statements before the connection they were prepared on.
-    m_open.reset();
-    m_connection.reset();
-}
+TTable::~TTable() = default;
 
 void TTable::setDatabaseName(const QString &alias)
 {
@@ -210,47 +211,43 @@ void TTable::doOpen()
 {
     checkOpenArguments();
     const db::AliasEntry &entry = m_session->config().resolve(m_databaseName);
-    if (entry.driver == db::AliasEntry::postgresqlDriver) {
-        throw EDatabaseError(
-            TTable::tr("%1: alias '%2' names a PostgreSQL server (%3); this build cannot open tables there yet")
-                .arg(displayName(), entry.name, entry.server.describe()));
-    }
     auto open = std::make_unique<OpenTable>();
-    open->alias = entry.name;
-    open->file = entry.path;
-    const QString where = TTable::tr("the database file %1 of alias '%2'").arg(entry.path, entry.name);
-
-    std::unique_ptr<db::Connection> connection;
-    QList<db::Column> columns;
-    try {
-        connection = db::sqlite::probeDatabaseFile(entry, displayName(), where);
-        db::TableSchema schema = db::sqlite::readSchema(*connection, m_tableName, displayName(), where);
-        open->layout.table = schema.table;
-        open->layout.key = schema.key;
-        open->layout.assignedKey = schema.assignedKey;
-        columns = std::move(schema.columns);
-    } catch (const db::SqliteError &error) {
-        throw EDatabaseError(TTable::tr("%1: cannot open %2: %3").arg(displayName(), where, error.message()));
-    }
-
-    matchFieldsToColumns(columns, open->layout);
-
-    try {
-        open->readOnly = connection->isReadOnly();
-        db::sqlite::applyConnectionSettings(*connection);
-        open->statements = db::sqlite::prepareStatements(*connection, open->layout);
-        open->starts = db::sqlite::TextStarts::make(*connection, open->layout, columns);
-    } catch (const db::SqliteError &error) {
-        throw EDatabaseError(TTable::tr("%1: cannot open %2: %3").arg(displayName(), where, error.message()));
-    }
-    m_connection = std::move(connection);
+    open->driver = makeDriver(entry, displayName());
+    db::TableSchema schema = open->driver->readSchema(m_tableName, displayName());
+    open->layout.table = schema.table;
+    open->layout.key = schema.key;
+    open->layout.assignedKey = schema.assignedKey;
+    matchFieldsToColumns(schema.columns, open->layout);
+    open->driver->prepare(open->layout, displayName());
     m_open = std::move(open);
+    m_changedElsewhere = false;
+    m_watch->start();
 }
 
 void TTable::doClose()
 {
+    m_watch->stop();
     m_open.reset();
-    m_connection.reset();
+}
+
+void TTable::watchForChanges()
+{
+    if (!m_open || !active()) {
+        return;
+    }
+    if (m_open->driver->changedElsewhere()) {
+        m_changedElsewhere = true;
+    }
+    if (!m_changedElsewhere || state() != DataSetState::Browse) {
+        return;
+    }
+    m_changedElsewhere = false;
+    // A timer's slot must not let an error into the event loop; a table that cannot be read
+    // now says so at the user's next action.
+    try {
+        refresh();
+    } catch (const EDatabaseError &) {
+    }
 }
 
 namespace {
@@ -269,44 +266,38 @@ QVariantList valuesAt(const QList<QVariant> &values, const QList<int> &indexes)
 
 std::optional<RowData> TTable::doFirst() const
 {
-    return db::sqlite::readOne(*m_open->statements.first, m_open->layout.kinds, {}, m_open->starts.get());
+    return m_open->driver->first();
 }
 
 std::optional<RowData> TTable::doLast() const
 {
-    return db::sqlite::readOne(*m_open->statements.last, m_open->layout.kinds, {}, m_open->starts.get());
+    return m_open->driver->last();
 }
 
 std::optional<RowData> TTable::doAfter(qint64 key) const
 {
-    return db::sqlite::readOne(*m_open->statements.after, m_open->layout.kinds, {key}, m_open->starts.get());
+    return m_open->driver->after(key);
 }
 
 std::optional<RowData> TTable::doBefore(qint64 key) const
 {
-    return db::sqlite::readOne(*m_open->statements.before, m_open->layout.kinds, {key}, m_open->starts.get());
+    return m_open->driver->before(key);
 }
 
 std::optional<RowData> TTable::doRead(qint64 key) const
 {
-    return db::sqlite::readOne(*m_open->statements.read, m_open->layout.kinds, {key}, m_open->starts.get());
+    return m_open->driver->read(key);
 }
 
 std::optional<RowData> TTable::doReadWhole(qint64 key) const
 {
-    return db::sqlite::readOne(*m_open->statements.read, m_open->layout.kinds, {key});
+    return m_open->driver->readWhole(key);
 }
 
 std::vector<RowData> TTable::doRows(std::optional<qint64> from, int count, bool forward) const
 {
-    std::vector<RowData> rows;
-    db::sqlite::TextStarts *starts = m_open->starts.get();
-    if (forward) {
-        rows = from ? db::sqlite::readMany(*m_open->statements.rowsAfter, m_open->layout.kinds, {*from, count}, starts)
-                    : db::sqlite::readMany(*m_open->statements.rowsFirst, m_open->layout.kinds, {count}, starts);
-    } else {
-        rows = from ? db::sqlite::readMany(*m_open->statements.rowsBefore, m_open->layout.kinds, {*from, count}, starts)
-                    : db::sqlite::readMany(*m_open->statements.rowsLast, m_open->layout.kinds, {count}, starts);
+    std::vector<RowData> rows = m_open->driver->rows(from, count, forward);
+    if (!forward) {
         std::reverse(rows.begin(), rows.end());
     }
     return rows;
@@ -314,7 +305,7 @@ std::vector<RowData> TTable::doRows(std::optional<qint64> from, int count, bool 
 
 double TTable::doPosition(qint64 key) const
 {
-    const std::optional<db::sqlite::Bounds> bounds = db::sqlite::readBounds(*m_open->statements.bounds);
+    const std::optional<db::KeyBounds> bounds = m_open->driver->bounds();
     if (!bounds || bounds->max <= bounds->min) {
         return 0.0;
     }
@@ -323,105 +314,64 @@ double TTable::doPosition(qint64 key) const
 
 std::optional<RowData> TTable::doSeek(double fraction) const
 {
-    const std::optional<db::sqlite::Bounds> bounds = db::sqlite::readBounds(*m_open->statements.bounds);
+    const std::optional<db::KeyBounds> bounds = m_open->driver->bounds();
     if (!bounds) {
         return std::nullopt;
     }
     const qint64 target = bounds->min + qint64(fraction * double(bounds->max - bounds->min));
-    return db::sqlite::readOne(*m_open->statements.seek, m_open->layout.kinds,
-                               {std::clamp(target, bounds->min, bounds->max)}, m_open->starts.get());
+    return m_open->driver->seek(std::clamp(target, bounds->min, bounds->max));
 }
 
 qint64 TTable::doInsert(const QList<QVariant> &values)
 {
     try {
-        db::Transaction transaction(*m_connection);
-        qint64 key = 0;
-        {
-            db::StatementReset reset(*m_open->statements.insert);
-            m_open->statements.insert->bindAll(valuesAt(values, m_open->layout.writable));
-            // The statement returns the new row's key; stepping on to its end finishes it.
-            if (m_open->statements.insert->step()) {
-                key = m_open->statements.insert->columnInt64(0);
-                while (m_open->statements.insert->step()) {
-                }
-            }
-        }
-        transaction.commit();
-        return key;
-    } catch (const db::SqliteError &error) {
+        return m_open->driver->insert(valuesAt(values, m_open->layout.writable));
+    } catch (const db::WriteFailure &failure) {
         throw EDatabaseError(
-            TTable::tr("%1: the new row could not be written: %2").arg(displayName(), writeProblem(error)));
+            TTable::tr("%1: the new row could not be written: %2").arg(displayName(), failure.message()));
     }
 }
 
 void TTable::doUpdate(qint64 key, const QList<QVariant> &original, const QList<QVariant> &values)
 {
+    bool found = false;
     try {
-        db::Transaction transaction(*m_connection);
-        int changed = 0;
-        {
-            db::StatementReset reset(*m_open->statements.update);
-            QVariantList binds = valuesAt(values, m_open->layout.writable);
-            binds.append(key);
-            binds.append(valuesAt(original, m_open->layout.compared));
-            m_open->statements.update->bindAll(binds);
-            m_open->statements.update->step();
-            changed = m_connection->changes();
-        }
-        if (changed == 0) {
-            throw EDatabaseError(TTable::tr("The row with ID %1 was changed or deleted by another user since it was "
-                                            "read; your changes are kept in the editor")
-                                     .arg(key));
-        }
-        transaction.commit();
-    } catch (const db::SqliteError &error) {
+        found = m_open->driver->update(key, valuesAt(values, m_open->layout.writable),
+                                       valuesAt(original, m_open->layout.compared));
+    } catch (const db::WriteFailure &failure) {
         throw EDatabaseError(TTable::tr("%1: the row with ID %2 could not be written: %3")
                                  .arg(displayName())
                                  .arg(key)
-                                 .arg(writeProblem(error)));
+                                 .arg(failure.message()));
+    }
+    if (!found) {
+        throw EDatabaseError(TTable::tr("The row with ID %1 was changed or deleted by another user since it was "
+                                        "read; your changes are kept in the editor")
+                                 .arg(key));
     }
 }
 
 void TTable::doDelete(qint64 key, const QList<QVariant> &original)
 {
+    bool found = false;
     try {
-        db::Transaction transaction(*m_connection);
-        int changed = 0;
-        {
-            db::StatementReset reset(*m_open->statements.remove);
-            QVariantList binds{key};
-            binds.append(valuesAt(original, m_open->layout.compared));
-            m_open->statements.remove->bindAll(binds);
-            m_open->statements.remove->step();
-            changed = m_connection->changes();
-        }
-        if (changed == 0) {
-            throw EDatabaseError(TTable::tr("The row with ID %1 was changed or deleted by another user since it was "
-                                            "read; it was not deleted")
-                                     .arg(key));
-        }
-        transaction.commit();
-    } catch (const db::SqliteError &error) {
+        found = m_open->driver->remove(key, valuesAt(original, m_open->layout.compared));
+    } catch (const db::WriteFailure &failure) {
         throw EDatabaseError(TTable::tr("%1: the row with ID %2 could not be deleted: %3")
                                  .arg(displayName())
                                  .arg(key)
-                                 .arg(writeProblem(error)));
+                                 .arg(failure.message()));
     }
-}
-
-QString TTable::writeProblem(const db::SqliteError &error) const
-{
-    // Still locked when the busy timeout ran out: someone else is writing, and will be done.
-    if (error.isBusy()) {
-        return TTable::tr("another program is writing to the database %1; try again").arg(m_open->file);
+    if (!found) {
+        throw EDatabaseError(TTable::tr("The row with ID %1 was changed or deleted by another user since it was "
+                                        "read; it was not deleted")
+                                 .arg(key));
     }
-    return error.message();
 }
 
 bool TTable::doCanModify() const
 {
-    return !m_cachedUpdates && m_open && !m_open->readOnly;
+    return !m_cachedUpdates && m_open && m_open->driver->readOnlyReason().isEmpty();
 }
 
 QString TTable::doReadOnlyReason() const
@@ -430,9 +380,10 @@ QString TTable::doReadOnlyReason() const
         return TTable::tr("%1 is read-only: it holds cached updates, which this program never applies")
             .arg(displayName());
     }
-    if (m_open && m_open->readOnly) {
-        return TTable::tr("%1 is read-only: the database file %2 of alias '%3' cannot be written")
-            .arg(displayName(), m_open->file, m_open->alias);
+    if (m_open) {
+        if (const QString reason = m_open->driver->readOnlyReason(); !reason.isEmpty()) {
+            return TTable::tr("%1 is read-only: %2").arg(displayName(), reason);
+        }
     }
     return TDataSet::doReadOnlyReason();
 }

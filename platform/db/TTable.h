@@ -5,12 +5,12 @@
 
 #include <memory>
 
+class QTimer;
+
 namespace db {
 class Session;
-class Connection;
 struct Column;
 struct TableLayout;
-class SqliteError;
 }
 
 // A stored field definition (kept with a window's description).
@@ -44,8 +44,9 @@ public:
     Options options;
 };
 
-// A data set over one SQLite table of a database known by alias. Each table component has its
-// own connection, so two views of one table are independent cursors.
+// A data set over one table of a database known by alias: a SQLite file, or a database on a
+// PostgreSQL server (below). Each table component has its own connection, so two views of one
+// table are independent cursors.
 //
 // Opening resolves the alias through the session and opens the existing file (never creating
 // one); errors name the data set, the alias and the file: a missing file, a directory, a file
@@ -64,10 +65,24 @@ public:
 // Posts are optimistic: an update or delete names every column's value as it was read, and is
 // refused, keeping the edit, when another connection changed the row meanwhile.
 //
+// An alias may also name a database on a PostgreSQL server (AliasConfig); the table then lives
+// there, with the same behaviour: integer, character and boolean columns are fields, the
+// single integer primary key is the auto-increment key (a table without one is refused), a
+// post counts once the server has committed it, a lock another session holds makes a statement
+// give up after PgConnection::defaultLockTimeoutMs, and a session the server dropped is made
+// again at the next action. Opening errors there name the alias, host and port (and the user
+// the server refused). Each database's own part is its driver (TableDriver_p.h).
+//
 // SQLite keeps a text of any length in any column. Rows read for browsing and reports hold a
 // text of more than 16 KiB as its start (RowData::starts), where the table has row IDs and the
 // file is in UTF-8; editing or deleting the row, or a field's value(), reads it whole, so a
 // post writes and compares whole values and nothing is ever cut.
+//
+// Changes by other programs show without a refresh: while the event loop runs, an open table
+// looks every watchIntervalMs whether another connection changed it (on a server, a post
+// notifies every program with the table open) and then re-reads what the views show, keeping
+// the current row. While a row is edited or inserted it waits until that row is posted or
+// cancelled, so the user's typing is never disturbed.
 class TTable : public TDataSet {
     Q_OBJECT
     Q_PROPERTY(QString DatabaseName READ databaseName WRITE setDatabaseName)
@@ -77,6 +92,8 @@ class TTable : public TDataSet {
     Q_PROPERTY(TCollection *IndexDefs READ indexDefs)
 
 public:
+    static constexpr int watchIntervalMs = 500;
+
     Q_INVOKABLE explicit TTable(QObject *owner = nullptr);
     ~TTable() override;
 
@@ -118,24 +135,22 @@ protected:
     QString doReadOnlyReason() const override;
 
 private:
-    // Why a write failed, for the user: SQLite's message, or for a database still locked by
-    // another writer after the busy timeout, what to do about it.
-    QString writeProblem(const db::SqliteError &error) const;
-
     db::Session *m_session = nullptr;
     QString m_databaseName;
     QString m_tableName;
     bool m_cachedUpdates = false;
     TOwnedCollection<TFieldDef> m_fieldDefs;
     TOwnedCollection<TIndexDef> m_indexDefs;
-    std::unique_ptr<db::Connection> m_connection;
-    // The steps of opening that are the table's own, whichever database holds it; the file's
-    // own steps (probe, schema, settings, statements) are in SqliteTable_p.h.
+    // The steps of opening that are the table's own, whichever database holds it; the
+    // database's own steps (reach it, schema, statements) are its driver's (TableDriver_p.h).
     void checkOpenArguments() const;
+    // One look for other programs' changes (see the class comment).
+    void watchForChanges();
+    QTimer *m_watch = nullptr;  // owned by this object
+    bool m_changedElsewhere = false;
     void matchFieldsToColumns(const QList<db::Column> &columns, db::TableLayout &layout);
 
-    // Per open table: where it is, the column of each field in the field list, and prepared
-    // statements.
+    // Per open table: the column of each field in the field list, and the database's driver.
     struct OpenTable;
     std::unique_ptr<OpenTable> m_open;
 };

@@ -177,7 +177,9 @@ void TDBNavigator::updateButtons()
     const DataSetState state = active ? data->state() : DataSetState::Inactive;
     const bool browsing = state == DataSetState::Browse;
     const bool editing = state == DataSetState::Edit || state == DataSetState::Insert;
-    const bool empty = active && data->isEmpty();
+    // Only browsing asks: while a row is edited no button depends on it, and a read then
+    // (the server gone after a refused post) would only repeat the refusal.
+    const bool empty = browsing && data->isEmpty();
     const bool modifiable = active && data->canModify();
     const bool atStart = !active || data->bof();
     const bool atEnd = !active || data->eof();

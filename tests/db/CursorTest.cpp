@@ -29,17 +29,17 @@ struct CursorCase {
     int rows;
 };
 
-class Cursor : public ::testing::TestWithParam<CursorCase> {
+class Cursor : public ::testing::TestWithParam<std::tuple<Driver, CursorCase>> {
 };
 
 TEST_P(Cursor, WalksInKeyOrderAndFollowsTheEndRules)
 {
-    const int count = GetParam().rows;
+    const int count = std::get<1>(GetParam()).rows;
     std::vector<LayoutRow> rows;
     for (int i = 0; i < count; ++i) {
         rows.push_back(row(QStringLiteral("r%1").arg(i), i * 10));
     }
-    TableFixture fixture(rows);
+    TableFixture fixture(std::get<0>(GetParam()), rows);
     auto table = fixture.openTable();
 
     QList<qint64> expected;
@@ -92,25 +92,33 @@ TEST_P(Cursor, WalksInKeyOrderAndFollowsTheEndRules)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, Cursor,
-                         ::testing::Values(CursorCase{"Empty", 0}, CursorCase{"OneRow", 1}, CursorCase{"SeveralRows", 5}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         ::testing::Combine(allDrivers, ::testing::Values(CursorCase{"Empty", 0}, CursorCase{"OneRow", 1},
+                                                                          CursorCase{"SeveralRows", 5})),
+                         [](const auto &info) {
+                             return driverName(std::get<0>(info.param)) + std::get<1>(info.param).name;
+                         });
 
-TEST(Cursor, FollowsKeyOrderNotInsertionOrderAcrossGaps)
+class Keys : public ::testing::TestWithParam<Driver> {};
+class Fields : public ::testing::TestWithParam<Driver> {};
+class Loading : public ::testing::TestWithParam<Driver> {};
+class Signals : public ::testing::TestWithParam<Driver> {};
+
+TEST_P(Keys, FollowsKeyOrderNotInsertionOrderAcrossGaps)
 {
-    TableFixture fixture;
-    fixture.database.exec(QStringLiteral("INSERT INTO item (ID, \"是否打印\") VALUES (30, 1), (7, 1), (1000, 0)"));
+    TableFixture fixture(GetParam());
+    fixture.exec(QStringLiteral("INSERT INTO item (\"ID\", \"是否打印\") VALUES (30, TRUE), (7, TRUE), (1000, FALSE)"));
     auto table = fixture.openTable();
     EXPECT_EQ(keysWalkingForward(*table), (QList<qint64>{7, 30, 1000}));
     EXPECT_EQ(keysWalkingBackward(*table), (QList<qint64>{1000, 30, 7}));
 }
 
-TEST(Cursor, ReadsScreenfulsWithoutMoving)
+TEST_P(Keys, ReadsScreenfulsWithoutMoving)
 {
     std::vector<LayoutRow> rows;
     for (int i = 0; i < 10; ++i) {
         rows.push_back(row(QStringLiteral("r%1").arg(i), i));
     }
-    TableFixture fixture(rows);
+    TableFixture fixture(GetParam(), rows);
     auto table = fixture.openTable();
     table->locate(5);
     auto keys = [](const std::vector<RowData> &got) {
@@ -138,9 +146,9 @@ TEST(Cursor, ReadsScreenfulsWithoutMoving)
     EXPECT_EQ(table->currentKey(), qint64(5));
 }
 
-TEST(Fields, NullsReadAsEmptyAndZeroAndBooleansAsTrueFalse)
+TEST_P(Fields, NullsReadAsEmptyAndZeroAndBooleansAsTrueFalse)
 {
-    TableFixture fixture({LayoutRow{std::nullopt, std::nullopt, std::nullopt, std::nullopt, false},
+    TableFixture fixture(GetParam(), {LayoutRow{std::nullopt, std::nullopt, std::nullopt, std::nullopt, false},
                           LayoutRow{QStringLiteral("内容"), -40, 2147483647, QStringLiteral("标题"), true}});
     auto table = fixture.openTable();
 
@@ -172,9 +180,9 @@ TEST(Fields, NullsReadAsEmptyAndZeroAndBooleansAsTrueFalse)
     EXPECT_FALSE(table->fieldByName(QStringLiteral("是否打印"))->isNull());
 }
 
-TEST(Fields, KindsSizesAndRequiredComeFromTheDeclaredTypes)
+TEST_P(Fields, KindsSizesAndRequiredComeFromTheDeclaredTypes)
 {
-    TableFixture fixture;
+    TableFixture fixture(GetParam());
     auto table = fixture.openTable();
     struct Expected {
         const char *name;
@@ -203,10 +211,12 @@ TEST(Fields, KindsSizesAndRequiredComeFromTheDeclaredTypes)
     EXPECT_TRUE(table->fields().isEmpty());
 }
 
-TEST(Fields, LookupIgnoresCaseIncludingNonAsciiAndTakesTheFirstMatch)
+TEST_P(Fields, LookupIgnoresCaseIncludingNonAsciiAndTakesTheFirstMatch)
 {
-    TableFixture fixture;
-    fixture.database.exec(QStringLiteral("CREATE TABLE other (\"ÄRGER\" INTEGER, \"ärger\" VARCHAR(5), \"Ωmega\" INTEGER)"));
+    TableFixture fixture(GetParam());
+    // A key last, as a server's table needs one; the file's table has row IDs anyway.
+    fixture.exec(QStringLiteral(
+        "CREATE TABLE other (\"ÄRGER\" INTEGER, \"ärger\" VARCHAR(5), \"Ωmega\" INTEGER, k INTEGER PRIMARY KEY)"));
     auto item = fixture.openTable();
     EXPECT_EQ(item->findField(QStringLiteral("COM")), item->fields().at(2));
     EXPECT_EQ(item->findField(QStringLiteral("id")), item->fields().at(0));
@@ -223,9 +233,9 @@ TEST(Fields, LookupIgnoresCaseIncludingNonAsciiAndTakesTheFirstMatch)
     EXPECT_EQ(other->findField(QStringLiteral("ωMEGA")), other->fields().at(2));
 }
 
-TEST(Loading, ActiveFromADescriptionOpensOnceLoaded)
+TEST_P(Loading, ActiveFromADescriptionOpensOnceLoaded)
 {
-    TableFixture fixture({row(QStringLiteral("a"), 1)});
+    TableFixture fixture(GetParam(), {row(QStringLiteral("a"), 1)});
     auto table = fixture.table();
     table->beginLoading();
     table->setActive(true);
@@ -241,9 +251,9 @@ TEST(Loading, ActiveFromADescriptionOpensOnceLoaded)
     EXPECT_TRUE(table->active());
 }
 
-TEST(Loading, NameChangesWhileOpenAreRefused)
+TEST_P(Loading, NameChangesWhileOpenAreRefused)
 {
-    TableFixture fixture;
+    TableFixture fixture(GetParam());
     auto table = fixture.openTable();
     EXPECT_EQ(errorOf([&] { table->setTableName(QStringLiteral("other")); }),
               QStringLiteral("Table2: TableName cannot be changed while the table is open; close it first"));
@@ -255,9 +265,9 @@ TEST(Loading, NameChangesWhileOpenAreRefused)
     EXPECT_EQ(table->tableName(), QStringLiteral("other"));
 }
 
-TEST(Signals, OpenAndNavigationTellTheViews)
+TEST_P(Signals, OpenAndNavigationTellTheViews)
 {
-    TableFixture fixture({row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
+    TableFixture fixture(GetParam(), {row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
     auto table = fixture.table();
     QSignalSpy state(table.get(), &TDataSet::stateChanged);
     QSignalSpy scrolled(table.get(), &TDataSet::scrolled);
@@ -268,6 +278,12 @@ TEST(Signals, OpenAndNavigationTellTheViews)
     table->next();
     EXPECT_EQ(scrolled.count(), afterOpen + 1);
 }
+
+const auto byDriver = [](const auto &info) { return driverName(info.param); };
+INSTANTIATE_TEST_SUITE_P(Drivers, Keys, allDrivers, byDriver);
+INSTANTIATE_TEST_SUITE_P(Drivers, Fields, allDrivers, byDriver);
+INSTANTIATE_TEST_SUITE_P(Drivers, Loading, allDrivers, byDriver);
+INSTANTIATE_TEST_SUITE_P(Drivers, Signals, allDrivers, byDriver);
 
 } // namespace
 
@@ -315,7 +331,7 @@ struct EndMoveCase {
     bool toLast;
 };
 
-class EndMove : public ::testing::TestWithParam<EndMoveCase> {
+class EndMove : public ::testing::TestWithParam<std::tuple<Driver, EndMoveCase>> {
 };
 
 } // namespace
@@ -324,12 +340,12 @@ class EndMove : public ::testing::TestWithParam<EndMoveCase> {
 // they are told of the move; the answers must be what the table itself gives.
 TEST_P(EndMove, AnswersTheViewsAsTheTableWould)
 {
-    const EndMoveCase &c = GetParam();
+    const EndMoveCase &c = std::get<1>(GetParam());
     std::vector<LayoutRow> rows;
     for (int i = 0; i < c.rows; ++i) {
         rows.push_back(row(QStringLiteral("r%1").arg(i), i));
     }
-    TableFixture fixture(rows);
+    TableFixture fixture(std::get<0>(GetParam()), rows);
     auto table = fixture.openTable();
     table->setWindowRows(c.windowRows);
     if (c.rows > 2) {
@@ -362,24 +378,27 @@ TEST_P(EndMove, AnswersTheViewsAsTheTableWould)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, EndMove,
-    ::testing::Values(EndMoveCase{"EmptyLast", 0, 5, 4, true}, EndMoveCase{"EmptyFirst", 0, 5, 4, false},
+    ::testing::Combine(allDrivers, ::testing::Values(EndMoveCase{"EmptyLast", 0, 5, 4, true}, EndMoveCase{"EmptyFirst", 0, 5, 4, false},
                       EndMoveCase{"OneRowLast", 1, 5, 4, true}, EndMoveCase{"OneRowFirst", 1, 5, 4, false},
                       EndMoveCase{"WholeTableInWindowLast", 4, 15, 14, true},
                       EndMoveCase{"WholeTableInWindowFirst", 4, 15, 14, false},
                       EndMoveCase{"ScreenfulLast", 40, 15, 14, true}, EndMoveCase{"ScreenfulFirst", 40, 15, 14, false},
                       EndMoveCase{"ViewAsksMoreThanKeptLast", 40, 5, 14, true},
                       EndMoveCase{"ViewAsksMoreThanKeptFirst", 40, 5, 14, false},
-                      EndMoveCase{"OneRowWindowLast", 40, 1, 3, true}),
-    [](const auto &info) { return std::string(info.param.name); });
+                      EndMoveCase{"OneRowWindowLast", 40, 1, 3, true})),
+    [](const auto &info) { return driverName(std::get<0>(info.param)) + std::get<1>(info.param).name; });
+
+class EndMoveWrites : public ::testing::TestWithParam<Driver> {};
+INSTANTIATE_TEST_SUITE_P(Drivers, EndMoveWrites, allDrivers, [](const auto &info) { return driverName(info.param); });
 
 // A view that writes while it is told of the move must not get rows from before the write.
-TEST(EndMove, ForgetsTheKeptRowsWhenAViewWrites)
+TEST_P(EndMoveWrites, ForgetsTheKeptRowsWhenAViewWrites)
 {
     std::vector<LayoutRow> rows;
     for (int i = 0; i < 6; ++i) {
         rows.push_back(row(QStringLiteral("r%1").arg(i), i));
     }
-    TableFixture fixture(rows);
+    TableFixture fixture(GetParam(), rows);
     auto table = fixture.openTable();
     table->setWindowRows(10);
     QList<qint64> afterDelete;

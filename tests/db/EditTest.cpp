@@ -12,9 +12,19 @@ TField &field(TTable &table, const char *name)
     return *table.fieldByName(QString::fromUtf8(name));
 }
 
-TEST(Edit, ValuesAreSetOnlyWhileEditing)
+class Edit : public ::testing::TestWithParam<Driver> {};
+class BooleanText : public ::testing::TestWithParam<Driver> {};
+class Insert : public ::testing::TestWithParam<Driver> {};
+class Delete : public ::testing::TestWithParam<Driver> {};
+class CachedUpdates : public ::testing::TestWithParam<Driver> {};
+class Concurrency : public ::testing::TestWithParam<Driver> {};
+class FailedWrites : public ::testing::TestWithParam<Driver> {};
+class Quoting : public ::testing::TestWithParam<Driver> {};
+class EditSignals : public ::testing::TestWithParam<Driver> {};
+
+TEST_P(Edit, ValuesAreSetOnlyWhileEditing)
 {
-    TableFixture fixture({row(QStringLiteral("a"), 1)});
+    TableFixture fixture(GetParam(), {row(QStringLiteral("a"), 1)});
     auto table = fixture.openTable();
     EXPECT_EQ(errorOf([&] { field(*table, "com").setValue(5); }),
               QStringLiteral("Table2 is not in edit or insert mode"));
@@ -23,9 +33,9 @@ TEST(Edit, ValuesAreSetOnlyWhileEditing)
     EXPECT_EQ(fixture.stored().value(0).value(2).toInt(), 1);
 }
 
-TEST(Edit, PostWritesTheRowAndReadsItBack)
+TEST_P(Edit, PostWritesTheRowAndReadsItBack)
 {
-    TableFixture fixture({row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
+    TableFixture fixture(GetParam(), {row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
     auto table = fixture.openTable();
     table->next();
     table->edit();
@@ -47,8 +57,8 @@ TEST(Edit, PostWritesTheRowAndReadsItBack)
 TEST(Edit, SettingAnEqualValueChangesNothingAndAnUnmodifiedPostWritesNothing)
 {
     TableFixture fixture({row(QStringLiteral("a"), 40)});
-    fixture.database.exec(QStringLiteral("CREATE TABLE writes (n INTEGER)"));
-    fixture.database.exec(
+    fixture.exec(QStringLiteral("CREATE TABLE writes (n INTEGER)"));
+    fixture.exec(
         QStringLiteral("CREATE TRIGGER counted AFTER UPDATE ON item BEGIN INSERT INTO writes VALUES (1); END"));
     auto table = fixture.openTable();
     table->edit();
@@ -60,7 +70,7 @@ TEST(Edit, SettingAnEqualValueChangesNothingAndAnUnmodifiedPostWritesNothing)
     EXPECT_EQ(changed.count(), 0);
     table->post();
     EXPECT_EQ(table->state(), DataSetState::Browse);
-    EXPECT_EQ(fixture.database.query(QStringLiteral("SELECT count(*) FROM writes")).value(0).value(0).toInt(), 0);
+    EXPECT_EQ(fixture.query(QStringLiteral("SELECT count(*) FROM writes")).value(0).value(0).toInt(), 0);
 }
 
 struct ValueCase {
@@ -76,15 +86,15 @@ void PrintTo(const ValueCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class Validation : public ::testing::TestWithParam<ValueCase> {
+class Validation : public ::testing::TestWithParam<std::tuple<Driver, ValueCase>> {
 };
 
 // A value that does not fit is refused with a message naming the field; the buffer keeps its
 // value and nothing reaches the file.
 TEST_P(Validation, RefusesWhatDoesNotFitAndNeverCuts)
 {
-    const ValueCase &c = GetParam();
-    TableFixture fixture({row(QStringLiteral("before"), 7, QStringLiteral("原文"))});
+    const ValueCase &c = std::get<1>(GetParam());
+    TableFixture fixture(std::get<0>(GetParam()), {row(QStringLiteral("before"), 7, QStringLiteral("原文"))});
     const QList<QVariantList> before = fixture.stored();
     auto table = fixture.openTable();
     table->edit();
@@ -115,7 +125,7 @@ const QString nonBmp = QString::fromUcs4(U"𠀀");  // one character, two UTF-16
 
 INSTANTIATE_TEST_SUITE_P(
     Values, Validation,
-    ::testing::Values(
+    ::testing::Combine(allDrivers, ::testing::Values(
         ValueCase{"IntegerMax", "com", QStringLiteral("2147483647"), {}},
         ValueCase{"IntegerMin", "com", QStringLiteral("-2147483648"), {}},
         ValueCase{"IntegerAboveMax", "com", QStringLiteral("2147483648"),
@@ -160,12 +170,12 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"IntegerIdeographicSpaces", "com", QStringLiteral("\u3000８\u3000"), {}, QStringLiteral("8")},
         ValueCase{"IntegerFullWidthText", "com", QStringLiteral("１ａ"),
                   QStringLiteral("'１ａ' is not a valid integer for field 'com'")},
-        ValueCase{"AutoIncrement", "ID", QStringLiteral("5"), QStringLiteral("Field 'ID' cannot be modified")}),
-    [](const auto &info) { return std::string(info.param.name); });
+        ValueCase{"AutoIncrement", "ID", QStringLiteral("5"), QStringLiteral("Field 'ID' cannot be modified")})),
+    [](const auto &info) { return driverName(std::get<0>(info.param)) + std::get<1>(info.param).name; });
 
-TEST(Validation, BooleanTextIsStoredAsTrueOrFalse)
+TEST_P(BooleanText, BooleanTextIsStoredAsTrueOrFalse)
 {
-    TableFixture fixture({row(QStringLiteral("a"), 1, {}, false)});
+    TableFixture fixture(GetParam(), {row(QStringLiteral("a"), 1, {}, false)});
     auto table = fixture.openTable();
     table->edit();
     field(*table, "是否打印").setText(QStringLiteral("true"));
@@ -174,10 +184,10 @@ TEST(Validation, BooleanTextIsStoredAsTrueOrFalse)
     EXPECT_EQ(fixture.stored().value(0).value(5).toInt(), 1);
 }
 
-TEST(Insert, TheDatabaseAssignsTheIdAndTheRowShowsItAtOnce)
+TEST_P(Insert, TheDatabaseAssignsTheIdAndTheRowShowsItAtOnce)
 {
-    TableFixture fixture({row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
-    fixture.database.exec(QStringLiteral("DELETE FROM item WHERE ID = 2"));  // IDs are not reused
+    TableFixture fixture(GetParam(), {row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
+    fixture.exec(QStringLiteral("DELETE FROM item WHERE \"ID\" = 2"));  // IDs are not reused
     auto table = fixture.openTable();
     table->insert();
     EXPECT_EQ(table->state(), DataSetState::Insert);
@@ -195,9 +205,9 @@ TEST(Insert, TheDatabaseAssignsTheIdAndTheRowShowsItAtOnce)
     EXPECT_TRUE(table->eof());
 }
 
-TEST(Insert, ARequiredFieldWithoutValueIsRefusedAndTheRowStaysInTheEditor)
+TEST_P(Insert, ARequiredFieldWithoutValueIsRefusedAndTheRowStaysInTheEditor)
 {
-    TableFixture fixture;
+    TableFixture fixture(GetParam());
     auto table = fixture.openTable();
     table->append();
     field(*table, "项目").setText(QStringLiteral("未完"));
@@ -211,9 +221,9 @@ TEST(Insert, ARequiredFieldWithoutValueIsRefusedAndTheRowStaysInTheEditor)
     EXPECT_EQ(fixture.stored().size(), 1);
 }
 
-TEST(Insert, CancelDropsTheNewRow)
+TEST_P(Insert, CancelDropsTheNewRow)
 {
-    TableFixture fixture({row(QStringLiteral("a"), 1)});
+    TableFixture fixture(GetParam(), {row(QStringLiteral("a"), 1)});
     auto table = fixture.openTable();
     table->insert();
     field(*table, "项目").setText(QStringLiteral("x"));
@@ -224,9 +234,9 @@ TEST(Insert, CancelDropsTheNewRow)
     EXPECT_EQ(fixture.stored().size(), 1);
 }
 
-TEST(Edit, LeavingTheRowPostsItAfterTellingTheViews)
+TEST_P(Edit, LeavingTheRowPostsItAfterTellingTheViews)
 {
-    TableFixture fixture({row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
+    TableFixture fixture(GetParam(), {row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
     auto table = fixture.openTable();
     table->edit();
     QStringList order;
@@ -242,9 +252,9 @@ TEST(Edit, LeavingTheRowPostsItAfterTellingTheViews)
     EXPECT_EQ(fixture.stored().value(0).value(2).toInt(), 99);
 }
 
-TEST(Edit, ARefusedPostOnLeavingKeepsTheRowAndTheCursor)
+TEST_P(Edit, ARefusedPostOnLeavingKeepsTheRowAndTheCursor)
 {
-    TableFixture fixture({row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
+    TableFixture fixture(GetParam(), {row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
     auto table = fixture.openTable();
     table->append();
     field(*table, "项目").setText(QStringLiteral("x"));
@@ -255,9 +265,9 @@ TEST(Edit, ARefusedPostOnLeavingKeepsTheRowAndTheCursor)
 
 // Views answer aboutToLeaveRow with what their editors hold; the first refusal stops the caller
 // with that view's error and leaves the row as it was.
-TEST(Edit, TakingViewEditsStopsAtTheFirstRefusal)
+TEST_P(Edit, TakingViewEditsStopsAtTheFirstRefusal)
 {
-    TableFixture fixture({row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
+    TableFixture fixture(GetParam(), {row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
     auto table = fixture.openTable();
     table->edit();
     QObject::connect(table.get(), &TDataSet::aboutToLeaveRow, [&](std::exception_ptr *refusal) {
@@ -281,9 +291,9 @@ TEST(Edit, TakingViewEditsStopsAtTheFirstRefusal)
 
 // settleEdits() drops only a new row nobody typed into, as leaving it would; what it keeps is
 // posted or dropped by whoever called it.
-TEST(Insert, SettlingEditsDropsOnlyAnUntouchedNewRow)
+TEST_P(Insert, SettlingEditsDropsOnlyAnUntouchedNewRow)
 {
-    TableFixture fixture({row(QStringLiteral("a"), 1)});
+    TableFixture fixture(GetParam(), {row(QStringLiteral("a"), 1)});
     auto table = fixture.openTable();
     table->append();
     table->settleEdits();
@@ -304,9 +314,9 @@ TEST(Insert, SettlingEditsDropsOnlyAnUntouchedNewRow)
     EXPECT_EQ(fixture.stored().size(), 1);
 }
 
-TEST(Insert, AnUntouchedNewRowIsDroppedWhenTheCursorMoves)
+TEST_P(Insert, AnUntouchedNewRowIsDroppedWhenTheCursorMoves)
 {
-    TableFixture fixture({row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
+    TableFixture fixture(GetParam(), {row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
     auto table = fixture.openTable();
     table->append();
     QSignalSpy left(table.get(), &TDataSet::aboutToLeaveRow);
@@ -317,9 +327,9 @@ TEST(Insert, AnUntouchedNewRowIsDroppedWhenTheCursorMoves)
     EXPECT_EQ(fixture.stored().size(), 2);
 }
 
-TEST(Delete, WhileEditingDeletesTheStoredRowAndDropsTheEdit)
+TEST_P(Delete, WhileEditingDeletesTheStoredRowAndDropsTheEdit)
 {
-    TableFixture fixture({row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
+    TableFixture fixture(GetParam(), {row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
     auto table = fixture.openTable();
     table->edit();
     field(*table, "项目").setText(QStringLiteral("typed"));
@@ -330,9 +340,9 @@ TEST(Delete, WhileEditingDeletesTheStoredRowAndDropsTheEdit)
     EXPECT_EQ(fixture.stored().value(0).value(1).toString(), QStringLiteral("b"));
 }
 
-TEST(Delete, TheFollowingRowOrTheNewLastRowBecomesCurrent)
+TEST_P(Delete, TheFollowingRowOrTheNewLastRowBecomesCurrent)
 {
-    TableFixture fixture({row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2), row(QStringLiteral("c"), 3)});
+    TableFixture fixture(GetParam(), {row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2), row(QStringLiteral("c"), 3)});
     auto table = fixture.openTable();
     table->deleteRecord();
     EXPECT_EQ(table->currentKey(), qint64(2));
@@ -348,9 +358,9 @@ TEST(Delete, TheFollowingRowOrTheNewLastRowBecomesCurrent)
     EXPECT_EQ(errorOf([&] { table->deleteRecord(); }), QStringLiteral("Table2 has no row to delete"));
 }
 
-TEST(CachedUpdates, MakeTheTableReadOnly)
+TEST_P(CachedUpdates, MakeTheTableReadOnly)
 {
-    TableFixture fixture({row(QStringLiteral("a"), 1)});
+    TableFixture fixture(GetParam(), {row(QStringLiteral("a"), 1)});
     auto table = fixture.table(QStringLiteral("Table1"));
     table->setCachedUpdates(true);
     table->open();
@@ -366,9 +376,9 @@ TEST(CachedUpdates, MakeTheTableReadOnly)
 }
 
 // Two views of one table, each with its own connection, as the program's two windows have.
-TEST(Concurrency, TheSecondOfTwoEditsOfOneRowIsRefusedAndKeptInTheEditor)
+TEST_P(Concurrency, TheSecondOfTwoEditsOfOneRowIsRefusedAndKeptInTheEditor)
 {
-    TableFixture fixture({row(QStringLiteral("a"), 1)});
+    TableFixture fixture(GetParam(), {row(QStringLiteral("a"), 1)});
     auto first = fixture.openTable(QStringLiteral("Table2"));
     auto second = fixture.openTable(QStringLiteral("Other"));
     first->edit();
@@ -389,9 +399,9 @@ TEST(Concurrency, TheSecondOfTwoEditsOfOneRowIsRefusedAndKeptInTheEditor)
     EXPECT_EQ(field(*second, "项目").asString(), QStringLiteral("first"));
 }
 
-TEST(Concurrency, DeletingARowChangedByAnotherViewIsRefused)
+TEST_P(Concurrency, DeletingARowChangedByAnotherViewIsRefused)
 {
-    TableFixture fixture({row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
+    TableFixture fixture(GetParam(), {row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
     auto first = fixture.openTable(QStringLiteral("Table2"));
     auto second = fixture.openTable(QStringLiteral("Other"));
     first->edit();
@@ -417,7 +427,7 @@ TEST(Concurrency, RowsHoldingValuesOfAnotherTypeCanBeEditedAndDeleted)
     for (const char *sql : stored) {
         SCOPED_TRACE(sql);
         TableFixture fixture({row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
-        fixture.database.exec(QString::fromUtf8(sql));
+        fixture.exec(QString::fromUtf8(sql));
         auto table = fixture.openTable();
         table->edit();
         field(*table, "内容").setText(QStringLiteral("改"));
@@ -428,9 +438,9 @@ TEST(Concurrency, RowsHoldingValuesOfAnotherTypeCanBeEditedAndDeleted)
     }
 }
 
-TEST(Concurrency, ViewsSeeEachOthersPostsAfterRefresh)
+TEST_P(Concurrency, ViewsSeeEachOthersPostsAfterRefresh)
 {
-    TableFixture fixture({row(QStringLiteral("a"), 1)});
+    TableFixture fixture(GetParam(), {row(QStringLiteral("a"), 1)});
     auto first = fixture.openTable(QStringLiteral("Table2"));
     auto second = fixture.openTable(QStringLiteral("Other"));
     first->append();
@@ -450,13 +460,17 @@ TEST(Concurrency, ViewsSeeEachOthersPostsAfterRefresh)
 
 // A write the database refuses is rolled back whole, leaves the row in the editor, and leaves
 // the connection able to write again.
-TEST(FailedWrites, LeaveTheEditorAndTheFileAsTheyWereAndTheConnectionUsable)
+TEST_P(FailedWrites, LeaveTheEditorAndTheFileAsTheyWereAndTheConnectionUsable)
 {
-    TableFixture fixture({row(QStringLiteral("a"), 1)});
-    fixture.database.exec(QStringLiteral(
-        "CREATE TRIGGER no_update BEFORE UPDATE ON item WHEN NEW.com = 13 BEGIN SELECT RAISE(ABORT, 'unlucky'); END"));
-    fixture.database.exec(QStringLiteral(
-        "CREATE TRIGGER no_insert BEFORE INSERT ON item WHEN NEW.com = 13 BEGIN SELECT RAISE(ABORT, 'unlucky'); END"));
+    TableFixture fixture(GetParam(), {row(QStringLiteral("a"), 1)});
+    if (GetParam() == Driver::Sqlite) {
+        fixture.exec(QStringLiteral(
+            "CREATE TRIGGER no_update BEFORE UPDATE ON item WHEN NEW.com = 13 BEGIN SELECT RAISE(ABORT, 'unlucky'); END"));
+        fixture.exec(QStringLiteral(
+            "CREATE TRIGGER no_insert BEFORE INSERT ON item WHEN NEW.com = 13 BEGIN SELECT RAISE(ABORT, 'unlucky'); END"));
+    } else {
+        fixture.exec(QStringLiteral("ALTER TABLE item ADD CONSTRAINT unlucky CHECK (com IS DISTINCT FROM 13)"));
+    }
     const QList<QVariantList> before = fixture.stored();
     auto table = fixture.openTable();
 
@@ -482,11 +496,13 @@ TEST(FailedWrites, LeaveTheEditorAndTheFileAsTheyWereAndTheConnectionUsable)
 }
 
 // Names are quoted, values bound: a table and columns whose names hold quotes and SQL work.
-TEST(Quoting, OddNamesAndValuesRoundTrip)
+TEST_P(Quoting, OddNamesAndValuesRoundTrip)
 {
-    TableFixture fixture;
-    fixture.database.exec(QStringLiteral(
-        "CREATE TABLE \"we\"\"ird; DROP TABLE item\" (\"a\"\"b\" VARCHAR(30), \"select\" INTEGER, ok BOOLEAN NOT NULL)"));
+    TableFixture fixture(GetParam());
+    // A server's table needs a key, which an insert numbers itself when the server does not.
+    fixture.exec(QStringLiteral("CREATE TABLE \"we\"\"ird; DROP TABLE item\" (\"a\"\"b\" VARCHAR(30), \"select\" INTEGER, "
+                                "ok BOOLEAN NOT NULL%1)")
+                     .arg(GetParam() == Driver::Postgres ? QStringLiteral(", \"i\"\"d\" INTEGER PRIMARY KEY") : QString()));
     auto table = fixture.table(QStringLiteral("Odd"));
     table->setTableName(QStringLiteral("we\"ird; DROP TABLE item"));
     table->open();
@@ -500,14 +516,14 @@ TEST(Quoting, OddNamesAndValuesRoundTrip)
     table->fieldByName(QStringLiteral("select"))->setText(QStringLiteral("8"));
     table->post();
     const QList<QVariantList> stored =
-        fixture.database.query(QStringLiteral("SELECT \"a\"\"b\", \"select\", ok FROM \"we\"\"ird; DROP TABLE item\""));
+        fixture.query(QStringLiteral("SELECT \"a\"\"b\", \"select\", ok FROM \"we\"\"ird; DROP TABLE item\""));
     EXPECT_EQ(stored, (QList<QVariantList>{{value, 8LL, 1LL}}));
-    EXPECT_EQ(fixture.database.query(QStringLiteral("SELECT count(*) FROM item")).value(0).value(0).toInt(), 0);
+    EXPECT_EQ(fixture.query(QStringLiteral("SELECT count(*) FROM item")).value(0).value(0).toInt(), 0);
 }
 
-TEST(Signals, EditingTellsTheViewsWhatChanged)
+TEST_P(EditSignals, EditingTellsTheViewsWhatChanged)
 {
-    TableFixture fixture({row(QStringLiteral("a"), 1)});
+    TableFixture fixture(GetParam(), {row(QStringLiteral("a"), 1)});
     auto table = fixture.openTable();
     QSignalSpy state(table.get(), &TDataSet::stateChanged);
     QSignalSpy changed(table.get(), &TDataSet::fieldChanged);
@@ -524,6 +540,17 @@ TEST(Signals, EditingTellsTheViewsWhatChanged)
 
 // Another program holds the write lock past the busy timeout: the message says so in words a
 // user can act on, and the edit stays for the next try.
+const auto byDriver = [](const auto &info) { return driverName(info.param); };
+INSTANTIATE_TEST_SUITE_P(Drivers, Edit, allDrivers, byDriver);
+INSTANTIATE_TEST_SUITE_P(Drivers, BooleanText, allDrivers, byDriver);
+INSTANTIATE_TEST_SUITE_P(Drivers, Insert, allDrivers, byDriver);
+INSTANTIATE_TEST_SUITE_P(Drivers, Delete, allDrivers, byDriver);
+INSTANTIATE_TEST_SUITE_P(Drivers, CachedUpdates, allDrivers, byDriver);
+INSTANTIATE_TEST_SUITE_P(Drivers, Concurrency, allDrivers, byDriver);
+INSTANTIATE_TEST_SUITE_P(Drivers, FailedWrites, allDrivers, byDriver);
+INSTANTIATE_TEST_SUITE_P(Drivers, Quoting, allDrivers, byDriver);
+INSTANTIATE_TEST_SUITE_P(Drivers, EditSignals, allDrivers, byDriver);
+
 TEST(Busy, AnotherWriterIsNamedAndTheEditKept)
 {
     TableFixture fixture({row(QStringLiteral("a"), 40, QStringLiteral("原文"))});
@@ -532,7 +559,7 @@ TEST(Busy, AnotherWriterIsNamedAndTheEditKept)
     field(*table, "内容").setText(QStringLiteral("新文"));
 
     QProcess shell;
-    shell.start(QStringLiteral(REPORTPAD_SQLITE3_SHELL), {fixture.database.databasePath()});
+    shell.start(QStringLiteral(REPORTPAD_SQLITE3_SHELL), {fixture.database->databasePath()});
     ASSERT_TRUE(shell.waitForStarted()) << shell.errorString().toStdString();
     shell.write("BEGIN IMMEDIATE;\nSELECT 'holding';\n");
     while (!shell.readAllStandardOutput().contains("holding")) {
@@ -546,7 +573,7 @@ TEST(Busy, AnotherWriterIsNamedAndTheEditKept)
 
     EXPECT_EQ(error, QStringLiteral("Table2: the row with ID 1 could not be written: another program is writing "
                                     "to the database %1; try again")
-                         .arg(fixture.database.databasePath()));
+                         .arg(fixture.database->databasePath()));
     EXPECT_EQ(table->state(), DataSetState::Edit);
     EXPECT_EQ(field(*table, "内容").asString(), QStringLiteral("新文"));
     EXPECT_EQ(fixture.stored().value(0).value(4), QVariant(QStringLiteral("原文")));

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "LayoutDatabase.h"
+#include "ServerFixture.h"
+#include "ServerLayoutDatabase.h"
 #include "TTable.h"
 
 #include <QDebug>
@@ -21,13 +23,46 @@ inline void PrintTo(const QVariant &value, std::ostream *os)
     *os << shown.toStdString();
 }
 
+// Where a test's layout table lives: a SQLite file made by the sqlite3 shell, or a database of
+// its own on the test program's PostgreSQL server. Tests of behaviour both have in common run
+// over each (a parameter named by driverName()).
+enum class Driver { Sqlite, Postgres };
+
+inline std::string driverName(Driver driver)
+{
+    return driver == Driver::Sqlite ? "Sqlite" : "Postgres";
+}
+
+inline const auto allDrivers = ::testing::Values(Driver::Sqlite, Driver::Postgres);
+
 // A layout database of the test's own, and tables over it made the way a window makes them.
 class TableFixture {
 public:
     explicit TableFixture(const std::vector<LayoutRow> &rows = {},
                           testsupport::Journal journal = testsupport::Journal::Rollback)
-        : database(rows, journal), session(database.session())
+        : database(std::in_place, rows, journal), session(database->session())
     {
+    }
+    explicit TableFixture(Driver driver, const std::vector<LayoutRow> &rows = {})
+    {
+        if (driver == Driver::Sqlite) {
+            database.emplace(rows);
+            session = database->session();
+        } else {
+            server = std::make_unique<testsupport::ServerLayoutDatabase>(testServer(), rows);
+            session = server->session();
+        }
+    }
+
+    // SQL on a connection of the fixture's own: '?' parameters, integers and booleans read as
+    // qlonglong on either driver.
+    void exec(const QString &sql, const QVariantList &binds = {}) const
+    {
+        server ? server->exec(sql, binds) : database->exec(sql, binds);
+    }
+    QList<QVariantList> query(const QString &sql, const QVariantList &binds = {}) const
+    {
+        return server ? server->query(sql, binds) : database->query(sql, binds);
     }
 
     // A closed table over alias 报表, table item, named `name` for messages.
@@ -51,10 +86,11 @@ public:
     // The table's rows as stored, in ID order: ID, 项目, com, line, 内容, 是否打印.
     QList<QVariantList> stored() const
     {
-        return database.query(QStringLiteral("SELECT ID, \"项目\", com, line, \"内容\", \"是否打印\" FROM item ORDER BY ID"));
+        return query(QStringLiteral("SELECT \"ID\", \"项目\", com, line, \"内容\", \"是否打印\" FROM item ORDER BY \"ID\""));
     }
 
-    testsupport::LayoutDatabase database;
+    std::optional<testsupport::LayoutDatabase> database;  // the SQLite file, when the table is there
+    std::unique_ptr<testsupport::ServerLayoutDatabase> server;  // or the server's database
     std::unique_ptr<db::Session> session;
 };
 

@@ -129,7 +129,7 @@ TEST_F(Tool, SetAddsAndChangesAliasesKeepingTheRestOfTheFile)
     EXPECT_TRUE(file.readAll().startsWith("# my aliases\n[old]\npath=/data/new.sqlite\n"));
 }
 
-TEST_F(Tool, SetNamesAServerListShowsItAndInitLeavesItAlone)
+TEST_F(Tool, SetNamesAServerAndListShowsIt)
 {
     const ToolRun set = run({QStringLiteral("set"), QStringLiteral("报表"), QStringLiteral("driver=postgresql"),
                              QStringLiteral("host=db1.example.org"), QStringLiteral("PORT=5433"),
@@ -142,16 +142,56 @@ TEST_F(Tool, SetNamesAServerListShowsItAndInitLeavesItAlone)
     EXPECT_EQ(listed.exitCode, 0);
     EXPECT_EQ(listed.out, QStringLiteral("报表\t") + server + QLatin1Char('\n'));
 
-    const ToolRun init = run({QStringLiteral("init")});
-    EXPECT_EQ(init.exitCode, 0) << init.err.toStdString();
-    EXPECT_TRUE(init.out.contains(QStringLiteral("already defined")) && init.out.contains(server)) << init.out.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(databasePath()));
-
     // And back to a file: the section holds the path alone again.
     ASSERT_EQ(run({QStringLiteral("set"), QStringLiteral("报表"), QStringLiteral("/data/报表.sqlite")}).exitCode, 0);
     QFile file(configPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()), QStringLiteral("[报表]\ndriver=sqlite\npath=/data/报表.sqlite\n"));
+}
+
+// On a server alias init makes the layout table there, once: a table that exists is left as it
+// is, rows and all, and no file is made.
+TEST_F(Tool, InitOnAServerAliasMakesTheTableWhenMissingAndNeverOverwritesIt)
+{
+    testsupport::ServerLayoutDatabase database(testServer());
+    database.exec(QStringLiteral("DROP TABLE item"));
+    const db::ServerSettings settings = database.settings();
+    ASSERT_EQ(run({QStringLiteral("set"), QStringLiteral("报表"), QStringLiteral("driver=postgresql"),
+                   QStringLiteral("host=") + settings.host, QStringLiteral("port=") + settings.port,
+                   QStringLiteral("dbname=") + settings.dbname, QStringLiteral("user=") + settings.user})
+                  .exitCode,
+              0);
+    const QString target = settings.describe();
+
+    const ToolRun first = run({QStringLiteral("init")});
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_EQ(first.out, QStringLiteral("Created table item with %1 sample rows in the PostgreSQL database %2 of alias "
+                                        "'报表'.\n")
+                             .arg(LayoutTable::sampleRows().size())
+                             .arg(target));
+    EXPECT_EQ(database.query(QStringLiteral("SELECT count(*) FROM item")).value(0).value(0).toInt(),
+              int(LayoutTable::sampleRows().size()));
+    EXPECT_FALSE(QFileInfo::exists(databasePath()));
+
+    database.exec(QStringLiteral("DELETE FROM item WHERE \"ID\" > 1"));
+    const ToolRun second = run({QStringLiteral("init")});
+    EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
+    EXPECT_EQ(second.out, QStringLiteral("Alias '报表' names the PostgreSQL database %1, which has table item already; "
+                                         "nothing was changed.\n")
+                              .arg(target));
+    EXPECT_EQ(database.query(QStringLiteral("SELECT count(*) FROM item")).value(0).value(0).toInt(), 1);
+
+    // A server that is not there: a clear failure naming the alias, nothing made.
+    QTemporaryDir nowhere;
+    ASSERT_EQ(run({QStringLiteral("set"), QStringLiteral("报表"), QStringLiteral("driver=postgresql"),
+                   QStringLiteral("host=") + nowhere.path()})
+                  .exitCode,
+              0);
+    const ToolRun down = run({QStringLiteral("init")});
+    EXPECT_EQ(down.exitCode, 1);
+    EXPECT_TRUE(down.err.contains(QStringLiteral("Cannot reach the PostgreSQL server of alias '报表' at host %1")
+                                      .arg(nowhere.path())))
+        << down.err.toStdString();
 }
 
 struct FailureCase {

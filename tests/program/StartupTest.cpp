@@ -2,11 +2,15 @@
 
 #include "EventLoopPreviewHost.h"
 #include "PageInspector.h"
+#include "AliasConfig.h"
 #include "RunProgram.h"
+#include "ServerFixture.h"
+#include "ServerLayoutDatabase.h"
 #include "Startup.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -74,24 +78,53 @@ TEST_F(Startup, AMissingAliasShowsOneApplicationErrorNoWindowAndExitsWithOne)
     EXPECT_EQ(Form2, nullptr);
 }
 
-// Tables cannot be opened on a server yet; an alias naming one must say so, not half-start.
-TEST_F(Startup, AServerAliasIsRefusedWithOneApplicationErrorAndExitCodeOne)
+// A server alias whose server is not there: one box naming the alias, host and port, and no
+// window.
+TEST_F(Startup, AServerThatIsDownGivesOneApplicationErrorAndExitCodeOne)
 {
     testsupport::LayoutDatabase database(oneRow());
+    QTemporaryDir nowhere;  // a socket folder no server listens in
     QFile config(database.configPath());
     ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    config.write("[报表]\ndriver=postgresql\nhost=db1.example.org\ndbname=layouts\n");
+    config.write("[报表]\ndriver=postgresql\nhost=" + QFile::encodeName(nowhere.path()) + "\ndbname=layouts\n");
     config.close();
     database.exportConfigToEnvironment();
 
     EXPECT_EQ(runStartup(), 1);
     ASSERT_EQ(dialogs.applicationErrors.size(), 1);
-    EXPECT_TRUE(dialogs.applicationErrors.first().contains(
-        QStringLiteral("alias '报表' names a PostgreSQL server (host=db1.example.org dbname=layouts); this build cannot "
-                       "open tables there yet.")))
-        << dialogs.applicationErrors.first().toStdString();
+    const QStringList lines = dialogs.applicationErrors.first().split(u'\n');
+    ASSERT_EQ(lines.size(), 2) << dialogs.applicationErrors.first().toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Exception EDatabaseError in module "))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Table2: Cannot reach the PostgreSQL server of alias '报表' at host "
+                                                   "%1, port 5432: ")
+                                        .arg(nowhere.path())))
+        << lines[1].toStdString();
     EXPECT_EQ(Form1, nullptr);
     EXPECT_EQ(Form2, nullptr);
+}
+
+// A server that refuses the user: one box naming the alias and the user, never the password.
+TEST_F(Startup, AUserTheServerRefusesGivesOneApplicationErrorNamingTheUser)
+{
+    testsupport::ServerLayoutDatabase database(testServer(), oneRow());
+    database.exec(QStringLiteral("DROP ROLE IF EXISTS typist"));
+    database.exec(QStringLiteral("CREATE ROLE typist LOGIN PASSWORD 'Right-Horse-7'"));
+    db::ServerSettings settings = database.settings();
+    settings.user = QStringLiteral("typist");
+    db::AliasConfig config = db::AliasConfig::fromFile(database.configPath());
+    config.setServerAlias(LayoutTable::alias(), settings);
+    config.save();
+    database.exportConfigToEnvironment();
+    qputenv("PGPASSWORD", "Wrong-Horse-8");
+
+    EXPECT_EQ(runStartup(), 1);
+    qunsetenv("PGPASSWORD");
+    ASSERT_EQ(dialogs.applicationErrors.size(), 1);
+    const QString box = dialogs.applicationErrors.first();
+    EXPECT_TRUE(box.contains(QStringLiteral("alias '报表'"))) << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral("refused user 'typist'"))) << box.toStdString();
+    EXPECT_FALSE(box.contains(QStringLiteral("Horse"))) << box.toStdString();
+    EXPECT_EQ(Form1, nullptr);
 }
 
 // On a machine where the program was never set up, the box says how to set it up; other

@@ -7,6 +7,8 @@
 #include "EDatabaseError.h"
 #include "LayoutDatabase.h"
 #include "LayoutTable.h"
+#include "ServerFixture.h"
+#include "ServerLayoutDatabase.h"
 #include "TTable.h"
 
 #include <gtest/gtest.h>
@@ -21,10 +23,12 @@ namespace {
 
 const QString changedByAnother = QStringLiteral("changed or deleted by another user");
 
-QVariantList storedRow(const LayoutDatabase &database, qint64 id)
+// A file (LayoutDatabase) or a server's database (ServerLayoutDatabase).
+template <class Database>
+QVariantList storedRow(const Database &database, qint64 id)
 {
     return database
-        .query(QStringLiteral("SELECT \"项目\", com, line, \"内容\", \"是否打印\" FROM item WHERE ID = ?"), {id})
+        .query(QStringLiteral("SELECT \"项目\", com, line, \"内容\", \"是否打印\" FROM item WHERE \"ID\" = ?"), {id})
         .value(0);
 }
 
@@ -73,16 +77,17 @@ protected:
     const TwoWritersCase &param() const { return std::get<1>(GetParam()); }
 };
 
-TEST_P(TwoWritersOnDifferentRows, EveryPostLandsAndNobodyIsLockedOut)
+// Two writer programs on `database`, which holds LayoutTable::sampleRows(), going at once.
+template <class Database>
+void twoWritersOnDifferentRows(const Database &database, const TwoWritersCase &param, int pauseMs)
 {
     const int posts = 300;
     const std::vector<LayoutRow> initial = LayoutTable::sampleRows();
-    LayoutDatabase database(initial, std::get<0>(GetParam()));
     const QStringList tags{QStringLiteral("甲"), QStringLiteral("乙")};
     std::vector<std::unique_ptr<WriterProcess>> writers;
     for (int w = 0; w < 2; ++w) {
         QStringList arguments{database.configPath()};
-        if (param().append) {
+        if (param.append) {
             arguments << QStringLiteral("append") << tags.at(w) << QString::number(posts);
         } else {
             arguments << QStringLiteral("edit") << QString::number(w + 1) << tags.at(w) << QString::number(posts);
@@ -99,7 +104,7 @@ TEST_P(TwoWritersOnDifferentRows, EveryPostLandsAndNobodyIsLockedOut)
     for (const auto &writer : writers) {
         ASSERT_TRUE(writer->waitForLine(QStringLiteral("ready"), 20000)) << writer->describe().toStdString();
     }
-    const QByteArray go = "go " + QByteArray::number(pauseBetweenPostsMs(std::get<0>(GetParam())));
+    const QByteArray go = "go " + QByteArray::number(pauseMs);
     for (const auto &writer : writers) {
         writer->sendLine(go);
     }
@@ -110,7 +115,7 @@ TEST_P(TwoWritersOnDifferentRows, EveryPostLandsAndNobodyIsLockedOut)
         EXPECT_EQ(writer->linesStartingWith(QStringLiteral("posted ")).size(), posts) << writer->describe().toStdString();
     }
 
-    if (param().append) {
+    if (param.append) {
         for (int w = 0; w < 2; ++w) {
             for (const QString &line : writers[w]->linesStartingWith(QStringLiteral("posted "))) {
                 const QStringList parts = line.split(QLatin1Char(' '));
@@ -133,14 +138,37 @@ TEST_P(TwoWritersOnDifferentRows, EveryPostLandsAndNobodyIsLockedOut)
             EXPECT_EQ(row.value(0).toString(), *initial[w].item) << "a field nobody edited changed: " << text(row);
         }
     }
+}
+
+TEST_P(TwoWritersOnDifferentRows, EveryPostLandsAndNobodyIsLockedOut)
+{
+    LayoutDatabase database(LayoutTable::sampleRows(), std::get<0>(GetParam()));
+    twoWritersOnDifferentRows(database, param(), pauseBetweenPostsMs(std::get<0>(GetParam())));
+    if (HasFatalFailure()) {
+        return;
+    }
     EXPECT_EQ(database.query(QStringLiteral("PRAGMA integrity_check")).value(0).value(0).toString(),
               QStringLiteral("ok"));
+}
+
+// On a server two programs may post back to back: each post waits at most for the other's
+// row lock, never for the whole table.
+class TwoWritersOnDifferentRowsOfAServer : public ::testing::TestWithParam<TwoWritersCase> {};
+
+TEST_P(TwoWritersOnDifferentRowsOfAServer, EveryPostLandsAndNobodyIsLockedOut)
+{
+    testsupport::ServerLayoutDatabase database(testServer(), LayoutTable::sampleRows());
+    twoWritersOnDifferentRows(database, GetParam(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reliability, TwoWritersOnDifferentRows,
                          ::testing::Combine(journals, ::testing::Values(TwoWritersCase{"EachEditsItsOwnRow", false},
                                                                         TwoWritersCase{"BothAppendRows", true})),
                          caseName<TwoWritersCase>);
+INSTANTIATE_TEST_SUITE_P(Reliability, TwoWritersOnDifferentRowsOfAServer,
+                         ::testing::Values(TwoWritersCase{"EachEditsItsOwnRow", false},
+                                           TwoWritersCase{"BothAppendRows", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // --- two views in one program, the same row --------------------------------------------------
 
@@ -287,9 +315,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 class TwoWritersOnTheSameRow : public ::testing::TestWithParam<Journal> {};
 
-TEST_P(TwoWritersOnTheSameRow, TheSecondPostIsRefusedAndItsEditStaysInItsEditor)
+template <class Database>
+void twoWritersOnTheSameRow(const Database &database)
 {
-    LayoutDatabase database(LayoutTable::sampleRows(), GetParam());
     const QVariantList before = storedRow(database, 1);
     WriterProcess first({database.configPath(), QStringLiteral("hold"), QStringLiteral("1"), QStringLiteral("甲的修改")});
     WriterProcess second({database.configPath(), QStringLiteral("hold"), QStringLiteral("1"), QStringLiteral("乙的修改")});
@@ -319,6 +347,16 @@ TEST_P(TwoWritersOnTheSameRow, TheSecondPostIsRefusedAndItsEditStaysInItsEditor)
     QVariantList expected = before;
     expected[3] = QStringLiteral("甲的修改");
     EXPECT_EQ(storedRow(database, 1), expected) << text(storedRow(database, 1));
+}
+
+TEST_P(TwoWritersOnTheSameRow, TheSecondPostIsRefusedAndItsEditStaysInItsEditor)
+{
+    twoWritersOnTheSameRow(LayoutDatabase(LayoutTable::sampleRows(), GetParam()));
+}
+
+TEST(TwoWritersOnTheSameRowOfAServer, TheSecondPostIsRefusedAndItsEditStaysInItsEditor)
+{
+    twoWritersOnTheSameRow(testsupport::ServerLayoutDatabase(testServer(), LayoutTable::sampleRows()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Reliability, TwoWritersOnTheSameRow, journals,

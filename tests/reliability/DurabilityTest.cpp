@@ -5,6 +5,8 @@
 
 #include "LayoutDatabase.h"
 #include "LayoutTable.h"
+#include "ServerFixture.h"
+#include "ServerLayoutDatabase.h"
 #include "TTable.h"
 
 #include <QRandomGenerator>
@@ -35,15 +37,16 @@ struct Acknowledged {
     int sequence = 0;
 };
 
-// Every row in the file must be one the writer made, with every value as written; each
+// Every row in the database must be one the writer made, with every value as written; each
 // acknowledged row must be there; and a writer's rows must be its first posts without gaps,
 // at most one past the last acknowledged (a commit that landed just before the kill).
-void checkDatabase(const LayoutDatabase &database, const std::map<qint64, Acknowledged> &acknowledged,
-                   const std::map<QString, int> &lastAcknowledged, int iteration)
+template <class Database>
+void checkRows(const Database &database, const std::map<qint64, Acknowledged> &acknowledged,
+               const std::map<QString, int> &lastAcknowledged, int iteration)
 {
     SCOPED_TRACE(QStringLiteral("after kill %1").arg(iteration).toStdString());
     const QList<QVariantList> rows = database.query(
-        QStringLiteral("SELECT ID, \"项目\", com, line, \"内容\", \"是否打印\" FROM item ORDER BY ID"));
+        QStringLiteral("SELECT \"ID\", \"项目\", com, line, \"内容\", \"是否打印\" FROM item ORDER BY \"ID\""));
     std::map<qint64, Acknowledged> found;
     std::map<QString, QList<int>> sequencesByTag;
     for (const QVariantList &row : rows) {
@@ -78,6 +81,12 @@ void checkDatabase(const LayoutDatabase &database, const std::map<qint64, Acknow
         EXPECT_LE(sequences.size() - 1, lastAck + 1)
             << tag.toStdString() << ": more than one unacknowledged post landed";
     }
+}
+
+void checkDatabase(const LayoutDatabase &database, const std::map<qint64, Acknowledged> &acknowledged,
+                   const std::map<QString, int> &lastAcknowledged, int iteration)
+{
+    checkRows(database, acknowledged, lastAcknowledged, iteration);
     EXPECT_EQ(database.query(QStringLiteral("PRAGMA integrity_check")).value(0).value(0).toString(),
               QStringLiteral("ok"));
 }
@@ -155,6 +164,45 @@ TEST_P(Durability, AcknowledgedRowsSurviveSigkillWhole)
     EXPECT_EQ(last.linesStartingWith(QStringLiteral("posted ")).size(), 1) << last.describe().toStdString();
     EXPECT_EQ(database.storedJournalMode().toStdString(), mode.toStdString());
     EXPECT_EQ(database.otherFiles().join(u' ').toStdString(), "");
+}
+
+// The same promise on a server: a writer killed while it posts loses no row it was told was
+// posted, and neither does a server restarted between two writers.
+TEST(ServerDurability, AcknowledgedRowsSurviveSigkillAndServerRestartsWhole)
+{
+    QRandomGenerator random(seed());
+    testsupport::ServerLayoutDatabase database(testServer());
+    std::map<qint64, Acknowledged> acknowledged;
+    std::map<QString, int> lastAcknowledged;
+    const int iterations = 30;
+    int restarts = 0;
+    for (int iteration = 0; iteration < iterations; ++iteration) {
+        const QString tag = QStringLiteral("kill%1").arg(iteration);
+        WriterProcess writer({database.configPath(), QStringLiteral("append"), tag});
+        ASSERT_TRUE(writer.start()) << writer.error().toStdString();
+        ASSERT_TRUE(writer.waitForLine(QStringLiteral("ready"), 20000)) << writer.describe().toStdString();
+        writer.readFor(int(random.bounded(2, 60)));
+        writer.kill();
+        ASSERT_TRUE(writer.standardError().isEmpty()) << writer.describe().toStdString();
+        for (const QString &line : writer.linesStartingWith(QStringLiteral("posted "))) {
+            const QStringList parts = line.split(QLatin1Char(' '));
+            ASSERT_EQ(parts.size(), 3) << line.toStdString();
+            acknowledged[parts.at(2).toLongLong()] = {tag, parts.at(1).toInt()};
+            lastAcknowledged[tag] = parts.at(1).toInt();
+        }
+        if (iteration % 10 == 9) {
+            testServer().stop();
+            testServer().start();
+            ++restarts;
+        }
+        checkRows(database, acknowledged, lastAcknowledged, iteration);
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+    std::cout << iterations << " kills, " << restarts << " server restarts; " << acknowledged.size()
+              << " acknowledged rows" << std::endl;
+    EXPECT_GT(acknowledged.size(), size_t(iterations));
 }
 
 namespace {

@@ -1,0 +1,340 @@
+// The PostgreSQL driver: a table in a database on a server, through the libpq kernel
+// (PgConnection). Rows are found by the table's integer primary key and read a screenful at a
+// time with LIMIT, never counted or loaded whole; every value is bound and every name quoted.
+// A session the server dropped is made again at the next action.
+
+#include "PgDriver_p.h"
+
+#include "AliasConfig.h"
+#include "PgConnection.h"
+#include "PgError.h"
+#include "PgTransaction.h"
+
+#include <QCoreApplication>
+
+#include <libpq-fe.h>
+
+#include <limits>
+#include <type_traits>
+#include <utility>
+
+namespace db::pg {
+
+namespace {
+
+RowData readRow(const PgResult &result, int row, const QList<FieldKind> &kinds)
+{
+    RowData data;
+    data.key = result.text(row, 0).toLongLong();
+    data.values.reserve(kinds.size());
+    for (int i = 0; i < kinds.size(); ++i) {
+        const int column = i + 1;
+        if (result.isNull(row, column)) {
+            data.values.append(QVariant());
+            continue;
+        }
+        switch (kinds.at(i)) {
+        case FieldKind::Integer:
+        case FieldKind::AutoInc: {
+            const qint64 number = result.text(row, column).toLongLong();
+            if (number >= std::numeric_limits<qint32>::min() && number <= std::numeric_limits<qint32>::max()) {
+                data.values.append(int(number));
+            } else {
+                data.values.append(qlonglong(number));
+            }
+            break;
+        }
+        case FieldKind::Boolean:
+            data.values.append(result.value(row, column).toBool());
+            break;
+        case FieldKind::String:
+        case FieldKind::Other:
+            data.values.append(result.text(row, column));
+            break;
+        }
+    }
+    return data;
+}
+
+class PgDriver : public TableDriver {
+public:
+    PgDriver(const AliasEntry &entry, const QString &owner)
+        : m_alias(entry.name), m_settings(entry.server),
+          m_where(QCoreApplication::translate("TTable", "the database of alias '%1' on the PostgreSQL server (%2)")
+                      .arg(entry.name, entry.server.describe()))
+    {
+        try {
+            connect();
+        } catch (const PgError &error) {
+            throw EDatabaseError(QCoreApplication::translate("TTable", "%1: %2").arg(owner, error.message()));
+        }
+    }
+
+    QString where() const override { return m_where; }
+
+    TableSchema readSchema(const QString &tableName, const QString &owner) override
+    {
+        try {
+            return readTableSchema(*m_connection, tableName, owner, m_where, m_table);
+        } catch (const PgError &error) {
+            throw EDatabaseError(
+                QCoreApplication::translate("TTable", "%1: cannot open %2: %3").arg(owner, m_where, error.message()));
+        }
+    }
+
+    void prepare(const TableLayout &layout, const QString &owner) override
+    {
+        m_kinds = layout.kinds;
+        try {
+            m_statements = tableStatements(*m_connection, m_table, layout);
+            prepareSession();
+        } catch (const PgError &error) {
+            throw EDatabaseError(
+                QCoreApplication::translate("TTable", "%1: cannot open %2: %3").arg(owner, m_where, error.message()));
+        }
+    }
+
+    std::optional<RowData> first() override { return one(QStringLiteral("first"), {}); }
+    std::optional<RowData> last() override { return one(QStringLiteral("last"), {}); }
+    std::optional<RowData> after(qint64 key) override { return one(QStringLiteral("after"), {key}); }
+    std::optional<RowData> before(qint64 key) override { return one(QStringLiteral("before"), {key}); }
+    std::optional<RowData> read(qint64 key) override { return one(QStringLiteral("read"), {key}); }
+    std::optional<RowData> seek(qint64 key) override { return one(QStringLiteral("seek"), {key}); }
+
+    std::vector<RowData> rows(std::optional<qint64> from, int count, bool forward) override
+    {
+        const PgResult result = from ? run(forward ? QStringLiteral("rowsAfter") : QStringLiteral("rowsBefore"),
+                                           {*from, count})
+                                     : run(forward ? QStringLiteral("rowsFirst") : QStringLiteral("rowsLast"), {count});
+        std::vector<RowData> rows;
+        rows.reserve(size_t(result.rowCount()));
+        for (int row = 0; row < result.rowCount(); ++row) {
+            rows.push_back(readRow(result, row, m_kinds));
+        }
+        return rows;
+    }
+
+    std::optional<KeyBounds> bounds() override
+    {
+        const PgResult result = run(QStringLiteral("bounds"), {});
+        if (result.rowCount() == 0 || result.isNull(0, 0)) {
+            return std::nullopt;
+        }
+        return KeyBounds{result.text(0, 0).toLongLong(), result.text(0, 1).toLongLong()};
+    }
+
+    qint64 insert(const QVariantList &written) override
+    {
+        return writing([&](PgTransaction &transaction) {
+            const PgResult result = m_connection->execPrepared(QStringLiteral("insert"), written);
+            notifyOthers();
+            transaction.commit();
+            return result.text(0, 0).toLongLong();
+        });
+    }
+
+    bool update(qint64 key, const QVariantList &written, const QVariantList &compared) override
+    {
+        QVariantList binds = written;
+        binds.append(key);
+        binds.append(compared);
+        return changeOne(QStringLiteral("update"), binds);
+    }
+
+    bool remove(qint64 key, const QVariantList &compared) override
+    {
+        QVariantList binds{key};
+        binds.append(compared);
+        return changeOne(QStringLiteral("remove"), binds);
+    }
+
+    QString readOnlyReason() const override { return m_readOnlyReason; }
+
+    bool changedElsewhere() override
+    {
+        bool changed = std::exchange(m_missedNotifications, false);
+        if (!m_connection || PQstatus(m_connection->handle()) == CONNECTION_BAD) {
+            return changed;
+        }
+        // Reads what the server has sent without waiting; notifications that came with the
+        // answers to our own statements are queued already.
+        if (PQconsumeInput(m_connection->handle()) == 0) {
+            return changed;
+        }
+        const int ownSession = PQbackendPID(m_connection->handle());
+        while (PGnotify *notification = PQnotifies(m_connection->handle())) {
+            if (notification->be_pid != ownSession) {
+                changed = true;
+            }
+            PQfreemem(notification);
+        }
+        return changed;
+    }
+
+private:
+    void connect()
+    {
+        m_connection.reset();
+        auto connection = std::make_unique<PgConnection>(m_alias, m_settings);
+        connection->exec(QStringLiteral("SELECT set_config('statement_timeout', $1, false)"),
+                         {QString::number(statementTimeoutMs)});
+        m_connection = std::move(connection);
+    }
+
+    // The session's statements, and whether it may write; again after every new connection.
+    void prepareSession()
+    {
+        for (const PreparedSql &statement : std::as_const(m_statements)) {
+            m_connection->prepare(statement.name, statement.sql);
+        }
+        const PgResult rights = m_connection->exec(
+            QStringLiteral("SELECT has_table_privilege($1::oid, 'INSERT') AND has_table_privilege($1::oid, 'UPDATE') "
+                           "AND has_table_privilege($1::oid, 'DELETE'), current_setting('transaction_read_only') = "
+                           "'on', current_user"),
+            {m_table.oid});
+        // Every program with the table open listens on the table's channel; a post notifies it in
+        // its own transaction, so the others hear of it once it is committed, and only then.
+        m_channel = QStringLiteral("reportpad_table_%1").arg(m_table.oid);
+        m_connection->exec(QStringLiteral("LISTEN ") + m_connection->quoteIdentifier(m_channel));
+        m_readOnlyReason.clear();
+        if (rights.value(0, 1).toBool()) {
+            m_readOnlyReason = QCoreApplication::translate(
+                                   "TTable",
+                                   "the PostgreSQL server of alias '%1' takes no changes (it is a read-only server)")
+                                   .arg(m_alias);
+        } else if (!rights.value(0, 0).toBool()) {
+            m_readOnlyReason = QCoreApplication::translate(
+                                   "TTable", "user '%1' may not change table '%2' in the database of alias '%3'")
+                                   .arg(rights.text(0, 2), m_table.name, m_alias);
+        }
+    }
+
+    // A session that the server ended (restarted, or cut while idle) is made anew.
+    void reconnect()
+    {
+        connect();
+        prepareSession();
+        // What others posted while there was no session went unheard.
+        m_missedNotifications = true;
+    }
+
+    // Tells the other programs on the table, in the write's transaction.
+    void notifyOthers()
+    {
+        m_connection->exec(QStringLiteral("SELECT pg_notify($1, '')"), {m_channel});
+    }
+
+    void ensureConnected()
+    {
+        if (!m_connection || PQstatus(m_connection->handle()) == CONNECTION_BAD) {
+            reconnect();
+        }
+    }
+
+    // A read; one that finds the session gone tries once more on a new one, as reading twice
+    // changes nothing.
+    PgResult run(const QString &name, const QVariantList &values)
+    {
+        ensureConnected();
+        try {
+            return m_connection->execPrepared(name, values);
+        } catch (const PgError &error) {
+            if (error.kind() != PgError::Kind::ConnectionLost) {
+                throw;
+            }
+        }
+        reconnect();
+        return m_connection->execPrepared(name, values);
+    }
+
+    std::optional<RowData> one(const QString &name, const QVariantList &values)
+    {
+        const PgResult result = run(name, values);
+        if (result.rowCount() == 0) {
+            return std::nullopt;
+        }
+        return readRow(result, 0, m_kinds);
+    }
+
+    // Runs a write in a transaction of its own. The server may have ended an idle session; then
+    // BEGIN fails, nothing of the write was sent, and it goes to a new session. Once a
+    // statement of the write has gone out, a lost session ends the write with a failure.
+    template <class Write>
+    std::invoke_result_t<Write &, PgTransaction &> writing(Write &&write)
+    {
+        try {
+            ensureConnected();
+            std::optional<PgTransaction> transaction;
+            try {
+                transaction.emplace(*m_connection);
+            } catch (const PgError &error) {
+                if (error.kind() != PgError::Kind::ConnectionLost) {
+                    throw;
+                }
+                reconnect();
+                transaction.emplace(*m_connection);
+            }
+            return write(*transaction);
+        } catch (const PgError &error) {
+            throw WriteFailure(writeProblem(error));
+        }
+    }
+
+    bool changeOne(const QString &name, const QVariantList &binds)
+    {
+        return writing([&](PgTransaction &transaction) {
+            const PgResult result = m_connection->execPrepared(name, binds);
+            if (result.affectedRows() == 0) {
+                return false;
+            }
+            notifyOthers();
+            transaction.commit();
+            return true;
+        });
+    }
+
+    QString writeProblem(const PgError &error) const
+    {
+        switch (error.kind()) {
+        case PgError::Kind::LockTimeout:
+            return QCoreApplication::translate("TTable",
+                                               "another workstation is changing the same rows of the database of "
+                                               "alias '%1'; try again when "
+                      "it has finished")
+                .arg(m_alias);
+        case PgError::Kind::Cancelled:
+            return QCoreApplication::translate("TTable",
+                                               "the PostgreSQL server of alias '%1' did not finish in time; try again")
+                .arg(m_alias);
+        case PgError::Kind::ConnectionLost:
+        case PgError::Kind::Unreachable:
+            return QCoreApplication::translate("TTable", "%1; your values are kept, post again when the server is back")
+                .arg(error.message());
+        case PgError::Kind::Refused:
+        case PgError::Kind::BadSettings:
+        case PgError::Kind::Statement:
+            break;
+        }
+        return error.message();
+    }
+
+    QString m_alias;
+    ServerSettings m_settings;
+    QString m_where;
+    ServerTable m_table;
+    QString m_readOnlyReason;
+    QString m_channel;
+    bool m_missedNotifications = false;
+    QList<FieldKind> m_kinds;
+    QList<PreparedSql> m_statements;
+    std::unique_ptr<PgConnection> m_connection;
+};
+
+} // namespace
+
+std::unique_ptr<TableDriver> makeDriver(const AliasEntry &entry, const QString &owner)
+{
+    return std::make_unique<PgDriver>(entry, owner);
+}
+
+} // namespace db::pg

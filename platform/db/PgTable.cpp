@@ -1,0 +1,201 @@
+// The shape of a table on a PostgreSQL server, read from the server's catalogue, and the
+// statements the driver prepares for it (PgDriver.cpp): keyset reads by the primary key with
+// LIMIT, optimistic writes that find the row as it was read.
+
+#include "PgDriver_p.h"
+
+#include "PgConnection.h"
+#include "PgResult.h"
+
+#include <QCoreApplication>
+
+namespace db::pg {
+
+namespace {
+
+// The field kind of a column of the server's type `typeName` (pg_type.typname). Types with no
+// kind here are shown, never written.
+std::optional<FieldKind> kindOfType(const QString &typeName)
+{
+    if (typeName == QStringLiteral("int2") || typeName == QStringLiteral("int4")
+        || typeName == QStringLiteral("int8")) {
+        return FieldKind::Integer;
+    }
+    if (typeName == QStringLiteral("varchar") || typeName == QStringLiteral("bpchar")
+        || typeName == QStringLiteral("text")) {
+        return FieldKind::String;
+    }
+    if (typeName == QStringLiteral("bool")) {
+        return FieldKind::Boolean;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TableSchema readTableSchema(PgConnection &connection, const QString &tableName, const QString &owner,
+                            const QString &where, ServerTable &table)
+{
+    // The name as given first, then any other that differs only in case; the first schema
+    // of the search path that has one wins.
+    const PgResult found = connection.exec(
+        QStringLiteral("SELECT c.oid, c.relname, c.relkind, n.nspname FROM pg_class c "
+                       "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                       "WHERE lower(c.relname) = lower($1) AND c.relkind IN ('r', 'p', 'v', 'm', 'f') "
+                       "AND n.nspname = ANY (current_schemas(false)) "
+                       "ORDER BY c.relname = $1 DESC, array_position(current_schemas(false), n.nspname) LIMIT 1"),
+        {tableName});
+    if (found.rowCount() == 0) {
+        throw EDatabaseError(QCoreApplication::translate("TTable", "%1: table '%2' does not exist in %3")
+                                 .arg(owner, tableName, where));
+    }
+    TableSchema schema;
+    schema.table = found.text(0, 1);
+    const QString kind = found.text(0, 2);
+    if (kind == QStringLiteral("v") || kind == QStringLiteral("m")) {
+        throw EDatabaseError(
+            QCoreApplication::translate("TTable", "%1: '%2' in %3 is a view; this program edits a table")
+                .arg(owner, schema.table, where));
+    }
+    table.oid = found.text(0, 0);
+    table.name = schema.table;
+    table.qualified =
+        connection.quoteIdentifier(found.text(0, 3)) + QLatin1Char('.') + connection.quoteIdentifier(schema.table);
+    table.integerColumns.clear();
+
+    const PgResult columns = connection.exec(
+        QStringLiteral("SELECT a.attname, format_type(a.atttypid, a.atttypmod), t.typname, a.attnotnull, "
+                       "a.attgenerated <> '', a.attidentity <> '' "
+                       "OR coalesce(pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%', false), "
+                       "CASE WHEN t.typname IN ('varchar', 'bpchar') AND a.atttypmod >= 4 "
+                       "THEN a.atttypmod - 4 ELSE 0 END, "
+                       "EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = a.attrelid AND i.indisprimary "
+                       "AND a.attnum = ANY (i.indkey)) "
+                       "FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
+                       "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+                       "WHERE a.attrelid = $1::oid AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
+        {table.oid});
+    QList<int> keyColumns;
+    QList<bool> numbered;
+    for (int row = 0; row < columns.rowCount(); ++row) {
+        Column column;
+        column.name = columns.text(row, 0);
+        column.type = columns.text(row, 1);
+        column.kind = kindOfType(columns.text(row, 2));
+        column.size = column.kind == FieldKind::String ? columns.text(row, 6).toInt() : 0;
+        column.notNull = columns.value(row, 3).toBool();
+        column.generated = columns.value(row, 4).toBool();
+        numbered.append(columns.value(row, 5).toBool());
+        if (columns.value(row, 7).toBool()) {
+            keyColumns.append(int(schema.columns.size()));
+        }
+        if (column.kind == FieldKind::Integer) {
+            table.integerColumns.insert(column.name);
+        }
+        schema.columns.append(column);
+    }
+    // Rows are told apart by a single integer primary key, as the file's rows by their ID.
+    if (keyColumns.size() != 1 || schema.columns[keyColumns.first()].kind != FieldKind::Integer) {
+        throw EDatabaseError(QCoreApplication::translate("TTable",
+                                                         "%1: table '%2' in %3 has no single integer primary key, so "
+                                                         "this program cannot tell its rows apart")
+                                 .arg(owner, schema.table, where));
+    }
+    Column &key = schema.columns[keyColumns.first()];
+    key.kind = FieldKind::AutoInc;
+    schema.key = connection.quoteIdentifier(key.name);
+    if (!numbered.at(keyColumns.first())) {
+        schema.assignedKey = key.name;
+    }
+    return schema;
+}
+
+namespace {
+
+// A boolean field on an integer column, which keeps it as 0 or 1.
+bool booleanInIntegers(const ServerTable &table, const TableLayout &layout, int field)
+{
+    return layout.kinds.at(field) == FieldKind::Boolean && table.integerColumns.contains(layout.columns.at(field));
+}
+
+} // namespace
+
+QList<PreparedSql> tableStatements(const PgConnection &connection, const ServerTable &serverTable,
+                                   const TableLayout &layout)
+{
+    const QString &table = serverTable.qualified;
+    const QString &key = layout.key;
+    const auto quote = [&](const QString &name) { return connection.quoteIdentifier(name); };
+    QStringList selected{key};
+    for (const QString &column : layout.columns) {
+        selected.append(quote(column));
+    }
+    const QString select = QStringLiteral("SELECT %1 FROM %2 ").arg(selected.join(QStringLiteral(", ")), table);
+    QList<PreparedSql> statements;
+    const auto add = [&](const char *name, const QString &clause) {
+        statements.append({QString::fromLatin1(name), select + QString(clause).replace(QStringLiteral("{key}"), key)});
+    };
+    add("first", QStringLiteral("ORDER BY {key} LIMIT 1"));
+    add("last", QStringLiteral("ORDER BY {key} DESC LIMIT 1"));
+    add("after", QStringLiteral("WHERE {key} > $1 ORDER BY {key} LIMIT 1"));
+    add("before", QStringLiteral("WHERE {key} < $1 ORDER BY {key} DESC LIMIT 1"));
+    add("read", QStringLiteral("WHERE {key} = $1"));
+    add("seek", QStringLiteral("WHERE {key} >= $1 ORDER BY {key} LIMIT 1"));
+    add("rowsFirst", QStringLiteral("ORDER BY {key} LIMIT $1"));
+    add("rowsLast", QStringLiteral("ORDER BY {key} DESC LIMIT $1"));
+    add("rowsAfter", QStringLiteral("WHERE {key} > $1 ORDER BY {key} LIMIT $2"));
+    add("rowsBefore", QStringLiteral("WHERE {key} < $1 ORDER BY {key} DESC LIMIT $2"));
+    statements.append({QStringLiteral("bounds"),
+                       QStringLiteral("SELECT (SELECT min(%1) FROM %2), (SELECT max(%1) FROM %2)").arg(key, table)});
+
+    // The row must still hold what was read; a value of a column of no kind is never
+    // written, so a change to it does not matter here.
+    const auto original = [&](int first) {
+        QStringList matches{QStringLiteral("%1 = $%2").arg(key).arg(first)};
+        int parameter = first + 1;
+        for (int i : layout.compared) {
+            const QString column = quote(layout.columns.at(i));
+            const QString match = booleanInIntegers(serverTable, layout, i)
+                                      ? QStringLiteral("(%1 <> 0) IS NOT DISTINCT FROM $%2::boolean")
+                                      : QStringLiteral("%1 IS NOT DISTINCT FROM $%2");
+            matches.append(match.arg(column).arg(parameter++));
+        }
+        return matches.join(QStringLiteral(" AND "));
+    };
+    QStringList written, placeholders, assignments;
+    if (!layout.assignedKey.isEmpty()) {
+        written.append(quote(layout.assignedKey));
+        placeholders.append(
+            QStringLiteral("(SELECT coalesce(max(%1), 0) + 1 FROM %2)").arg(quote(layout.assignedKey), table));
+    }
+    int parameter = 1;
+    for (int index : layout.writable) {
+        const QString value = booleanInIntegers(serverTable, layout, index)
+                                  ? QStringLiteral("$%1::boolean::integer").arg(parameter)
+                                  : QStringLiteral("$%1").arg(parameter);
+        written.append(quote(layout.columns.at(index)));
+        placeholders.append(value);
+        assignments.append(QStringLiteral("%1 = %2").arg(quote(layout.columns.at(index)), value));
+        ++parameter;
+    }
+    const QString returning = QStringLiteral(" RETURNING ") + key;
+    if (written.isEmpty()) {
+        statements.append(
+            {QStringLiteral("insert"), QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table) + returning});
+    } else {
+        const QString columns = written.join(QStringLiteral(", "));
+        const QString values = placeholders.join(QStringLiteral(", "));
+        statements.append({QStringLiteral("insert"),
+                           QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns, values) + returning});
+    }
+    if (assignments.isEmpty()) {
+        assignments.append(key + QStringLiteral(" = ") + key);
+    }
+    statements.append({QStringLiteral("update"),
+                       QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                           .arg(table, assignments.join(QStringLiteral(", ")), original(parameter))});
+    statements.append({QStringLiteral("remove"), QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, original(1))});
+    return statements;
+}
+
+} // namespace db::pg

@@ -1,0 +1,86 @@
+// Another program's posts show in an open table without a refresh, within a second, while the
+// event loop runs; a row being edited is left alone until the user is done with it.
+
+#include "TableFixture.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TField &field(TTable &table, const char *name)
+{
+    return *table.fieldByName(QString::fromUtf8(name));
+}
+
+class LiveUpdates : public ::testing::TestWithParam<Driver> {};
+
+TEST_P(LiveUpdates, AnotherProgramsPostsShowWithinASecondOnTheSameCurrentRow)
+{
+    TableFixture fixture(GetParam(), {row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2), row(QStringLiteral("c"), 3)});
+    auto mine = fixture.openTable(QStringLiteral("Table2"));
+    ASSERT_TRUE(mine->locate(2));
+    auto other = fixture.openTable(QStringLiteral("Other"));
+    ASSERT_TRUE(other->locate(2));
+    other->edit();
+    field(*other, "项目").setText(QStringLiteral("changed"));
+    other->post();
+    other->append();
+    field(*other, "项目").setText(QStringLiteral("added"));
+    field(*other, "是否打印").setText(QStringLiteral("True"));
+    other->post();
+
+    // The bound only ends a test that would otherwise wait for ever; the table looks every
+    // watchIntervalMs.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field(*mine, "项目").asString() == QStringLiteral("changed"); }, 3000));
+    EXPECT_EQ(mine->currentKey(), qint64(2));
+    ASSERT_EQ(mine->lastRows(1).size(), 1u);
+    EXPECT_EQ(mine->lastRows(1).front().key, 4);
+
+    // A delete shows too; the current row moves on only when it is the deleted one.
+    other->locate(2);
+    other->deleteRecord();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mine->currentKey() != qint64(2); }, 3000));
+    EXPECT_EQ(mine->currentKey(), qint64(3));
+}
+
+TEST_P(LiveUpdates, ARowBeingEditedIsLeftAloneUntilTheUserIsDone)
+{
+    TableFixture fixture(GetParam(), {row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
+    auto mine = fixture.openTable(QStringLiteral("Table2"));
+    mine->edit();
+    field(*mine, "内容").setText(QStringLiteral("typing"));
+    auto other = fixture.openTable(QStringLiteral("Other"));
+    other->last();
+    other->edit();
+    field(*other, "com").setText(QStringLiteral("99"));
+    other->post();
+
+    QTest::qWait(2 * TTable::watchIntervalMs + 200);
+    EXPECT_EQ(mine->state(), DataSetState::Edit);
+    EXPECT_EQ(field(*mine, "内容").asString(), QStringLiteral("typing"));
+    EXPECT_EQ(mine->rowsAfter(1, 1).front().values.value(2).toInt(), 99);  // reads are live anyway
+
+    QSignalSpy changed(mine.get(), &TDataSet::dataChanged);
+    mine->cancel();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return changed.count() > 0; }, 3000));
+    EXPECT_EQ(mine->currentKey(), qint64(1));
+}
+
+TEST_P(LiveUpdates, ATablesOwnPostsDoNotMakeItReadAgain)
+{
+    TableFixture fixture(GetParam(), {row(QStringLiteral("a"), 1)});
+    auto mine = fixture.openTable(QStringLiteral("Table2"));
+    mine->edit();
+    field(*mine, "com").setText(QStringLiteral("5"));
+    mine->post();
+    QSignalSpy changed(mine.get(), &TDataSet::dataChanged);
+    QTest::qWait(2 * TTable::watchIntervalMs + 200);
+    EXPECT_EQ(changed.count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, LiveUpdates, allDrivers, [](const auto &info) { return driverName(info.param); });
+
+} // namespace

@@ -1,0 +1,277 @@
+// What only a table on a server has: a server that is down, a user it refuses, a session it
+// drops, a lock another workstation holds, rights, and the server's own column types. What
+// both drivers share is tested over both in CursorTest, EditTest and OpenTest.
+
+#include "TableFixture.h"
+
+#include "AliasConfig.h"
+#include "PgConnection.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TField &field(TTable &table, const char *name)
+{
+    return *table.fieldByName(QString::fromUtf8(name));
+}
+
+// An alias configuration of the test's own naming `settings`, and a table over it.
+struct ServerAlias {
+    explicit ServerAlias(const db::ServerSettings &settings)
+    {
+        db::AliasConfig config = db::AliasConfig::fromFileOrEmpty(folder.filePath(QStringLiteral("databases.ini")));
+        config.setServerAlias(LayoutTable::alias(), settings);
+        config.save();
+        session = std::make_unique<db::Session>(config.filePath());
+    }
+    std::unique_ptr<TTable> table()
+    {
+        auto table = std::make_unique<TTable>();
+        table->setObjectName(QStringLiteral("Table2"));
+        table->setSession(session.get());
+        table->setDatabaseName(LayoutTable::alias());
+        table->setTableName(LayoutTable::tableName());
+        return table;
+    }
+    QTemporaryDir folder;
+    std::unique_ptr<db::Session> session;
+};
+
+TEST(ServerOpen, AServerThatIsDownIsNamedByAliasHostAndPort)
+{
+    QTemporaryDir nowhere;  // a socket folder no server listens in
+    db::ServerSettings settings = testServer().settings();
+    settings.host = nowhere.path();
+    ServerAlias alias(settings);
+    auto table = alias.table();
+    const QString error = errorOf([&] { table->open(); });
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Table2: Cannot reach the PostgreSQL server of alias '报表' at host %1, "
+                                                "port 5432: ")
+                                     .arg(nowhere.path())))
+        << error.toStdString();
+    EXPECT_FALSE(table->active());
+}
+
+TEST(ServerOpen, AWrongPasswordNamesTheUserAndNeverThePassword)
+{
+    testsupport::ServerLayoutDatabase database(testServer());
+    database.exec(QStringLiteral("DROP ROLE IF EXISTS typist"));
+    database.exec(QStringLiteral("CREATE ROLE typist LOGIN PASSWORD 'Right-Horse-7'"));
+    db::ServerSettings settings = database.settings();
+    settings.user = QStringLiteral("typist");
+    ServerAlias alias(settings);
+    qputenv("PGPASSWORD", "Wrong-Horse-8");
+    auto table = alias.table();
+    const QString error = errorOf([&] { table->open(); });
+    qunsetenv("PGPASSWORD");
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Table2: The PostgreSQL server of alias '报表' at host %1, port 5432 "
+                                                "refused user 'typist'")
+                                     .arg(testServer().socketFolder())))
+        << error.toStdString();
+    EXPECT_FALSE(error.contains(QStringLiteral("Horse")));
+}
+
+struct ShapeCase {
+    const char *name;
+    const char *sql;       // statements (split at ';') run before opening the table item
+    const char *message;   // {where} is the database's description
+};
+
+void PrintTo(const ShapeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ServerShapes : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(ServerShapes, ATableThisProgramCannotUseIsRefusedByName)
+{
+    const ShapeCase &c = GetParam();
+    TableFixture fixture(Driver::Postgres);
+    for (const QString &statement : QString::fromUtf8(c.sql).split(u';')) {
+        fixture.exec(statement);
+    }
+    auto table = fixture.table();
+    const QString where = QStringLiteral("the database of alias '报表' on the PostgreSQL server (host=%1 port=5432 "
+                                         "dbname=%2 user=reportpad)")
+                              .arg(testServer().socketFolder(), fixture.server->databaseName());
+    EXPECT_EQ(errorOf([&] { table->open(); }), QString::fromUtf8(c.message).replace(QStringLiteral("{where}"), where));
+    EXPECT_FALSE(table->active());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ServerShapes,
+    ::testing::Values(
+        ShapeCase{"Missing", "DROP TABLE item", "Table2: table 'item' does not exist in {where}"},
+        ShapeCase{"View", "ALTER TABLE item RENAME TO base; CREATE VIEW item AS SELECT * FROM base",
+                  "Table2: 'item' in {where} is a view; this program edits a table"},
+        ShapeCase{"NoKey", "ALTER TABLE item DROP CONSTRAINT item_pkey",
+                  "Table2: table 'item' in {where} has no single integer primary key, so this program cannot tell "
+                  "its rows apart"},
+        ShapeCase{"TextKey", "DROP TABLE item; CREATE TABLE item (name TEXT PRIMARY KEY)",
+                  "Table2: table 'item' in {where} has no single integer primary key, so this program cannot tell "
+                  "its rows apart"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The server's types: integers of every width, character types with and without a limit and
+// booleans are fields; anything else is shown as the server writes it and never written; a key
+// the server does not number is numbered by the insert.
+TEST(ServerTypes, MapToFieldKindsAndTheRestIsReadOnly)
+{
+    TableFixture fixture(Driver::Postgres);
+    fixture.exec(QStringLiteral(
+        "CREATE TABLE typed (k BIGINT PRIMARY KEY, s SMALLINT, b BIGINT, t TEXT, c CHAR(3), v VARCHAR(7), "
+        "f BOOLEAN, n NUMERIC(6, 2), d DATE, g INTEGER GENERATED ALWAYS AS (s * 2) STORED)"));
+    fixture.exec(QStringLiteral("INSERT INTO typed VALUES (5, 3, 9000000000, 'long', 'ab', 'x', TRUE, 1.5, "
+                                "'2024-02-29')"));
+    auto table = fixture.table(QStringLiteral("Typed"));
+    table->setTableName(QStringLiteral("TYPED"));  // found whatever the case
+    table->open();
+    struct Expected {
+        const char *name;
+        FieldKind kind;
+        int size;
+        bool readOnly;
+        const char *text;
+    };
+    const Expected expected[] = {{"k", FieldKind::AutoInc, 0, true, "5"},   {"s", FieldKind::Integer, 0, false, "3"},
+                                 {"b", FieldKind::Integer, 0, false, "9000000000"},
+                                 {"t", FieldKind::String, 0, false, "long"}, {"c", FieldKind::String, 3, false, "ab "},
+                                 {"v", FieldKind::String, 7, false, "x"},    {"f", FieldKind::Boolean, 0, false, "True"},
+                                 {"n", FieldKind::Other, 0, true, "1.50"},   {"d", FieldKind::Other, 0, true, "2024-02-29"},
+                                 {"g", FieldKind::Integer, 0, true, "6"}};
+    ASSERT_EQ(table->fields().size(), 10);
+    for (int i = 0; i < 10; ++i) {
+        const TField *f = table->fields().at(i);
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(f->fieldName(), QString::fromUtf8(expected[i].name));
+        EXPECT_EQ(f->kind(), expected[i].kind);
+        EXPECT_EQ(f->size(), expected[i].size);
+        EXPECT_EQ(f->readOnly(), expected[i].readOnly);
+        EXPECT_EQ(f->displayText(), QString::fromUtf8(expected[i].text));
+    }
+
+    table->edit();
+    table->fieldByName(QStringLiteral("s"))->setText(QStringLiteral("4"));
+    table->post();
+    table->append();
+    table->fieldByName(QStringLiteral("t"))->setText(QStringLiteral("new"));
+    table->post();
+    EXPECT_EQ(table->currentKey(), qint64(6));
+    EXPECT_EQ(fixture.query(QStringLiteral("SELECT k, s, g, n::text FROM typed ORDER BY k")),
+              (QList<QVariantList>{{5LL, 4LL, 8LL, QStringLiteral("1.50")}, {6LL, QVariant(), QVariant(), QVariant()}}));
+}
+
+// A boolean field the window declares on an integer column, as editors that offer no boolean
+// type make it: written as 0 or 1, found unchanged by the next post.
+TEST(ServerTypes, ABooleanFieldOnAnIntegerColumnKeepsZeroOrOne)
+{
+    TableFixture fixture(Driver::Postgres);
+    fixture.exec(QStringLiteral("CREATE TABLE flags (id INTEGER PRIMARY KEY, shown INTEGER NOT NULL)"));
+    fixture.exec(QStringLiteral("INSERT INTO flags VALUES (1, 0)"));
+    auto table = fixture.table(QStringLiteral("Flags"));
+    table->setTableName(QStringLiteral("flags"));
+    TBooleanField shown;
+    shown.setFieldName(QStringLiteral("shown"));
+    shown.setDataSet(table.get());
+    table->open();
+    EXPECT_EQ(shown.displayText(), QStringLiteral("False"));
+    for (const char *text : {"True", "False"}) {
+        table->edit();
+        shown.setText(QString::fromUtf8(text));
+        table->post();
+        EXPECT_EQ(shown.displayText(), QString::fromUtf8(text));
+    }
+    table->append();
+    shown.setText(QStringLiteral("True"));
+    table->post();
+    EXPECT_EQ(fixture.query(QStringLiteral("SELECT id, shown FROM flags ORDER BY id")),
+              (QList<QVariantList>{{1LL, 0LL}, {2LL, 1LL}}));
+    table->close();
+}
+
+TEST(ServerRights, AUserWhoMayOnlyReadGetsAReadOnlyTableThatSaysWhy)
+{
+    TableFixture fixture(Driver::Postgres, {row(QStringLiteral("a"), 1)});
+    fixture.exec(QStringLiteral("DROP ROLE IF EXISTS reader"));
+    fixture.exec(QStringLiteral("CREATE ROLE reader LOGIN PASSWORD 'Read-Only-1'"));
+    fixture.exec(QStringLiteral("GRANT SELECT ON item TO reader"));
+    db::ServerSettings settings = fixture.server->settings();
+    settings.user = QStringLiteral("reader");
+    ServerAlias alias(settings);
+    qputenv("PGPASSWORD", "Read-Only-1");
+    auto table = alias.table();
+    table->open();
+    qunsetenv("PGPASSWORD");
+    EXPECT_FALSE(table->canModify());
+    EXPECT_EQ(errorOf([&] { table->edit(); }),
+              QStringLiteral("Table2 is read-only: user 'reader' may not change table 'item' in the database of alias "
+                             "'报表'"));
+    EXPECT_EQ(field(*table, "项目").asString(), QStringLiteral("a"));
+}
+
+// A lock another workstation holds on the row: the post gives up after the lock timeout with a
+// sentence saying so, the edit kept, and goes through once the lock is gone.
+TEST(ServerLocks, APostWaitingForAnotherWorkstationsLockGivesUpAndKeepsTheEdit)
+{
+    TableFixture fixture(Driver::Postgres, {row(QStringLiteral("a"), 1)});
+    auto table = fixture.openTable();
+    table->edit();
+    field(*table, "项目").setText(QStringLiteral("mine"));
+
+    auto other = std::make_unique<db::PgConnection>(QStringLiteral("other"), fixture.server->settings());
+    other->exec(QStringLiteral("BEGIN"));
+    other->exec(QStringLiteral("SELECT * FROM item FOR UPDATE"));
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_EQ(errorOf([&] { table->post(); }),
+              QStringLiteral("Table2: the row with ID 1 could not be written: another workstation is changing the same "
+                             "rows of the database of alias '报表'; try again when it has finished"));
+    EXPECT_LT(waited.elapsed(), 15000);
+    EXPECT_EQ(table->state(), DataSetState::Edit);
+    EXPECT_EQ(field(*table, "项目").asString(), QStringLiteral("mine"));
+
+    other.reset();  // the other session ends, and with it its lock
+    table->post();
+    EXPECT_EQ(fixture.stored().value(0).value(1).toString(), QStringLiteral("mine"));
+}
+
+// The server goes away while the table is open: a post is refused with the typed values kept;
+// once the server is back the next action makes a new session and the post lands, once.
+TEST(ServerRestart, APostWhileTheServerIsDownIsRefusedAndLandsAfterwards)
+{
+    TableFixture fixture(Driver::Postgres, {row(QStringLiteral("a"), 1)});
+    auto table = fixture.openTable();
+    table->append();
+    field(*table, "项目").setText(QStringLiteral("typed"));
+    field(*table, "是否打印").setText(QStringLiteral("True"));
+
+    testServer().stop();
+    const QString error = errorOf([&] { table->post(); });
+    testServer().start();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Table2: the new row could not be written: ")))
+        << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("alias '报表'"))) << error.toStdString();
+    EXPECT_TRUE(error.endsWith(QStringLiteral("your values are kept, post again when the server is back")))
+        << error.toStdString();
+    EXPECT_EQ(table->state(), DataSetState::Insert);
+    EXPECT_EQ(field(*table, "项目").asString(), QStringLiteral("typed"));
+
+    table->post();
+    EXPECT_EQ(table->currentKey(), qint64(2));
+    EXPECT_EQ(fixture.stored().size(), 2);
+    EXPECT_EQ(fixture.stored().value(1).value(1).toString(), QStringLiteral("typed"));
+
+    // A session the server ended while the table sat idle is made again by the next read.
+    testServer().stop();
+    testServer().start();
+    table->refresh();
+    table->first();
+    EXPECT_EQ(field(*table, "项目").asString(), QStringLiteral("a"));
+}
+
+} // namespace

@@ -1,0 +1,123 @@
+#include "ProgramFixture.h"
+
+#include "PageInspector.h"
+#include "ServerFixture.h"
+#include "ServerLayoutDatabase.h"
+#include "TDBNavigator.h"
+#include "TTable.h"
+
+namespace {
+
+// The program over a layout table on the tests' server instead of a file.
+class ServerProgram : public ProgramFixture {
+protected:
+    void startOnServer(const std::vector<LayoutRow> &rows)
+    {
+        server = std::make_unique<testsupport::ServerLayoutDatabase>(testServer(), rows);
+        server->exportConfigToEnvironment();
+        application = std::make_unique<TApplication>();
+        application->Initialize();
+        application->CreateForm(Form1);
+        application->CreateForm(Form2);
+        Form2->QuickRep1->setPreviewHost(&previews);
+    }
+
+    void stop()
+    {
+        application.reset();
+        database.reset();
+        server.reset();
+    }
+
+    void TearDown() override { stop(); }
+
+    std::unique_ptr<testsupport::ServerLayoutDatabase> server;
+};
+
+// What a page shows, in drawing order: each text with its place and font, each fill and line.
+QStringList drawn(const QPicture &page)
+{
+    const reporting::PageInspector inspector(page);
+    QStringList items;
+    for (const reporting::RecordedText &text : inspector.texts()) {
+        items.append(QStringLiteral("text '%1' at %2,%3 width %4 in %5")
+                         .arg(text.text)
+                         .arg(text.topLeft.x(), 0, 'f', 3)
+                         .arg(text.topLeft.y(), 0, 'f', 3)
+                         .arg(text.width, 0, 'f', 3)
+                         .arg(text.font.toString()));
+    }
+    for (const reporting::RecordedRect &rect : inspector.rects()) {
+        items.append(QStringLiteral("fill %1,%2 %3x%4 %5")
+                         .arg(rect.rect.x(), 0, 'f', 3)
+                         .arg(rect.rect.y(), 0, 'f', 3)
+                         .arg(rect.rect.width(), 0, 'f', 3)
+                         .arg(rect.rect.height(), 0, 'f', 3)
+                         .arg(rect.color.name()));
+    }
+    for (const reporting::RecordedLine &line : inspector.lines()) {
+        items.append(QStringLiteral("line %1,%2 %3,%4")
+                         .arg(line.line.x1(), 0, 'f', 3)
+                         .arg(line.line.y1(), 0, 'f', 3)
+                         .arg(line.line.x2(), 0, 'f', 3)
+                         .arg(line.line.y2(), 0, 'f', 3));
+    }
+    return items;
+}
+
+TEST_F(ServerProgram, PrintsTheSamePageAsTheFileForTheSameRows)
+{
+    // The sample rows, a row of NULLs and one that is not printed: every kind of value.
+    std::vector<LayoutRow> rows = LayoutTable::sampleRows();
+    rows.insert(rows.begin() + 2, LayoutRow{std::nullopt, std::nullopt, std::nullopt, std::nullopt, false});
+
+    start(rows);
+    Form2->QuickRep1->setPixelsPerInch(96);
+    Form1->Button1->click();
+    ASSERT_EQ(previews.documents.size(), 1u);
+    const QStringList fromFile = drawn(lastPage());
+    const QString fileStatus = previews.statusTexts.back();
+    stop();
+
+    startOnServer(rows);
+    Form2->QuickRep1->setPixelsPerInch(96);
+    Form1->Button1->click();
+    ASSERT_EQ(previews.documents.size(), 2u);
+    ASSERT_EQ(previews.documents.back().pages.size(), 1);
+    const QStringList fromServer = drawn(lastPage());
+
+    // Two elements for each of the eight rows and the design-time element: the page is not empty.
+    EXPECT_GE(fromFile.filter(QStringLiteral("text ")).size(), 9) << fromFile.join(u'\n').toStdString();
+    EXPECT_EQ(fromServer, fromFile);
+    EXPECT_EQ(previews.statusTexts.back(), fileStatus);
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
+}
+
+// The server goes away while a row is being edited: the post gives one box saying so and the
+// values stay; once the server is back the same post lands.
+TEST_F(ServerProgram, APostWhileTheServerIsDownIsRefusedOnceAndLandsWhenItIsBack)
+{
+    startOnServer(LayoutTable::sampleRows());
+    TTable &table = *Form1->Table2;
+    table.edit();
+    table.fieldByName(LayoutTable::contentField())->setText(QStringLiteral("服务器停了"));
+
+    testServer().stop();
+    Form1->DBNavigator1->click(TDBNavigator::nbPost);
+    testServer().start();
+    ASSERT_EQ(dialogs.errors.size(), 1) << dialogs.errors.join(u'\n').toStdString();
+    EXPECT_TRUE(dialogs.errors.front().contains(QStringLiteral("Table2: the row with ID 1 could not be written: ")))
+        << dialogs.errors.front().toStdString();
+    EXPECT_TRUE(dialogs.errors.front().contains(QStringLiteral("your values are kept")))
+        << dialogs.errors.front().toStdString();
+    EXPECT_EQ(table.state(), DataSetState::Edit);
+    EXPECT_EQ(table.fieldByName(LayoutTable::contentField())->asString(), QStringLiteral("服务器停了"));
+
+    Form1->DBNavigator1->click(TDBNavigator::nbPost);
+    EXPECT_EQ(dialogs.errors.size(), 1) << dialogs.errors.join(u'\n').toStdString();
+    EXPECT_EQ(table.state(), DataSetState::Browse);
+    EXPECT_EQ(server->query(QStringLiteral("SELECT \"内容\" FROM item WHERE \"ID\" = 1")).value(0).value(0).toString(),
+              QStringLiteral("服务器停了"));
+}
+
+} // namespace
