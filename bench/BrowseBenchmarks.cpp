@@ -2,6 +2,7 @@
 // screen on tables of a thousand and a million rows; the memory that takes over an empty
 // table; and the navigator's "last" on a million rows against reading one row with SQLite.
 #include "BenchContext.h"
+#include "BrowseMeasures.h"
 #include "MemoryProbe.h"
 #include "ProgramHarness.h"
 #include "SqliteFloor.h"
@@ -20,31 +21,12 @@ double secondsBetween(Clock::time_point from, Clock::time_point to)
     return std::chrono::duration<double>(to - from).count();
 }
 
-// Rows the grid shows on its first screen (all of a small table).
-int shownRows(const TForm1 &form)
-{
-    return form.DBGrid1->model()->rowCount();
-}
-
 void firstScreen(benchmark::State &state, BenchContext &context, qint64 rows)
 {
     runGuarded(state, context, [&] {
         context.dropFixture();
         const BenchDatabase &database = context.database(rows);
-        int shown = 0;
-        int capacity = 0;
-        for (auto _ : state) {
-            const Clock::time_point start = Clock::now();
-            ProgramHarness harness(database, ProgramHarness::Windows::MainOnly);
-            const qint64 pixels = harness.showFirstScreen();
-            state.SetIterationTime(secondsBetween(start, Clock::now()));
-            require(pixels > 0, QStringLiteral("The main window painted nothing"));
-            shown = shownRows(harness.main());
-            capacity = harness.main().DBGrid1->visibleRowCapacity();
-        }
-        require(shown == std::min<qint64>(capacity, rows),
-                QStringLiteral("The first screen shows %1 rows; %2 fit").arg(shown).arg(capacity));
-        state.counters["rows_shown"] = shown;
+        measureFirstScreen(state, rows, [&] { return ProgramHarness(database, ProgramHarness::Windows::MainOnly); });
     });
 }
 
@@ -75,16 +57,7 @@ void browseMemory(benchmark::State &state, BenchContext &context, qint64 rows)
     runGuarded(state, context, [&] {
         context.dropFixture();
         const BenchDatabase &database = context.database(rows);
-        MemoryProbe probe;
-        qint64 growth = 0;
-        for (auto _ : state) {
-            require(probe.start(), QStringLiteral("The peak resident size cannot be reset through /proc/self/clear_refs"));
-            ProgramHarness harness(database, ProgramHarness::Windows::MainOnly);
-            harness.showFirstScreen();
-            ProgramHarness::settle();
-            growth = probe.growth();
-        }
-        state.counters["peak_growth_bytes"] = double(growth);
+        measureBrowseMemory(state, [&] { return ProgramHarness(database, ProgramHarness::Windows::MainOnly); });
     });
 }
 

@@ -184,19 +184,24 @@ int GoalReporter::printGoals(std::ostream &out) const
         lines.push_back({"Browse view open + first screen painted, " + n + " rows (floor: SQLite reads the screen's rows)",
                          duration(figure), duration(floor), ratio(divided(figure, floor)), "(information)", "—"});
     }
-    {
-        const auto big = seconds("browse_first_screen/1000000");
-        const auto small = seconds("browse_first_screen/1000");
-        lines.push_back({"Browse first screen, 1,000,000 rows vs 1,000 rows", duration(big), duration(small),
+    // The browse view's two goals, on a file and on a server alike: `prefix` names the runs
+    // ("" or "server_"), `title` starts the lines.
+    const auto browseGoals = [&](const std::string &prefix, const std::string &title) {
+        const auto big = seconds(prefix + "browse_first_screen/1000000");
+        const auto small = seconds(prefix + "browse_first_screen/1000");
+        lines.push_back({title + " first screen, 1,000,000 rows vs 1,000 rows", duration(big), duration(small),
                          ratio(divided(big, small)), "≤ 2×", judged(divided(big, small), 2.0, missed)});
-        const auto million = counter("browse_memory/1000000", "peak_growth_bytes");
-        const auto empty = counter("browse_memory/0", "peak_growth_bytes");
+        const auto million = counter(prefix + "browse_memory/1000000", "peak_growth_bytes");
+        const auto empty = counter(prefix + "browse_memory/0", "peak_growth_bytes");
         std::optional<double> over;
         if (million && empty) {
             over = *million - *empty;
         }
-        lines.push_back({"Browse view peak memory, 1,000,000 rows over an empty table", bytes(over),
+        lines.push_back({title + " view peak memory, 1,000,000 rows over an empty table", bytes(over),
                          bytes(empty) + " (empty table)", "—", "< 64 MiB", judged(over, 64.0 * 1024 * 1024 - 1, missed)});
+    };
+    {
+        browseGoals("", "Browse");
         const auto last = seconds("navigator_last/1000000");
         const auto row = seconds("navigator_floor_read_row/1000000");
         lines.push_back({"Navigator \"last\", 1,000,000 rows (floor: SQLite reads the last row)", duration(last),
@@ -228,18 +233,7 @@ int GoalReporter::printGoals(std::ostream &out) const
 
     // 4b. The browse view and a post on a PostgreSQL server (the run's own, on a Unix socket).
     {
-        const auto big = seconds("server_browse_first_screen/1000000");
-        const auto small = seconds("server_browse_first_screen/1000");
-        lines.push_back({"Server: browse first screen, 1,000,000 rows vs 1,000 rows", duration(big), duration(small),
-                         ratio(divided(big, small)), "≤ 2×", judged(divided(big, small), 2.0, missed)});
-        const auto million = counter("server_browse_memory/1000000", "peak_growth_bytes");
-        const auto empty = counter("server_browse_memory/0", "peak_growth_bytes");
-        std::optional<double> over;
-        if (million && empty) {
-            over = *million - *empty;
-        }
-        lines.push_back({"Server: browse view peak memory, 1,000,000 rows over an empty table", bytes(over),
-                         bytes(empty) + " (empty table)", "—", "< 64 MiB", judged(over, 64.0 * 1024 * 1024 - 1, missed)});
+        browseGoals("server_", "Server: browse");
         const auto last = seconds("server_navigator_last/1000000");
         const auto fileLast = seconds("navigator_last/1000000");
         lines.push_back({"Server: navigator \"last\", 1,000,000 rows (floor: the same on a file)", duration(last),

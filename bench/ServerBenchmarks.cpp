@@ -4,6 +4,7 @@
 // million rows, the memory that takes, the navigator's "last", and one post's round trip next to
 // the same post on a file.
 #include "BenchContext.h"
+#include "BrowseMeasures.h"
 #include "MemoryProbe.h"
 #include "ProgramHarness.h"
 #include "Unit1.h"
@@ -87,20 +88,8 @@ void firstScreen(benchmark::State &state, BenchContext &context, qint64 rows)
     runGuarded(state, context, [&] {
         context.dropFixture();
         const ServerDatabase &database = serverDatabase(rows);
-        int shown = 0;
-        int capacity = 0;
-        for (auto _ : state) {
-            const Clock::time_point start = Clock::now();
-            ProgramHarness harness(database.session(), ProgramHarness::Windows::MainOnly);
-            const qint64 pixels = harness.showFirstScreen();
-            state.SetIterationTime(secondsBetween(start, Clock::now()));
-            require(pixels > 0, QStringLiteral("The main window painted nothing"));
-            shown = harness.main().DBGrid1->model()->rowCount();
-            capacity = harness.main().DBGrid1->visibleRowCapacity();
-        }
-        require(shown == std::min<qint64>(capacity, rows),
-                QStringLiteral("The first screen shows %1 rows; %2 fit").arg(shown).arg(capacity));
-        state.counters["rows_shown"] = shown;
+        measureFirstScreen(state, rows,
+                           [&] { return ProgramHarness(database.session(), ProgramHarness::Windows::MainOnly); });
     });
 }
 
@@ -109,16 +98,7 @@ void browseMemory(benchmark::State &state, BenchContext &context, qint64 rows)
     runGuarded(state, context, [&] {
         context.dropFixture();
         const ServerDatabase &database = serverDatabase(rows);
-        MemoryProbe probe;
-        qint64 growth = 0;
-        for (auto _ : state) {
-            require(probe.start(), QStringLiteral("The peak resident size cannot be reset through /proc/self/clear_refs"));
-            ProgramHarness harness(database.session(), ProgramHarness::Windows::MainOnly);
-            harness.showFirstScreen();
-            ProgramHarness::settle();
-            growth = probe.growth();
-        }
-        state.counters["peak_growth_bytes"] = double(growth);
+        measureBrowseMemory(state, [&] { return ProgramHarness(database.session(), ProgramHarness::Windows::MainOnly); });
     });
 }
 
