@@ -1122,5 +1122,13 @@ Discard the changes to the row and close the window?</source>
         <source>%1: table &apos;%2&apos; in %3 has no single integer primary key, so this program cannot tell its rows apart</source>
         <translation>%1：%3中的表“%2”没有单一的整数主键，因此本程序无法区分其中的记录</translation>
     </message>
+    <message>
+        <source>the connection to the PostgreSQL server of alias &apos;%1&apos; at host %2, port %3 was lost</source>
+        <translation>与别名“%1”的 PostgreSQL 服务器（主机 %2，端口 %3）的连接已断开</translation>
+    </message>
+    <message>
+        <source>%1 cannot read its rows: %2; the program will connect again at the next action</source>
+        <translation>%1 无法读取记录：%2；程序将在下一次操作时重新连接</translation>
+    </message>
 </context>
 </TS>

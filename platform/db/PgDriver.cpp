@@ -59,7 +59,7 @@ RowData readRow(const PgResult &result, int row, const QList<FieldKind> &kinds)
 class PgDriver : public TableDriver {
 public:
     PgDriver(const AliasEntry &entry, const QString &owner)
-        : m_alias(entry.name), m_settings(entry.server),
+        : m_alias(entry.name), m_owner(owner), m_settings(entry.server),
           m_where(QCoreApplication::translate("TTable", "the database of alias '%1' on the PostgreSQL server (%2)")
                       .arg(entry.name, entry.server.describe()))
     {
@@ -68,6 +68,9 @@ public:
         } catch (const PgError &error) {
             throw EDatabaseError(QCoreApplication::translate("TTable", "%1: %2").arg(owner, error.message()));
         }
+        // Kept for messages once the session is gone.
+        m_host = m_connection->host();
+        m_port = m_connection->port();
     }
 
     QString where() const override { return m_where; }
@@ -231,20 +234,45 @@ private:
         }
     }
 
+    static bool lost(const PgError &error)
+    {
+        return error.kind() == PgError::Kind::ConnectionLost || error.kind() == PgError::Kind::Unreachable;
+    }
+
+    // What the user reads when the server went away: the kernel's words name statements the
+    // user never wrote.
+    QString lostConnection() const
+    {
+        return QCoreApplication::translate("TTable",
+                                           "the connection to the PostgreSQL server of alias '%1' at host %2, port "
+                                           "%3 was lost")
+            .arg(m_alias, m_host, m_port);
+    }
+
     // A read; one that finds the session gone tries once more on a new one, as reading twice
-    // changes nothing.
+    // changes nothing. A server that is still away is said so in one sentence.
     PgResult run(const QString &name, const QVariantList &values)
     {
-        ensureConnected();
         try {
+            ensureConnected();
+            try {
+                return m_connection->execPrepared(name, values);
+            } catch (const PgError &error) {
+                if (error.kind() != PgError::Kind::ConnectionLost) {
+                    throw;
+                }
+            }
+            reconnect();
             return m_connection->execPrepared(name, values);
         } catch (const PgError &error) {
-            if (error.kind() != PgError::Kind::ConnectionLost) {
+            if (!lost(error)) {
                 throw;
             }
+            throw EDatabaseError(
+                QCoreApplication::translate("TTable", "%1 cannot read its rows: %2; the program will connect again "
+                                                      "at the next action")
+                    .arg(m_owner, lostConnection()));
         }
-        reconnect();
-        return m_connection->execPrepared(name, values);
     }
 
     std::optional<RowData> one(const QString &name, const QVariantList &values)
@@ -309,7 +337,7 @@ private:
         case PgError::Kind::ConnectionLost:
         case PgError::Kind::Unreachable:
             return QCoreApplication::translate("TTable", "%1; your values are kept, post again when the server is back")
-                .arg(error.message());
+                .arg(lostConnection());
         case PgError::Kind::Refused:
         case PgError::Kind::BadSettings:
         case PgError::Kind::Statement:
@@ -319,6 +347,9 @@ private:
     }
 
     QString m_alias;
+    QString m_owner;
+    QString m_host;
+    QString m_port;
     ServerSettings m_settings;
     QString m_where;
     ServerTable m_table;
