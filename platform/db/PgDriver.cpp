@@ -15,46 +15,13 @@
 #include <libpq-fe.h>
 
 #include <limits>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
 namespace db::pg {
 
 namespace {
-
-RowData readRow(const PgResult &result, int row, const QList<FieldKind> &kinds)
-{
-    RowData data;
-    data.key = result.text(row, 0).toLongLong();
-    data.values.reserve(kinds.size());
-    for (int i = 0; i < kinds.size(); ++i) {
-        const int column = i + 1;
-        if (result.isNull(row, column)) {
-            data.values.append(QVariant());
-            continue;
-        }
-        switch (kinds.at(i)) {
-        case FieldKind::Integer:
-        case FieldKind::AutoInc: {
-            const qint64 number = result.text(row, column).toLongLong();
-            if (number >= std::numeric_limits<qint32>::min() && number <= std::numeric_limits<qint32>::max()) {
-                data.values.append(int(number));
-            } else {
-                data.values.append(qlonglong(number));
-            }
-            break;
-        }
-        case FieldKind::Boolean:
-            data.values.append(result.value(row, column).toBool());
-            break;
-        case FieldKind::String:
-        case FieldKind::Other:
-            data.values.append(result.text(row, column));
-            break;
-        }
-    }
-    return data;
-}
 
 class PgDriver : public TableDriver {
 public:
@@ -128,11 +95,31 @@ public:
 
     qint64 insert(const QVariantList &written) override
     {
+        if (const std::optional<qint64> landed = settleUnansweredInsert(written)) {
+            return *landed;
+        }
         return writing([&](PgTransaction &transaction) {
             const PgResult result = m_connection->execPrepared(QStringLiteral("insert"), written);
+            const qint64 key = result.text(0, 0).toLongLong();
             notifyOthers();
-            transaction.commit();
-            return result.text(0, 0).toLongLong();
+            try {
+                transaction.commit();
+            } catch (const PgError &error) {
+                if (error.kind() != PgError::Kind::ConnectionLost) {
+                    throw;
+                }
+                // COMMIT went out and no answer came: the row may be stored or not. Its key
+                // came from the table's sequence, which never gives it again, so the next
+                // post finds out by looking for it.
+                m_unansweredInsert = UnansweredInsert{key, written};
+                throw WriteFailure(
+                    QCoreApplication::translate("TTable",
+                                                "%1 while the server was committing the new row, so it may or may not "
+                                                "be saved; your values are kept: post again, and the program looks "
+                                                "for the row first and never saves it twice")
+                        .arg(lostConnection()));
+            }
+            return key;
         });
     }
 
@@ -308,6 +295,38 @@ private:
         }
     }
 
+    // The key of a row whose post lost the connection while COMMIT was under way, if the row
+    // was stored after all; nullopt when it was not (the post then inserts as usual).
+    std::optional<qint64> settleUnansweredInsert(const QVariantList &written)
+    {
+        if (!m_unansweredInsert) {
+            return std::nullopt;
+        }
+        std::optional<RowData> stored;
+        try {
+            ensureConnected();
+            const PgResult result = m_connection->execPrepared(QStringLiteral("read"), {m_unansweredInsert->key});
+            if (result.rowCount() > 0) {
+                stored = readRow(result, 0, m_kinds);
+            }
+        } catch (const PgError &error) {
+            throw WriteFailure(writeProblem(error));
+        }
+        const UnansweredInsert unanswered = *std::exchange(m_unansweredInsert, std::nullopt);
+        if (!stored) {
+            return std::nullopt;
+        }
+        if (unanswered.written != written) {
+            throw WriteFailure(
+                QCoreApplication::translate("TTable",
+                                            "the row posted before the connection was lost was saved after all, as "
+                                            "the row with ID %1, with the values typed then; cancel this row and "
+                                            "edit that one to change it")
+                    .arg(unanswered.key));
+        }
+        return unanswered.key;
+    }
+
     bool changeOne(const QString &name, const QVariantList &binds)
     {
         return writing([&](PgTransaction &transaction) {
@@ -356,6 +375,11 @@ private:
     QString m_readOnlyReason;
     QString m_channel;
     bool m_missedNotifications = false;
+    struct UnansweredInsert {
+        qint64 key = 0;
+        QVariantList written;
+    };
+    std::optional<UnansweredInsert> m_unansweredInsert;
     QList<FieldKind> m_kinds;
     QList<PreparedSql> m_statements;
     std::unique_ptr<PgConnection> m_connection;
