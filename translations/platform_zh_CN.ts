@@ -1122,5 +1122,21 @@ Discard the changes to the row and close the window?</source>
         <source>%1: table &apos;%2&apos; in %3 has no single integer primary key, so this program cannot tell its rows apart</source>
         <translation>%1：%3中的表“%2”没有单一的整数主键，因此本程序无法区分其中的记录</translation>
     </message>
+    <message>
+        <source>the connection to the PostgreSQL server of alias &apos;%1&apos; at host %2, port %3 was lost</source>
+        <translation>与别名“%1”的 PostgreSQL 服务器（主机 %2，端口 %3）的连接已断开</translation>
+    </message>
+    <message>
+        <source>%1 cannot read its rows: %2; the program will connect again at the next action</source>
+        <translation>%1 无法读取记录：%2；程序将在下一次操作时重新连接</translation>
+    </message>
+    <message>
+        <source>%1 while the server was committing the new row, so it may or may not be saved; your values are kept: post again, and the program looks for the row first and never saves it twice</source>
+        <translation>%1，当时服务器正在提交新记录，因此它可能已保存也可能没有；您输入的值仍保留：请再次保存，程序会先查找该记录，绝不会保存两次</translation>
+    </message>
+    <message>
+        <source>the row posted before the connection was lost was saved after all, as the row with ID %1, with the values typed then; cancel this row and edit that one to change it</source>
+        <translation>连接断开前保存的记录其实已经保存，ID 为 %1，内容是当时输入的值；请取消这条记录，改为编辑那条记录</translation>
+    </message>
 </context>
 </TS>

@@ -15,6 +15,7 @@
 #include <libpq-fe.h>
 
 #include <limits>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -22,44 +23,10 @@ namespace db::pg {
 
 namespace {
 
-RowData readRow(const PgResult &result, int row, const QList<FieldKind> &kinds)
-{
-    RowData data;
-    data.key = result.text(row, 0).toLongLong();
-    data.values.reserve(kinds.size());
-    for (int i = 0; i < kinds.size(); ++i) {
-        const int column = i + 1;
-        if (result.isNull(row, column)) {
-            data.values.append(QVariant());
-            continue;
-        }
-        switch (kinds.at(i)) {
-        case FieldKind::Integer:
-        case FieldKind::AutoInc: {
-            const qint64 number = result.text(row, column).toLongLong();
-            if (number >= std::numeric_limits<qint32>::min() && number <= std::numeric_limits<qint32>::max()) {
-                data.values.append(int(number));
-            } else {
-                data.values.append(qlonglong(number));
-            }
-            break;
-        }
-        case FieldKind::Boolean:
-            data.values.append(result.value(row, column).toBool());
-            break;
-        case FieldKind::String:
-        case FieldKind::Other:
-            data.values.append(result.text(row, column));
-            break;
-        }
-    }
-    return data;
-}
-
 class PgDriver : public TableDriver {
 public:
     PgDriver(const AliasEntry &entry, const QString &owner)
-        : m_alias(entry.name), m_settings(entry.server),
+        : m_alias(entry.name), m_owner(owner), m_settings(entry.server),
           m_where(QCoreApplication::translate("TTable", "the database of alias '%1' on the PostgreSQL server (%2)")
                       .arg(entry.name, entry.server.describe()))
     {
@@ -68,6 +35,9 @@ public:
         } catch (const PgError &error) {
             throw EDatabaseError(QCoreApplication::translate("TTable", "%1: %2").arg(owner, error.message()));
         }
+        // Kept for messages once the session is gone.
+        m_host = m_connection->host();
+        m_port = m_connection->port();
     }
 
     QString where() const override { return m_where; }
@@ -125,11 +95,31 @@ public:
 
     qint64 insert(const QVariantList &written) override
     {
+        if (const std::optional<qint64> landed = settleUnansweredInsert(written)) {
+            return *landed;
+        }
         return writing([&](PgTransaction &transaction) {
             const PgResult result = m_connection->execPrepared(QStringLiteral("insert"), written);
+            const qint64 key = result.text(0, 0).toLongLong();
             notifyOthers();
-            transaction.commit();
-            return result.text(0, 0).toLongLong();
+            try {
+                transaction.commit();
+            } catch (const PgError &error) {
+                if (error.kind() != PgError::Kind::ConnectionLost) {
+                    throw;
+                }
+                // COMMIT went out and no answer came: the row may be stored or not. Its key
+                // came from the table's sequence, which never gives it again, so the next
+                // post finds out by looking for it.
+                m_unansweredInsert = UnansweredInsert{key, written};
+                throw WriteFailure(
+                    QCoreApplication::translate("TTable",
+                                                "%1 while the server was committing the new row, so it may or may not "
+                                                "be saved; your values are kept: post again, and the program looks "
+                                                "for the row first and never saves it twice")
+                        .arg(lostConnection()));
+            }
+            return key;
         });
     }
 
@@ -231,20 +221,45 @@ private:
         }
     }
 
+    static bool lost(const PgError &error)
+    {
+        return error.kind() == PgError::Kind::ConnectionLost || error.kind() == PgError::Kind::Unreachable;
+    }
+
+    // What the user reads when the server went away: the kernel's words name statements the
+    // user never wrote.
+    QString lostConnection() const
+    {
+        return QCoreApplication::translate("TTable",
+                                           "the connection to the PostgreSQL server of alias '%1' at host %2, port "
+                                           "%3 was lost")
+            .arg(m_alias, m_host, m_port);
+    }
+
     // A read; one that finds the session gone tries once more on a new one, as reading twice
-    // changes nothing.
+    // changes nothing. A server that is still away is said so in one sentence.
     PgResult run(const QString &name, const QVariantList &values)
     {
-        ensureConnected();
         try {
+            ensureConnected();
+            try {
+                return m_connection->execPrepared(name, values);
+            } catch (const PgError &error) {
+                if (error.kind() != PgError::Kind::ConnectionLost) {
+                    throw;
+                }
+            }
+            reconnect();
             return m_connection->execPrepared(name, values);
         } catch (const PgError &error) {
-            if (error.kind() != PgError::Kind::ConnectionLost) {
+            if (!lost(error)) {
                 throw;
             }
+            throw EDatabaseError(
+                QCoreApplication::translate("TTable", "%1 cannot read its rows: %2; the program will connect again "
+                                                      "at the next action")
+                    .arg(m_owner, lostConnection()));
         }
-        reconnect();
-        return m_connection->execPrepared(name, values);
     }
 
     std::optional<RowData> one(const QString &name, const QVariantList &values)
@@ -280,6 +295,38 @@ private:
         }
     }
 
+    // The key of a row whose post lost the connection while COMMIT was under way, if the row
+    // was stored after all; nullopt when it was not (the post then inserts as usual).
+    std::optional<qint64> settleUnansweredInsert(const QVariantList &written)
+    {
+        if (!m_unansweredInsert) {
+            return std::nullopt;
+        }
+        std::optional<RowData> stored;
+        try {
+            ensureConnected();
+            const PgResult result = m_connection->execPrepared(QStringLiteral("read"), {m_unansweredInsert->key});
+            if (result.rowCount() > 0) {
+                stored = readRow(result, 0, m_kinds);
+            }
+        } catch (const PgError &error) {
+            throw WriteFailure(writeProblem(error));
+        }
+        const UnansweredInsert unanswered = *std::exchange(m_unansweredInsert, std::nullopt);
+        if (!stored) {
+            return std::nullopt;
+        }
+        if (unanswered.written != written) {
+            throw WriteFailure(
+                QCoreApplication::translate("TTable",
+                                            "the row posted before the connection was lost was saved after all, as "
+                                            "the row with ID %1, with the values typed then; cancel this row and "
+                                            "edit that one to change it")
+                    .arg(unanswered.key));
+        }
+        return unanswered.key;
+    }
+
     bool changeOne(const QString &name, const QVariantList &binds)
     {
         return writing([&](PgTransaction &transaction) {
@@ -309,7 +356,7 @@ private:
         case PgError::Kind::ConnectionLost:
         case PgError::Kind::Unreachable:
             return QCoreApplication::translate("TTable", "%1; your values are kept, post again when the server is back")
-                .arg(error.message());
+                .arg(lostConnection());
         case PgError::Kind::Refused:
         case PgError::Kind::BadSettings:
         case PgError::Kind::Statement:
@@ -319,12 +366,20 @@ private:
     }
 
     QString m_alias;
+    QString m_owner;
+    QString m_host;
+    QString m_port;
     ServerSettings m_settings;
     QString m_where;
     ServerTable m_table;
     QString m_readOnlyReason;
     QString m_channel;
     bool m_missedNotifications = false;
+    struct UnansweredInsert {
+        qint64 key = 0;
+        QVariantList written;
+    };
+    std::optional<UnansweredInsert> m_unansweredInsert;
     QList<FieldKind> m_kinds;
     QList<PreparedSql> m_statements;
     std::unique_ptr<PgConnection> m_connection;

@@ -10,6 +10,7 @@
 namespace db {
 struct AliasEntry;
 class PgConnection;
+class PgResult;
 }
 
 namespace db::pg {
@@ -48,5 +49,9 @@ struct PreparedSql {
 // The statements a cursor over `layout` needs: first, last, after, before, read, seek,
 // rowsFirst, rowsLast, rowsAfter, rowsBefore, bounds, insert, update, remove.
 QList<PreparedSql> tableStatements(const PgConnection &connection, const ServerTable &table, const TableLayout &layout);
+
+// The row at `row` of a result whose first column is the key and the others the fields'
+// values, of these kinds, in order.
+RowData readRow(const PgResult &result, int row, const QList<FieldKind> &kinds);
 
 } // namespace db::pg

@@ -1,6 +1,7 @@
 // The shape of a table on a PostgreSQL server, read from the server's catalogue, and the
 // statements the driver prepares for it (PgDriver.cpp): keyset reads by the primary key with
-// LIMIT, optimistic writes that find the row as it was read.
+// LIMIT, optimistic writes that find the row as it was read; and how a row of their results
+// reads.
 
 #include "PgDriver_p.h"
 
@@ -8,6 +9,8 @@
 #include "PgResult.h"
 
 #include <QCoreApplication>
+
+#include <limits>
 
 namespace db::pg {
 
@@ -196,6 +199,40 @@ QList<PreparedSql> tableStatements(const PgConnection &connection, const ServerT
                            .arg(table, assignments.join(QStringLiteral(", ")), original(parameter))});
     statements.append({QStringLiteral("remove"), QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, original(1))});
     return statements;
+}
+
+RowData readRow(const PgResult &result, int row, const QList<FieldKind> &kinds)
+{
+    RowData data;
+    data.key = result.text(row, 0).toLongLong();
+    data.values.reserve(kinds.size());
+    for (int i = 0; i < kinds.size(); ++i) {
+        const int column = i + 1;
+        if (result.isNull(row, column)) {
+            data.values.append(QVariant());
+            continue;
+        }
+        switch (kinds.at(i)) {
+        case FieldKind::Integer:
+        case FieldKind::AutoInc: {
+            const qint64 number = result.text(row, column).toLongLong();
+            if (number >= std::numeric_limits<qint32>::min() && number <= std::numeric_limits<qint32>::max()) {
+                data.values.append(int(number));
+            } else {
+                data.values.append(qlonglong(number));
+            }
+            break;
+        }
+        case FieldKind::Boolean:
+            data.values.append(result.value(row, column).toBool());
+            break;
+        case FieldKind::String:
+        case FieldKind::Other:
+            data.values.append(result.text(row, column));
+            break;
+        }
+    }
+    return data;
 }
 
 } // namespace db::pg

@@ -108,6 +108,10 @@ public:
     void deleteRecord();
     // Re-reads the current row and everything the views show.
     void refresh();
+    // As refresh(), but a row being edited or inserted stays as it is: its typed values, and
+    // the row as read, which a post compares with the table; the views read the rows around
+    // it again.
+    void refreshOthers();
     // True when the row in the edit buffer differs from what was read (or an inserted row got a
     // value); an untouched inserted row can be dropped with cancel().
     bool modified() const;

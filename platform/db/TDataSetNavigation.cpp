@@ -196,6 +196,17 @@ void TDataSet::refresh()
     emit scrolled();
 }
 
+void TDataSet::refreshOthers()
+{
+    if (!m_row->editing()) {
+        refresh();
+        return;
+    }
+    forgetReadRows();
+    checkActive(tr("refresh"));
+    emit dataChanged();
+}
+
 std::vector<RowData> TDataSet::firstRows(int count) const
 {
     if (!active() || count <= 0) {

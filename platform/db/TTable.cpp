@@ -235,17 +235,22 @@ void TTable::watchForChanges()
     if (!m_open || !active()) {
         return;
     }
-    if (m_open->driver->changedElsewhere()) {
-        m_changedElsewhere = true;
-    }
-    if (!m_changedElsewhere || state() != DataSetState::Browse) {
+    const bool changed = m_open->driver->changedElsewhere();
+    m_changedElsewhere = m_changedElsewhere || changed;
+    if (!m_changedElsewhere) {
         return;
     }
-    m_changedElsewhere = false;
     // A timer's slot must not let an error into the event loop; a table that cannot be read
     // now says so at the user's next action.
     try {
-        refresh();
+        if (state() == DataSetState::Browse) {
+            m_changedElsewhere = false;
+            refresh();
+        } else if (changed) {
+            // The edited row stays as the user has it; it is read again once the user is done
+            // with it (a post compares it with the table anyway).
+            refreshOthers();
+        }
     } catch (const EDatabaseError &) {
     }
 }

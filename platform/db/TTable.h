@@ -81,8 +81,8 @@ public:
 // Changes by other programs show without a refresh: while the event loop runs, an open table
 // looks every watchIntervalMs whether another connection changed it (on a server, a post
 // notifies every program with the table open) and then re-reads what the views show, keeping
-// the current row. While a row is edited or inserted it waits until that row is posted or
-// cancelled, so the user's typing is never disturbed.
+// the current row. While a row is edited or inserted the other rows still show the changes;
+// the edited row keeps what the user typed and is read again once it is posted or cancelled.
 class TTable : public TDataSet {
     Q_OBJECT
     Q_PROPERTY(QString DatabaseName READ databaseName WRITE setDatabaseName)

@@ -25,9 +25,62 @@ void DBGridModel::setColumns(QList<GridColumn> columns)
     endResetModel();
 }
 
+bool DBGridModel::keepsCurrentRow(const std::vector<RowData> &rows, int currentRow, bool currentIsNew) const
+{
+    if (!m_dataSet || m_dataSet->state() == DataSetState::Browse || currentRow < 0 || m_currentRow < 0 ||
+        currentIsNew != m_currentIsNew || currentRow >= int(rows.size()) || m_currentRow >= rowCount()) {
+        return false;
+    }
+    return currentIsNew || rows[std::size_t(currentRow)].key == m_rows[std::size_t(m_currentRow)].key;
+}
+
+void DBGridModel::shiftAroundCurrent(std::vector<RowData> rows, int currentRow)
+{
+    // Rows above the edited one come and go at the top, rows below it at the bottom, so the
+    // views move its editor with it instead of closing it.
+    const int aboveNow = m_currentRow;
+    if (currentRow < aboveNow) {
+        beginRemoveRows({}, 0, aboveNow - currentRow - 1);
+        m_rows.erase(m_rows.begin(), m_rows.begin() + (aboveNow - currentRow));
+        m_currentRow = currentRow;
+        endRemoveRows();
+    } else if (currentRow > aboveNow) {
+        beginInsertRows({}, 0, currentRow - aboveNow - 1);
+        m_rows.insert(m_rows.begin(), std::size_t(currentRow - aboveNow), RowData{});
+        m_currentRow = currentRow;
+        endInsertRows();
+    }
+    const int count = int(rows.size());
+    if (count < rowCount()) {
+        beginRemoveRows({}, count, rowCount() - 1);
+        m_rows.resize(std::size_t(count));
+        endRemoveRows();
+    } else if (count > rowCount()) {
+        beginInsertRows({}, rowCount(), count - 1);
+        m_rows.resize(std::size_t(count));
+        endInsertRows();
+    }
+    m_rows = std::move(rows);
+    // The edited row's cells are the data set's buffer, unchanged: signalling them would have
+    // the views load its editor again, losing the cursor.
+    if (m_columns.isEmpty()) {
+        return;
+    }
+    if (m_currentRow > 0) {
+        emit dataChanged(index(0, 0), index(m_currentRow - 1, columnCount() - 1));
+    }
+    if (m_currentRow + 1 < rowCount()) {
+        emit dataChanged(index(m_currentRow + 1, 0), index(rowCount() - 1, columnCount() - 1));
+    }
+}
+
 void DBGridModel::setWindow(std::vector<RowData> rows, int currentRow, bool currentIsNew,
                             Editors editors)
 {
+    if (keepsCurrentRow(rows, currentRow, currentIsNew)) {
+        shiftAroundCurrent(std::move(rows), currentRow);
+        return;
+    }
     const bool sameShape = rows.size() == m_rows.size() && currentIsNew == m_currentIsNew &&
                            (currentRow == m_currentRow || !currentIsNew);
     bool sameKeys = sameShape;

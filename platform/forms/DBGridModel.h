@@ -40,7 +40,9 @@ public:
     // same keys as the shown one only refreshes the cells, so an open editor stays open. Other
     // rows in the same number of places are signalled as changed cells (no reset, so views
     // keep their state) unless `editors` is Close; a new row count resets the model. The row
-    // indicator (vertical header) is not signalled: its view repaints it.
+    // indicator (vertical header) is not signalled: its view repaints it. While the data set
+    // edits or inserts the row that stays current, other rows come and go around it, so an
+    // editor open on it keeps its text and cursor.
     void setWindow(std::vector<RowData> rows, int currentRow, bool currentIsNew,
                    Editors editors = Editors::Keep);
     void clearWindow() { setWindow({}, -1, false); }
@@ -72,6 +74,8 @@ public:
 
 private:
     QVariant valueAt(int row, const TField *field, int role) const;
+    bool keepsCurrentRow(const std::vector<RowData> &rows, int currentRow, bool currentIsNew) const;
+    void shiftAroundCurrent(std::vector<RowData> rows, int currentRow);
 
     QPointer<TDataSet> m_dataSet;
     QList<GridColumn> m_columns;

@@ -63,8 +63,20 @@ RowWindow windowInserting(const ShownRows &shown, std::optional<qint64> before, 
     window.currentIsNew = true;
     const int place = before ? shownAt(shown, *before) : -1;
     if (shown.currentIsNew && shown.current >= 0) {
-        window.rows = shown.rows;
-        window.current = shown.current;
+        // The rows around it are read again (another program may have changed them); it stays
+        // where it is on screen unless the rows above it ran out.
+        const int screenRow = std::clamp(shown.current, 0, capacity - 1);
+        auto above = [&](int count) { return before ? source.rowsBefore(*before, count) : source.lastRows(count); };
+        window.rows = above(screenRow);
+        std::vector<RowData> below =
+            before ? source.rowsAfter(*before - 1, capacity - 1 - int(window.rows.size())) : std::vector<RowData>{};
+        if (int(window.rows.size()) == screenRow && screenRow > 0 &&
+            int(window.rows.size() + below.size()) + 1 < capacity) {
+            window.rows = above(capacity - 1 - int(below.size()));
+        }
+        window.current = int(window.rows.size());
+        window.rows.push_back(RowData{});
+        append(window.rows, std::move(below));
     } else if (!before) {
         window.rows = source.lastRows(capacity - 1);
         window.current = int(window.rows.size());

@@ -43,7 +43,7 @@ struct ShownRows {
 RowWindow windowAround(const ShownRows &shown, RowData here, int capacity, const RowSource &source);
 
 // The window while a new row is inserted before the row with key `before` (nullopt: appended
-// after the last row). A new row already shown keeps its window; one inserted before a shown row
+// after the last row). A new row already shown keeps its place with its neighbours read again; one inserted before a shown row
 // takes that row's place and pushes the rest down; one appended comes after the last rows; one
 // inserted before a row not shown comes at the top.
 RowWindow windowInserting(const ShownRows &shown, std::optional<qint64> before, int capacity,

@@ -1,6 +1,7 @@
 #include "TDBNavigator.h"
 
 #include "Dialogs.h"
+#include "EDatabaseError.h"
 #include "Guarded.h"
 
 #include <QCoreApplication>
@@ -179,7 +180,16 @@ void TDBNavigator::updateButtons()
     const bool editing = state == DataSetState::Edit || state == DataSetState::Insert;
     // Only browsing asks: while a row is edited no button depends on it, and a read then
     // (the server gone after a refused post) would only repeat the refusal.
-    const bool empty = browsing && data->isEmpty();
+    bool empty = false;
+    if (browsing) {
+        try {
+            empty = data->isEmpty();
+        } catch (const EDatabaseError &) {
+            // The server went away: the action that met it has said so, and the buttons go by
+            // the row the cursor holds.
+            empty = !data->currentKey();
+        }
+    }
     const bool modifiable = active && data->canModify();
     const bool atStart = !active || data->bof();
     const bool atEnd = !active || data->eof();

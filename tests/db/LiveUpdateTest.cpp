@@ -1,5 +1,5 @@
 // Another program's posts show in an open table without a refresh, within a second, while the
-// event loop runs; a row being edited is left alone until the user is done with it.
+// event loop runs; a row being edited keeps what the user typed until the user is done with it.
 
 #include "TableFixture.h"
 
@@ -67,6 +67,44 @@ TEST_P(LiveUpdates, ARowBeingEditedIsLeftAloneUntilTheUserIsDone)
     mine->cancel();
     EXPECT_TRUE(QTest::qWaitFor([&] { return changed.count() > 0; }, 3000));
     EXPECT_EQ(mine->currentKey(), qint64(1));
+}
+
+TEST_P(LiveUpdates, OtherRowsShowWhileARowIsEditedAndTheEditedRowKeepsItsTypingAndTheConflictRule)
+{
+    TableFixture fixture(GetParam(), {row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2), row(QStringLiteral("c"), 3)});
+    auto mine = fixture.openTable(QStringLiteral("Table2"));
+    ASSERT_TRUE(mine->locate(2));
+    mine->edit();
+    field(*mine, "内容").setText(QStringLiteral("typing"));
+    QSignalSpy changed(mine.get(), &TDataSet::dataChanged);
+
+    // Another program deletes the row above, changes the edited row, adds one after it.
+    fixture.exec(QStringLiteral("DELETE FROM item WHERE \"ID\" = 1"));
+    fixture.exec(QStringLiteral("UPDATE item SET com = 99 WHERE \"ID\" = 2"));
+    auto other = fixture.openTable(QStringLiteral("Other"));
+    other->append();
+    field(*other, "项目").setText(QStringLiteral("added"));
+    field(*other, "是否打印").setText(QStringLiteral("True"));
+    other->post();
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mine->rowsBefore(2, 5).empty() && changed.count() > 0; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mine->rowsAfter(2, 5).size() == 2; }, 3000));
+    EXPECT_EQ(mine->rowsAfter(2, 5).back().values.value(1), QVariant(QStringLiteral("added")));
+    EXPECT_EQ(mine->state(), DataSetState::Edit);
+    EXPECT_EQ(mine->currentKey(), qint64(2));
+    EXPECT_EQ(field(*mine, "内容").asString(), QStringLiteral("typing"));
+    EXPECT_EQ(field(*mine, "com").asInteger(), 2);
+
+    EXPECT_EQ(errorOf([&] { mine->post(); }),
+              QStringLiteral("The row with ID 2 was changed or deleted by another user since it was read; your "
+                             "changes are kept in the editor"));
+    EXPECT_EQ(mine->state(), DataSetState::Edit);
+    EXPECT_EQ(field(*mine, "内容").asString(), QStringLiteral("typing"));
+    EXPECT_EQ(fixture.stored().value(0).value(2).toInt(), 99);
+
+    // Once the user is done with the row, it shows what the other program wrote.
+    mine->cancel();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field(*mine, "com").asInteger() == 99; }, 3000));
 }
 
 TEST_P(LiveUpdates, ATablesOwnPostsDoNotMakeItReadAgain)

@@ -274,4 +274,52 @@ TEST(ServerRestart, APostWhileTheServerIsDownIsRefusedAndLandsAfterwards)
     EXPECT_EQ(field(*table, "项目").asString(), QStringLiteral("a"));
 }
 
+// The connection drops while COMMIT of a new row is under way (the server ends its own session
+// at commit, from a deferred trigger): the post cannot know whether the row is stored. Posting
+// again looks for it first: a row that was stored is not stored twice, one that was not is.
+TEST(ServerRestart, APostWhoseCommitWentUnansweredIsNeverStoredTwice)
+{
+    const struct {
+        const char *name;
+        bool landed;  // the row was stored before the session ended
+    } cases[] = {{"not stored", false}, {"stored", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TableFixture fixture(Driver::Postgres, {row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
+        fixture.exec(QStringLiteral("CREATE FUNCTION cut() RETURNS trigger LANGUAGE plpgsql AS "
+                                    "$$BEGIN PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NULL; END$$"));
+        fixture.exec(QStringLiteral("CREATE CONSTRAINT TRIGGER cut AFTER INSERT ON item DEFERRABLE INITIALLY "
+                                    "DEFERRED FOR EACH ROW EXECUTE FUNCTION cut()"));
+        auto table = fixture.openTable();
+        table->append();
+        field(*table, "项目").setText(QStringLiteral("typed"));
+        field(*table, "是否打印").setText(QStringLiteral("True"));
+
+        const QString error = errorOf([&] { table->post(); });
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Table2: the new row could not be written: the connection to "
+                                                    "the PostgreSQL server of alias '报表'")))
+            << error.toStdString();
+        EXPECT_TRUE(error.endsWith(QStringLiteral("so it may or may not be saved; your values are kept: post again, "
+                                                  "and the program looks for the row first and never saves it "
+                                                  "twice")))
+            << error.toStdString();
+        EXPECT_EQ(table->state(), DataSetState::Insert);
+        ASSERT_EQ(fixture.stored().size(), 2);
+
+        fixture.exec(QStringLiteral("DROP TRIGGER cut ON item"));
+        if (c.landed) {
+            // What the server holds when COMMIT went through and only its answer was lost: the
+            // row under the key the insert was given (the sequence's next after 2).
+            fixture.exec(QStringLiteral("INSERT INTO item (\"ID\", \"项目\", \"是否打印\") OVERRIDING SYSTEM VALUE "
+                                        "VALUES (3, 'typed', true)"));
+        }
+        table->post();
+        EXPECT_EQ(table->state(), DataSetState::Browse);
+        const QList<QVariantList> stored = fixture.stored();
+        ASSERT_EQ(stored.size(), 3) << "one new row, whatever happened to the first post";
+        EXPECT_EQ(stored.value(2).value(1).toString(), QStringLiteral("typed"));
+        EXPECT_EQ(table->currentKey(), stored.value(2).value(0).toLongLong());
+    }
+}
+
 } // namespace

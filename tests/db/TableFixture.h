@@ -4,6 +4,7 @@
 #include "ServerFixture.h"
 #include "ServerLayoutDatabase.h"
 #include "TTable.h"
+#include "TestDrivers.h"
 
 #include <QDebug>
 
@@ -22,18 +23,6 @@ inline void PrintTo(const QVariant &value, std::ostream *os)
     QDebug(&shown) << value;
     *os << shown.toStdString();
 }
-
-// Where a test's layout table lives: a SQLite file made by the sqlite3 shell, or a database of
-// its own on the test program's PostgreSQL server. Tests of behaviour both have in common run
-// over each (a parameter named by driverName()).
-enum class Driver { Sqlite, Postgres };
-
-inline std::string driverName(Driver driver)
-{
-    return driver == Driver::Sqlite ? "Sqlite" : "Postgres";
-}
-
-inline const auto allDrivers = ::testing::Values(Driver::Sqlite, Driver::Postgres);
 
 // A layout database of the test's own, and tables over it made the way a window makes them.
 class TableFixture {

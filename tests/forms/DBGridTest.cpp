@@ -23,8 +23,28 @@ std::vector<LayoutRow> nullRows()
 }
 
 class DBGridTest : public GridFormTest {};
+// What the grid does the same over either driver.
+class DBGridDriverTest : public GridFormDriverTest {
+protected:
+    // Has the database refuse every delete or update of a row with `message`, as a trigger
+    // another program added would.
+    void refuse(const char *operation, const QString &message)
+    {
+        if (driver() == Driver::Sqlite) {
+            exec(QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON item BEGIN SELECT RAISE(ABORT, '%2'); END")
+                     .arg(QLatin1String(operation), message));
+            return;
+        }
+        exec(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                            "$$BEGIN RAISE EXCEPTION '%1'; END$$")
+                 .arg(message));
+        exec(QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON item FOR EACH ROW EXECUTE FUNCTION refuse()")
+                 .arg(QLatin1String(operation)));
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Drivers, DBGridDriverTest, allDrivers, driverTestName);
 
-TEST_F(DBGridTest, TypingIntoACellPostsTheTextWhenTheRowIsLeft)
+TEST_P(DBGridDriverTest, TypingIntoACellPostsTheTextWhenTheRowIsLeft)
 {
     openForm(threeRows());
     selectCell(1, QStringLiteral("内容"));
@@ -37,11 +57,11 @@ TEST_F(DBGridTest, TypingIntoACellPostsTheTextWhenTheRowIsLeft)
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.value(0).text.toStdString();
     EXPECT_EQ(table()->state(), DataSetState::Browse);
     EXPECT_EQ(table()->currentKey(), 3);
-    EXPECT_EQ(database->query(QStringLiteral("SELECT \"内容\" FROM item WHERE ID = 2")).value(0).value(0),
+    EXPECT_EQ(storedValue(QStringLiteral("内容"), 2),
               QVariant(QStringLiteral("Total 42")));
 }
 
-TEST_F(DBGridTest, MovingThroughCellsWithoutTypingChangesNothing)
+TEST_P(DBGridDriverTest, MovingThroughCellsWithoutTypingChangesNothing)
 {
     openForm(nullRows());
     const QList<QVariantList> before = stored();
@@ -98,7 +118,7 @@ TEST_F(DBGridTest, EditorHoldsNoMoreThanTheStringFieldsSize)
     }
 }
 
-TEST_F(DBGridTest, UntouchedInsertedRowIsDroppedWhenTheGridLosesFocus)
+TEST_P(DBGridDriverTest, UntouchedInsertedRowIsDroppedWhenTheGridLosesFocus)
 {
     openForm(threeRows());
     selectCell(1, QStringLiteral("项目"));
@@ -116,7 +136,7 @@ TEST_F(DBGridTest, UntouchedInsertedRowIsDroppedWhenTheGridLosesFocus)
     EXPECT_EQ(storedCount(), 3);
 }
 
-TEST_F(DBGridTest, InsertedRowWithTypedValueSurvivesFocusLossAndPostsOnLeaving)
+TEST_P(DBGridDriverTest, InsertedRowWithTypedValueSurvivesFocusLossAndPostsOnLeaving)
 {
     openForm(threeRows());
     selectCell(2, QStringLiteral("项目"));
@@ -141,7 +161,7 @@ TEST_F(DBGridTest, InsertedRowWithTypedValueSurvivesFocusLossAndPostsOnLeaving)
                                                 QVariant(), 0}));
 }
 
-TEST_F(DBGridTest, EscapeClosesTheEditorThenCancelsTheRow)
+TEST_P(DBGridDriverTest, EscapeClosesTheEditorThenCancelsTheRow)
 {
     openForm(threeRows());
     const QList<QVariantList> before = stored();
@@ -156,7 +176,7 @@ TEST_F(DBGridTest, EscapeClosesTheEditorThenCancelsTheRow)
     EXPECT_EQ(stored(), before);
 }
 
-TEST_F(DBGridTest, DeleteAsksFirstAndANoKeepsTheRow)
+TEST_P(DBGridDriverTest, DeleteAsksFirstAndANoKeepsTheRow)
 {
     openForm(threeRows());
     selectCell(1, QStringLiteral("项目"));
@@ -169,16 +189,15 @@ TEST_F(DBGridTest, DeleteAsksFirstAndANoKeepsTheRow)
     dialogs.answers = {true};
     press(Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(storedCount(), 2);
-    EXPECT_TRUE(database->query(QStringLiteral("SELECT 1 FROM item WHERE ID = 2")).isEmpty());
+    EXPECT_TRUE(query(QStringLiteral("SELECT 1 FROM item WHERE \"ID\" = 2")).isEmpty());
     EXPECT_EQ(table()->currentKey(), 3);
     EXPECT_EQ(grid()->model()->rowCount(), 2);
 }
 
-TEST_F(DBGridTest, RefusedDeleteIsShownAndTheRowStays)
+TEST_P(DBGridDriverTest, RefusedDeleteIsShownAndTheRowStays)
 {
     openForm(threeRows());
-    database->exec(QStringLiteral(
-        "CREATE TRIGGER keep BEFORE DELETE ON item BEGIN SELECT RAISE(ABORT, 'rows are kept'); END"));
+    refuse("DELETE", QStringLiteral("rows are kept"));
     selectCell(1, QStringLiteral("项目"));
     press(Qt::Key_Delete, Qt::ControlModifier);
 
@@ -191,11 +210,10 @@ TEST_F(DBGridTest, RefusedDeleteIsShownAndTheRowStays)
     EXPECT_EQ(grid()->model()->keyAt(grid()->model()->currentRow()), 2);
 }
 
-TEST_F(DBGridTest, RefusedPostIsShownAndTheTypedRowStays)
+TEST_P(DBGridDriverTest, RefusedPostIsShownAndTheTypedRowStays)
 {
     openForm(threeRows());
-    database->exec(QStringLiteral(
-        "CREATE TRIGGER frozen BEFORE UPDATE ON item BEGIN SELECT RAISE(ABORT, 'rows are frozen'); END"));
+    refuse("UPDATE", QStringLiteral("rows are frozen"));
     selectCell(0, QStringLiteral("内容"));
     type(QStringLiteral("new"));
     press(Qt::Key_Down);
@@ -209,7 +227,7 @@ TEST_F(DBGridTest, RefusedPostIsShownAndTheTypedRowStays)
     EXPECT_EQ(grid()->model()->currentRow(), 0);
     EXPECT_EQ(grid()->model()->index(0, column(QStringLiteral("内容"))).data().toString(),
               QStringLiteral("new"));
-    EXPECT_EQ(database->query(QStringLiteral("SELECT \"内容\" FROM item WHERE ID = 1")).value(0).value(0),
+    EXPECT_EQ(storedValue(QStringLiteral("内容"), 1),
               QVariant(QStringLiteral("第一行")));
 }
 
@@ -328,7 +346,7 @@ TEST_F(DBGridTest, LargeTableShowsOneScreenfulAndScrollsByPosition)
 
 // Jumping between the ends changes the shown rows in place: the view keeps its state (no model
 // reset), the current cell follows the row and keeps its column, and a taller grid shows more.
-TEST_F(DBGridTest, NavigatorJumpsRefreshTheRowsInPlaceAndResizingRefills)
+TEST_P(DBGridDriverTest, NavigatorJumpsRefreshTheRowsInPlaceAndResizingRefills)
 {
     std::vector<LayoutRow> rows;
     for (int i = 1; i <= 1000; ++i) {

@@ -52,8 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<StateCase> &info) { return std::string(info.param.name); });
 
 class DBNavigatorTest : public GridFormTest {};
+class DBNavigatorDriverTest : public GridFormDriverTest {};
+INSTANTIATE_TEST_SUITE_P(Drivers, DBNavigatorDriverTest, allDrivers, driverTestName);
 
-TEST_F(DBNavigatorTest, InsertAndPostGiveTheRowItsIdFromTheDatabase)
+TEST_P(DBNavigatorDriverTest, InsertAndPostGiveTheRowItsIdFromTheDatabase)
 {
     openForm(LayoutTable::sampleRows());
     TDBNavigator *navigator = form->DBNavigator1;
@@ -65,12 +67,12 @@ TEST_F(DBNavigatorTest, InsertAndPostGiveTheRowItsIdFromTheDatabase)
 
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.value(0).text.toStdString();
     EXPECT_EQ(table()->state(), DataSetState::Browse);
-    const QVariant newest = database->query(QStringLiteral("SELECT MAX(ID) FROM item")).value(0).value(0);
+    const QVariant newest = query(QStringLiteral("SELECT MAX(\"ID\") FROM item")).value(0).value(0);
     EXPECT_EQ(newest.toLongLong(), qlonglong(LayoutTable::sampleRows().size() + 1));
     EXPECT_EQ(table()->fieldByName(QStringLiteral("ID"))->asInteger(), newest.toInt());
 }
 
-TEST_F(DBNavigatorTest, DeleteAsksUnlessConfirmDeleteIsOff)
+TEST_P(DBNavigatorDriverTest, DeleteAsksUnlessConfirmDeleteIsOff)
 {
     openForm(LayoutTable::sampleRows());
     const qlonglong rows = storedCount();
@@ -88,14 +90,14 @@ TEST_F(DBNavigatorTest, DeleteAsksUnlessConfirmDeleteIsOff)
     EXPECT_EQ(storedCount(), rows - 1);
 }
 
-TEST_F(DBNavigatorTest, PostTakesWhatIsTypedInTheGrid)
+TEST_P(DBNavigatorDriverTest, PostTakesWhatIsTypedInTheGrid)
 {
     openForm(LayoutTable::sampleRows());
     selectCell(0, QStringLiteral("内容"));
     type(QStringLiteral("typed"));
     form->DBNavigator1->button(TDBNavigator::nbPost)->click();
     EXPECT_EQ(table()->state(), DataSetState::Browse);
-    EXPECT_EQ(database->query(QStringLiteral("SELECT \"内容\" FROM item WHERE ID = 1")).value(0).value(0),
+    EXPECT_EQ(storedValue(QStringLiteral("内容"), 1),
               QVariant(QStringLiteral("typed")));
 }
 

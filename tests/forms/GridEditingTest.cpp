@@ -81,15 +81,27 @@ protected:
 };
 
 class RefusedValueTest : public RefusedValueTestBase,
-                         public ::testing::WithParamInterface<std::tuple<Move, Refused>> {};
+                         public ::testing::WithParamInterface<std::tuple<Move, Refused, Driver>> {
+protected:
+    Driver driver() const override { return std::get<2>(GetParam()); }
+};
 class CorrectedValueTest : public RefusedValueTestBase,
-                           public ::testing::WithParamInterface<std::tuple<Move, Refused>> {};
+                           public ::testing::WithParamInterface<std::tuple<Move, Refused, Driver>> {
+protected:
+    Driver driver() const override { return std::get<2>(GetParam()); }
+};
+
+std::string movesTestName(const ::testing::TestParamInfo<std::tuple<Move, Refused, Driver>> &info)
+{
+    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name + "_" +
+           driverName(std::get<2>(info.param));
+}
 
 // Each move must stop with the message, the cursor in the cell, the text selected, nothing of
 // the row posted; Esc still cancels.
 TEST_P(RefusedValueTest, StopsTheMoveAndKeepsTheTextSelected)
 {
-    const auto &[move, refused] = GetParam();
+    [[maybe_unused]] const auto &[move, refused, storage] = GetParam();
     openForm(sixRows());
     const QList<QVariantList> before = stored();
     const QString field = QString::fromUtf8(refused.field);
@@ -126,7 +138,7 @@ TEST_P(RefusedValueTest, StopsTheMoveAndKeepsTheTextSelected)
 // After a refusal the editor works as before: the corrected text goes with the row.
 TEST_P(CorrectedValueTest, GoesWithTheRow)
 {
-    const auto &[move, refused] = GetParam();
+    [[maybe_unused]] const auto &[move, refused, storage] = GetParam();
     openForm(sixRows());
     typeRefused(refused);
     move.perform(*this);
@@ -140,8 +152,8 @@ TEST_P(CorrectedValueTest, GoesWithTheRow)
 
     EXPECT_EQ(dialogs.errors.size(), 1) << "only the first attempt was refused";
     EXPECT_EQ(table()->state(), DataSetState::Browse);
-    const QVariantList row = database->query(
-        QStringLiteral("SELECT \"项目\", \"%1\" FROM item WHERE ID = 5").arg(QString::fromUtf8(refused.field))).value(0);
+    const QVariantList row = query(
+        QStringLiteral("SELECT \"项目\", \"%1\" FROM item WHERE \"ID\" = 5").arg(QString::fromUtf8(refused.field))).value(0);
     EXPECT_EQ(row.value(0), QVariant(QStringLiteral("XX")));
     EXPECT_EQ(row.value(1), refused.stored);
 }
@@ -167,18 +179,14 @@ const Refused refusals[] = {
      QVariant(0)},
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Moves, RefusedValueTest, ::testing::Combine(::testing::ValuesIn(moves), ::testing::ValuesIn(refusals)),
-    [](const ::testing::TestParamInfo<std::tuple<Move, Refused>> &info) {
-        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(Moves, RefusedValueTest,
+                         ::testing::Combine(::testing::ValuesIn(moves), ::testing::ValuesIn(refusals), allDrivers),
+                         movesTestName);
 
-INSTANTIATE_TEST_SUITE_P(
-    Moves, CorrectedValueTest,
-    ::testing::Combine(::testing::ValuesIn(std::begin(moves), std::end(moves) - 1), ::testing::ValuesIn(refusals)),
-    [](const ::testing::TestParamInfo<std::tuple<Move, Refused>> &info) {
-        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(Moves, CorrectedValueTest,
+                         ::testing::Combine(::testing::ValuesIn(std::begin(moves), std::end(moves) - 1),
+                                            ::testing::ValuesIn(refusals), allDrivers),
+                         movesTestName);
 
 class StoredValueTest : public GridFormTest {
 protected:
@@ -330,11 +338,14 @@ void PrintTo(const TypedCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class TypedInputTest : public GridFormTest, public ::testing::WithParamInterface<TypedCase> {};
+class TypedInputTest : public GridFormTest, public ::testing::WithParamInterface<std::tuple<TypedCase, Driver>> {
+protected:
+    Driver driver() const override { return std::get<1>(GetParam()); }
+};
 
 TEST_P(TypedInputTest, IsStoredAsTheFieldsValueAndShownAsUsual)
 {
-    const TypedCase &c = GetParam();
+    const TypedCase &c = std::get<0>(GetParam());
     // Row 1 prints, row 2 does not: each boolean case changes the value.
     openForm({layoutRow(QStringLiteral("甲"), 40, QStringLiteral("一"), true),
               layoutRow(QStringLiteral("乙"), 80, QStringLiteral("二"), false)});
@@ -348,14 +359,13 @@ TEST_P(TypedInputTest, IsStoredAsTheFieldsValueAndShownAsUsual)
     press(row == 0 ? Qt::Key_Down : Qt::Key_Up);
 
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.value(0).text.toStdString();
-    EXPECT_EQ(database->query(QStringLiteral("SELECT \"%1\" FROM item WHERE ID = ?").arg(field), {row + 1})
-                  .value(0).value(0),
-              c.stored);
+    EXPECT_EQ(storedValue(field, row + 1), c.stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Typed, TypedInputTest,
-    ::testing::Values(TypedCase{"FullWidthDigits", "com", "１２３", QVariant(123), "123"},
+    ::testing::Combine(
+        ::testing::Values(TypedCase{"FullWidthDigits", "com", "１２３", QVariant(123), "123"},
                       TypedCase{"FullWidthMinus", "line", "－４５", QVariant(-45), "-45"},
                       TypedCase{"Shi", "是否打印", "是", QVariant(1), "True"},
                       TypedCase{"Fou", "是否打印", "否", QVariant(0), "False"},
@@ -363,6 +373,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedCase{"No", "是否打印", "No", QVariant(0), "False"},
                       TypedCase{"One", "是否打印", "1", QVariant(1), "True"},
                       TypedCase{"UpperF", "是否打印", "F", QVariant(0), "False"}),
-    [](const ::testing::TestParamInfo<TypedCase> &info) { return std::string(info.param.name); });
+        allDrivers),
+    [](const ::testing::TestParamInfo<std::tuple<TypedCase, Driver>> &info) {
+        return std::string(std::get<0>(info.param).name) + "_" + driverName(std::get<1>(info.param));
+    });
 
 } // namespace

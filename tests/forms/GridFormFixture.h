@@ -3,6 +3,8 @@
 #include "LayoutDatabase.h"
 #include "LayoutTable.h"
 #include "RecordingDialogs.h"
+#include "ServerFixture.h"
+#include "ServerLayoutDatabase.h"
 #include "TApplication.h"
 #include "TButton.h"
 #include "TDBGrid.h"
@@ -10,6 +12,7 @@
 #include "TDataSource.h"
 #include "TForm.h"
 #include "TTable.h"
+#include "TestDrivers.h"
 
 #include <QDebug>
 #include <QFile>
@@ -128,14 +131,25 @@ Button1.OnClick = Button1Click
 inline QString TGridForm::descriptionFile;
 
 // A test's own database, application object and main-window-like form, shown and focused on
-// the grid. Dialogs are answered by `dialogs`.
+// the grid. Dialogs are answered by `dialogs`. The table is in a SQLite file, or on the test
+// program's server for a GridFormDriverTest.
 class GridFormTest : public ::testing::Test {
 protected:
+    virtual Driver driver() const { return Driver::Sqlite; }
+
     void openForm(const std::vector<LayoutRow> &rows)
     {
-        database = std::make_unique<testsupport::LayoutDatabase>(rows);
-        application.setSession(database->session());
-        const QString path = database->folder() + QStringLiteral("/Grid.form");
+        QString folder;
+        if (driver() == Driver::Sqlite) {
+            database = std::make_unique<testsupport::LayoutDatabase>(rows);
+            application.setSession(database->session());
+            folder = database->folder();
+        } else {
+            server = std::make_unique<testsupport::ServerLayoutDatabase>(testServer(), rows);
+            application.setSession(server->session());
+            folder = server->folder();
+        }
+        const QString path = folder + QStringLiteral("/Grid.form");
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(gridFormDescription());
@@ -222,23 +236,48 @@ protected:
         QTest::keyClick(target, key, modifiers);
     }
 
+    // SQL on a connection of the test's own to whichever database holds the table: '?'
+    // parameters, integers and booleans read as qlonglong.
+    QList<QVariantList> query(const QString &sql, const QVariantList &binds = {}) const
+    {
+        return server ? server->query(sql, binds) : database->query(sql, binds);
+    }
+    void exec(const QString &sql, const QVariantList &binds = {}) const { query(sql, binds); }
+
     QList<QVariantList> stored() const
     {
-        return database->query(QStringLiteral(
-            "SELECT ID, \"项目\", com, line, \"内容\", \"是否打印\" FROM item ORDER BY ID"));
+        return query(QStringLiteral(
+            "SELECT \"ID\", \"项目\", com, line, \"内容\", \"是否打印\" FROM item ORDER BY \"ID\""));
     }
     qlonglong storedCount() const
     {
-        return database->query(QStringLiteral("SELECT COUNT(*) FROM item")).value(0).value(0).toLongLong();
+        return query(QStringLiteral("SELECT COUNT(*) FROM item")).value(0).value(0).toLongLong();
+    }
+    // The value of `field` in the row with this ID, as stored.
+    QVariant storedValue(const QString &field, qint64 id) const
+    {
+        return query(QStringLiteral("SELECT \"%1\" FROM item WHERE \"ID\" = ?").arg(field), {id}).value(0).value(0);
     }
 
     RecordingDialogs dialogs;
     forms::ScopedDialogs scopedDialogs{dialogs};
-    std::unique_ptr<testsupport::LayoutDatabase> database;
+    std::unique_ptr<testsupport::LayoutDatabase> database;  // the SQLite file, or
+    std::unique_ptr<testsupport::ServerLayoutDatabase> server;  // the server's database
     TApplication application;
     // The main window; owned by the application.
     TGridForm *form = nullptr;
 };
+
+// A GridFormTest over each driver.
+class GridFormDriverTest : public GridFormTest, public ::testing::WithParamInterface<Driver> {
+protected:
+    Driver driver() const override { return GetParam(); }
+};
+
+inline std::string driverTestName(const ::testing::TestParamInfo<Driver> &info)
+{
+    return driverName(info.param);
+}
 
 inline LayoutRow layoutRow(const QString &item, int com, const QString &content, bool print = true)
 {

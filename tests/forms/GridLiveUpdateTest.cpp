@@ -1,5 +1,6 @@
 // The grid shows what another program writes to the file while it sits on screen, without a
-// refresh, keeping the current row where the user sees it and the scroll bar where it was.
+// refresh, keeping the current row where the user sees it and the scroll bar where it was, and
+// a row being typed into as the user has it.
 #include "GridFormFixture.h"
 
 #include <QScrollBar>
@@ -43,6 +44,49 @@ TEST_F(GridLiveUpdateTest, AnotherProgramsChangeShowsOnTheSameRowAndScrollPositi
     EXPECT_EQ(model->keyAt(0), top);
     EXPECT_EQ(grid()->scrollBar()->value(), scrolled);
     EXPECT_TRUE(dialogs.errors.isEmpty());
+}
+
+// The user types into row 3 of five, all on screen, while another program deletes the row
+// above, changes the edited row and the one below it, and adds a row at the end.
+TEST_F(GridLiveUpdateTest, OtherRowsShowWhileTheUserTypesAndTheEditedRowStaysAsTyped)
+{
+    std::vector<LayoutRow> rows;
+    for (int i = 1; i <= 5; ++i) {
+        rows.push_back(layoutRow(QStringLiteral("项目%1").arg(i), i, QStringLiteral("行%1").arg(i)));
+    }
+    openForm(rows);
+    forms::DBGridModel *model = grid()->model();
+    const int contents = column(QStringLiteral("内容"));
+    selectCell(2, QStringLiteral("内容"));
+    type(QStringLiteral("正在输入"));
+    QLineEdit *editor = grid()->editor();
+    ASSERT_NE(editor, nullptr);
+    press(Qt::Key_Left);
+    press(Qt::Key_Left);
+    ASSERT_EQ(table()->state(), DataSetState::Edit);
+
+    sqliteShell(QStringLiteral("DELETE FROM item WHERE ID = 1; UPDATE item SET \"内容\" = '别人改的' WHERE ID IN (3, 4); "
+                               "INSERT INTO item (\"项目\", com, line, \"内容\", \"是否打印\") VALUES ('新', 6, 0, '新行', 1);"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == 5 && model->keyAt(4) == qint64(6); }, 3000));
+    EXPECT_EQ(model->keyAt(0), qint64(2));
+    EXPECT_EQ(model->currentRow(), 1);
+    EXPECT_EQ(model->index(2, contents).data().toString(), QStringLiteral("别人改的"));
+    EXPECT_EQ(model->index(4, contents).data().toString(), QStringLiteral("新行"));
+    EXPECT_EQ(grid()->editor(), editor) << "the editor was closed";
+    EXPECT_EQ(editor->text(), QStringLiteral("正在输入"));
+    EXPECT_EQ(editor->cursorPosition(), 2);
+    EXPECT_EQ(view()->currentIndex(), model->index(1, contents));
+    EXPECT_EQ(table()->state(), DataSetState::Edit);
+
+    // Posting the edited row meets the other program's change: refused, the typing kept.
+    press(Qt::Key_Down);
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors.front().text.contains(QStringLiteral("changed or deleted by another user")))
+        << dialogs.errors.front().text.toStdString();
+    EXPECT_EQ(table()->state(), DataSetState::Edit);
+    EXPECT_EQ(table()->currentKey(), qint64(3));
+    EXPECT_EQ(table()->fieldByName(QStringLiteral("内容"))->asString(), QStringLiteral("正在输入"));
+    EXPECT_EQ(stored().value(1).value(4), QVariant(QStringLiteral("别人改的")));
 }
 
 } // namespace

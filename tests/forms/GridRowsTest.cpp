@@ -122,6 +122,9 @@ const Case cases[] = {
     {"InsertedTakesTheShownRowsPlace", Keys::upTo(20), {1, 2, 3, 4, 5}, 2, true, 3, {1, 2, New, 3, 4}, 2},
     {"InsertedInAShortTableDropsNoRow", Keys::upTo(2), {1, 2}, 1, true, 2, {1, New, 2}, 1},
     {"AShownNewRowKeepsItsWindow", Keys::upTo(20), {1, 2, New, 3, 4}, 2, true, 3, {1, 2, New, 3, 4}, 2},
+    // Another program deleted 2 and added 21 while the new row was typed into.
+    {"AShownNewRowsNeighboursAreReadAgain", Keys({1, 3, 4, 5, 6}), {1, 2, New, 3, 4}, 2, true, 3, {1, New, 3, 4, 5}, 1},
+    {"AShownAppendedRowGetsRowsAddedAboveIt", Keys::upTo(4), {1, 2, 3, New}, 3, true, std::nullopt, {1, 2, 3, 4, New}, 4},
     {"InsertedBeforeARowNotShownComesAtTheTop", Keys::upTo(20), {}, -1, true, 7, {New, 7, 8, 9, 10}, 0},
 };
 

@@ -6,6 +6,10 @@
 #include "TDBNavigator.h"
 #include "TTable.h"
 
+#include <QTest>
+
+#include <functional>
+
 namespace {
 
 // The program over a layout table on the tests' server instead of a file.
@@ -118,6 +122,48 @@ TEST_F(ServerProgram, APostWhileTheServerIsDownIsRefusedOnceAndLandsWhenItIsBack
     EXPECT_EQ(table.state(), DataSetState::Browse);
     EXPECT_EQ(server->query(QStringLiteral("SELECT \"内容\" FROM item WHERE \"ID\" = 1")).value(0).value(0).toString(),
               QStringLiteral("服务器停了"));
+}
+
+// The server goes away while the program browses: every read the user starts says so in one
+// sentence naming the table, the alias and the server, the watch for other programs' changes
+// says nothing on its own, and once the server is back the same action works.
+TEST_F(ServerProgram, AReadWhileTheServerIsDownSaysTheConnectionWasLostAndWorksWhenItIsBack)
+{
+    startOnServer(LayoutTable::sampleRows());
+    Form1->show();
+    TTable &table = *Form1->Table2;
+    const QString lost =
+        QStringLiteral("Table2 cannot read its rows: the connection to the PostgreSQL server of alias '%1' at host %2, "
+                       "port %3 was lost; the program will connect again at the next action.")
+            .arg(LayoutTable::alias(), testServer().socketFolder())
+            .arg(testServer().port());
+    const struct {
+        const char *name;
+        std::function<void()> act;
+    } reads[] = {
+        {"navigator next", [&] { Form1->DBNavigator1->click(TDBNavigator::nbNext); }},
+        {"navigator refresh", [&] { Form1->DBNavigator1->click(TDBNavigator::nbRefresh); }},
+        {"grid scrolling", [&] { QTest::keyClick(Form1->DBGrid1->view(), Qt::Key_PageDown); }},
+    };
+
+    testServer().stop();
+    QTest::qWait(3 * TTable::watchIntervalMs);
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << "the watch spoke: " << dialogs.errors.join(u'\n').toStdString();
+    for (const auto &read : reads) {
+        dialogs.errors.clear();
+        read.act();
+        ASSERT_EQ(dialogs.errors.size(), 1) << read.name << ": " << dialogs.errors.join(u'\n').toStdString();
+        EXPECT_EQ(dialogs.errors.front().section(u'|', 1), lost) << read.name;
+        EXPECT_EQ(table.currentKey(), qint64(1)) << read.name;
+    }
+    dialogs.errors.clear();
+    QTest::qWait(3 * TTable::watchIntervalMs);
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << "the watch spoke: " << dialogs.errors.join(u'\n').toStdString();
+
+    testServer().start();
+    Form1->DBNavigator1->click(TDBNavigator::nbNext);
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
+    EXPECT_EQ(table.currentKey(), qint64(2));
 }
 
 } // namespace
