@@ -12,7 +12,6 @@
 namespace testsupport {
 
 namespace {
-const char configVariable[] = "REPORTPAD_DB_CONFIG";
 
 // Text as the shell reads it whatever it holds (quotes, line ends, control characters): its
 // UTF-8 bytes in hexadecimal, turned back into text in the database's encoding.
@@ -88,16 +87,7 @@ LayoutDatabase::LayoutDatabase(const std::vector<LayoutRow> &rows, Journal journ
                  + "]\ndriver=sqlite\npath=" + LayoutTable::alias().toUtf8() + ".sqlite\n");
 }
 
-LayoutDatabase::~LayoutDatabase()
-{
-    if (m_exported) {
-        if (m_previousConfigVariable) {
-            qputenv(configVariable, *m_previousConfigVariable);
-        } else {
-            qunsetenv(configVariable);
-        }
-    }
-}
+LayoutDatabase::~LayoutDatabase() = default;
 
 QString LayoutDatabase::folder() const
 {
@@ -121,13 +111,7 @@ std::unique_ptr<db::Session> LayoutDatabase::session() const
 
 void LayoutDatabase::exportConfigToEnvironment()
 {
-    if (!m_exported) {
-        if (qEnvironmentVariableIsSet(configVariable)) {
-            m_previousConfigVariable = qgetenv(configVariable);
-        }
-        m_exported = true;
-    }
-    qputenv(configVariable, QFile::encodeName(configPath()));
+    m_exportedConfig.point(configPath());
 }
 
 QByteArray LayoutDatabase::fileBytes() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ExportedConfig.h"
 #include "LayoutTable.h"
 #include "Session.h"
 
@@ -67,8 +68,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    std::optional<QByteArray> m_previousConfigVariable;
-    bool m_exported = false;
+    ExportedConfig m_exportedConfig;
 };
 
 } // namespace testsupport

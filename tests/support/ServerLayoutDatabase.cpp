@@ -14,8 +14,6 @@ namespace testsupport {
 
 namespace {
 
-const char configVariable[] = "REPORTPAD_DB_CONFIG";
-
 // '?' parameters numbered as the server wants them. The tests' SQL has no '?' in literals.
 QString numbered(const QString &sql)
 {
@@ -55,13 +53,6 @@ ServerLayoutDatabase::ServerLayoutDatabase(PostgresServer &server, const std::ve
 
 ServerLayoutDatabase::~ServerLayoutDatabase()
 {
-    if (m_exported) {
-        if (m_previousConfigVariable) {
-            qputenv(configVariable, *m_previousConfigVariable);
-        } else {
-            qunsetenv(configVariable);
-        }
-    }
     try {
         if (m_server.isRunning()) {
             db::PgConnection admin(QStringLiteral("admin"), m_server.settings());
@@ -96,13 +87,7 @@ std::unique_ptr<db::Session> ServerLayoutDatabase::session() const
 
 void ServerLayoutDatabase::exportConfigToEnvironment()
 {
-    if (!m_exported) {
-        if (qEnvironmentVariableIsSet(configVariable)) {
-            m_previousConfigVariable = qgetenv(configVariable);
-        }
-        m_exported = true;
-    }
-    qputenv(configVariable, QFile::encodeName(configPath()));
+    m_exportedConfig.point(configPath());
 }
 
 void ServerLayoutDatabase::exec(const QString &sql, const QVariantList &binds) const

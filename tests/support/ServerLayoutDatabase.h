@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ExportedConfig.h"
 #include "LayoutTable.h"
 #include "PostgresServer.h"
 #include "Session.h"
@@ -49,8 +50,7 @@ private:
     PostgresServer &m_server;
     QString m_name;
     QTemporaryDir m_dir;
-    std::optional<QByteArray> m_previousConfigVariable;
-    bool m_exported = false;
+    ExportedConfig m_exportedConfig;
 };
 
 } // namespace testsupport
