@@ -131,7 +131,7 @@ int setServer(const QString &alias, const QStringList &settings)
     config.setServerAlias(alias, server);
     config.save();
     say(QCoreApplication::translate("reportpad-db", "Alias '%1' now names the PostgreSQL database %2 (in %3).")
-            .arg(alias, config.resolve(alias).target(), config.filePath()));
+            .arg(alias, config.resolve(alias).server.describe(), config.filePath()));
     return 0;
 }
 

@@ -135,12 +135,13 @@ TEST_F(Tool, SetNamesAServerAndListShowsIt)
                              QStringLiteral("host=db1.example.org"), QStringLiteral("PORT=5433"),
                              QStringLiteral("dbname=layouts"), QStringLiteral("user=clerk")});
     ASSERT_EQ(set.exitCode, 0) << set.err.toStdString();
-    const QString server = QStringLiteral("postgresql host=db1.example.org port=5433 dbname=layouts user=clerk");
-    EXPECT_EQ(set.out, QStringLiteral("Alias '报表' now names the PostgreSQL database %1 (in %2).\n").arg(server, configPath()));
+    const QString settings = QStringLiteral("host=db1.example.org port=5433 dbname=layouts user=clerk");
+    EXPECT_EQ(set.out,
+              QStringLiteral("Alias '报表' now names the PostgreSQL database %1 (in %2).\n").arg(settings, configPath()));
 
     const ToolRun listed = run({QStringLiteral("list")});
     EXPECT_EQ(listed.exitCode, 0);
-    EXPECT_EQ(listed.out, QStringLiteral("报表\t") + server + QLatin1Char('\n'));
+    EXPECT_EQ(listed.out, QStringLiteral("报表\tpostgresql ") + settings + QLatin1Char('\n'));
 
     // And back to a file: the section holds the path alone again.
     ASSERT_EQ(run({QStringLiteral("set"), QStringLiteral("报表"), QStringLiteral("/data/报表.sqlite")}).exitCode, 0);
