@@ -147,9 +147,9 @@ void TDBGrid::setDataSource(TDataSource *source)
     m_dataSource = source;
     if (source) {
         connect(source, &TDataSource::dataSetChanged, this, &TDBGrid::dataSetSwitched);
-        connect(source, &TDataSource::stateChanged, this, &TDBGrid::sync);
-        connect(source, &TDataSource::scrolled, this, &TDBGrid::sync);
-        connect(source, &TDataSource::dataChanged, this, &TDBGrid::sync);
+        connect(source, &TDataSource::stateChanged, this, &TDBGrid::follow);
+        connect(source, &TDataSource::scrolled, this, &TDBGrid::follow);
+        connect(source, &TDataSource::dataChanged, this, &TDBGrid::follow);
         connect(source, &TDataSource::fieldChanged, m_model, &forms::DBGridModel::currentRowChanged);
         // A refusal stops whoever asked for the text; a data set leaving the row anyway (the
         // grid's own moves have written the editor before) cannot be stopped, but it is shown.
@@ -230,6 +230,14 @@ void TDBGrid::loaded()
     m_loading = false;
     m_shownFields.clear();
     rebuildColumns();
+}
+
+void TDBGrid::follow()
+{
+    try {
+        sync();
+    } catch (const EDatabaseError &) {
+    }
 }
 
 void TDBGrid::sync()

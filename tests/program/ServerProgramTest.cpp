@@ -3,10 +3,13 @@
 #include "PageInspector.h"
 #include "ServerFixture.h"
 #include "ServerLayoutDatabase.h"
+#include "TDBGrid.h"
 #include "TDBNavigator.h"
 #include "TTable.h"
 
+#include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 
 #include <functional>
 
@@ -122,6 +125,42 @@ TEST_F(ServerProgram, APostWhileTheServerIsDownIsRefusedOnceAndLandsWhenItIsBack
     EXPECT_EQ(table.state(), DataSetState::Browse);
     EXPECT_EQ(server->query(QStringLiteral("SELECT \"内容\" FROM item WHERE \"ID\" = 1")).value(0).value(0).toString(),
               QStringLiteral("服务器停了"));
+}
+
+// The server is already gone when the user starts typing into the grid: the typing goes on
+// without a box and the navigator offers the post; the post says the server is gone and keeps
+// the text, and lands once the server is back.
+TEST_F(ServerProgram, TypingWhileTheServerIsDownKeepsTheNavigatorReadyToPost)
+{
+    startOnServer(LayoutTable::sampleRows());
+    Form1->show();
+    TTable &table = *Form1->Table2;
+    TDBGrid &grid = *Form1->DBGrid1;
+    QAbstractItemView *view = grid.view();
+    view->setCurrentIndex(grid.model()->index(0, 2)); // com of the first row
+
+    testServer().stop();
+    // As a user types: the first key opens the editor, the second goes to it.
+    QTest::sendKeyEvent(QTest::Click, view, Qt::Key_unknown, QStringLiteral("7"), Qt::NoModifier);
+    ASSERT_NE(grid.editor(), nullptr) << "typing did not open the editor";
+    QTest::sendKeyEvent(QTest::Click, grid.editor(), Qt::Key_unknown, QStringLiteral("7"), Qt::NoModifier);
+    EXPECT_EQ(grid.editor()->text(), QStringLiteral("77"));
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
+    EXPECT_EQ(table.state(), DataSetState::Edit);
+    EXPECT_TRUE(Form1->DBNavigator1->button(TDBNavigator::nbPost)->isEnabled());
+    EXPECT_TRUE(Form1->DBNavigator1->button(TDBNavigator::nbCancel)->isEnabled());
+
+    Form1->DBNavigator1->click(TDBNavigator::nbPost);
+    ASSERT_EQ(dialogs.errors.size(), 1) << dialogs.errors.join(u'\n').toStdString();
+    EXPECT_TRUE(dialogs.errors.front().contains(QStringLiteral("your values are kept")))
+        << dialogs.errors.front().toStdString();
+    EXPECT_EQ(table.state(), DataSetState::Edit);
+
+    testServer().start();
+    Form1->DBNavigator1->click(TDBNavigator::nbPost);
+    EXPECT_EQ(dialogs.errors.size(), 1) << dialogs.errors.join(u'\n').toStdString();
+    EXPECT_EQ(table.state(), DataSetState::Browse);
+    EXPECT_EQ(server->query(QStringLiteral("SELECT com FROM item WHERE \"ID\" = 1")).value(0).value(0).toInt(), 77);
 }
 
 // The server goes away while the program browses: every read the user starts says so in one
