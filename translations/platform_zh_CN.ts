@@ -1138,5 +1138,13 @@ Discard the changes to the row and close the window?</source>
         <source>the row posted before the connection was lost was saved after all, as the row with ID %1, with the values typed then; cancel this row and edit that one to change it</source>
         <translation>连接断开前保存的记录其实已经保存，ID 为 %1，内容是当时输入的值；请取消这条记录，改为编辑那条记录</translation>
     </message>
+    <message>
+        <source>%1 while the server was committing the change, so it may or may not be saved; your values are kept: post again, and the program first checks whether the change was saved</source>
+        <translation>%1，当时服务器正在提交修改，因此修改可能已保存也可能没有；您输入的值仍保留：请再次保存，程序会先检查修改是否已保存</translation>
+    </message>
+    <message>
+        <source>%1 while the server was committing the deletion, so the row may or may not be deleted; delete it again, and the program first checks whether it is gone</source>
+        <translation>%1，当时服务器正在提交删除，因此该记录可能已删除也可能没有；请再次删除，程序会先检查该记录是否已不存在</translation>
+    </message>
 </context>
 </TS>

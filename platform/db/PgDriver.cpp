@@ -55,6 +55,7 @@ public:
     void prepare(const TableLayout &layout, const QString &owner) override
     {
         m_kinds = layout.kinds;
+        m_unanswered.setLayout(layout);
         try {
             m_statements = tableStatements(*m_connection, m_table, layout);
             prepareSession();
@@ -95,47 +96,41 @@ public:
 
     qint64 insert(const QVariantList &written) override
     {
-        if (const std::optional<qint64> landed = settleUnansweredInsert(written)) {
+        if (const std::optional<qint64> landed =
+                looking([&] { return m_unanswered.settleInsert(*m_connection, written); })) {
             return *landed;
         }
         return writing([&](PgTransaction &transaction) {
             const PgResult result = m_connection->execPrepared(QStringLiteral("insert"), written);
             const qint64 key = result.text(0, 0).toLongLong();
             notifyOthers();
-            try {
-                transaction.commit();
-            } catch (const PgError &error) {
-                if (error.kind() != PgError::Kind::ConnectionLost) {
-                    throw;
-                }
-                // COMMIT went out and no answer came: the row may be stored or not. Its key
-                // came from the table's sequence, which never gives it again, so the next
-                // post finds out by looking for it.
-                m_unansweredInsert = UnansweredInsert{key, written};
-                throw WriteFailure(
-                    QCoreApplication::translate("TTable",
-                                                "%1 while the server was committing the new row, so it may or may not "
-                                                "be saved; your values are kept: post again, and the program looks "
-                                                "for the row first and never saves it twice")
-                        .arg(lostConnection()));
-            }
+            commit(transaction, [&] { return m_unanswered.insertLost(key, written, lostConnection()); });
             return key;
         });
     }
 
     bool update(qint64 key, const QVariantList &written, const QVariantList &compared) override
     {
+        QVariantList against = compared;
+        if (looking([&] { return m_unanswered.settleChange(*m_connection, key, written, against); })) {
+            return true;
+        }
         QVariantList binds = written;
         binds.append(key);
-        binds.append(compared);
-        return changeOne(QStringLiteral("update"), binds);
+        binds.append(against);
+        return changeOne(QStringLiteral("update"), binds,
+                         [&] { return m_unanswered.updateLost(key, written, lostConnection()); });
     }
 
     bool remove(qint64 key, const QVariantList &compared) override
     {
         QVariantList binds{key};
-        binds.append(compared);
-        return changeOne(QStringLiteral("remove"), binds);
+        QVariantList against = compared;
+        if (looking([&] { return m_unanswered.settleChange(*m_connection, key, std::nullopt, against); })) {
+            return true;
+        }
+        binds.append(against);
+        return changeOne(QStringLiteral("remove"), binds, [&] { return m_unanswered.removeLost(key, lostConnection()); });
     }
 
     QString readOnlyReason() const override { return m_readOnlyReason; }
@@ -295,39 +290,35 @@ private:
         }
     }
 
-    // The key of a row whose post lost the connection while COMMIT was under way, if the row
-    // was stored after all; nullopt when it was not (the post then inserts as usual).
-    std::optional<qint64> settleUnansweredInsert(const QVariantList &written)
+    // COMMIT went out and no answer came: the write may be stored or not. `remember` keeps it
+    // for the next write of the row to look for, and says so.
+    template <class Remember>
+    static void commit(PgTransaction &transaction, Remember &&remember)
     {
-        if (!m_unansweredInsert) {
-            return std::nullopt;
+        try {
+            transaction.commit();
+        } catch (const PgError &error) {
+            if (error.kind() != PgError::Kind::ConnectionLost) {
+                throw;
+            }
+            throw WriteFailure(remember());
         }
-        std::optional<RowData> stored;
+    }
+
+    // A look at the server before a write; its failure is the write's.
+    template <class Look>
+    std::invoke_result_t<Look &> looking(Look &&look)
+    {
         try {
             ensureConnected();
-            const PgResult result = m_connection->execPrepared(QStringLiteral("read"), {m_unansweredInsert->key});
-            if (result.rowCount() > 0) {
-                stored = readRow(result, 0, m_kinds);
-            }
+            return look();
         } catch (const PgError &error) {
             throw WriteFailure(writeProblem(error));
         }
-        const UnansweredInsert unanswered = *std::exchange(m_unansweredInsert, std::nullopt);
-        if (!stored) {
-            return std::nullopt;
-        }
-        if (unanswered.written != written) {
-            throw WriteFailure(
-                QCoreApplication::translate("TTable",
-                                            "the row posted before the connection was lost was saved after all, as "
-                                            "the row with ID %1, with the values typed then; cancel this row and "
-                                            "edit that one to change it")
-                    .arg(unanswered.key));
-        }
-        return unanswered.key;
     }
 
-    bool changeOne(const QString &name, const QVariantList &binds)
+    template <class Remember>
+    bool changeOne(const QString &name, const QVariantList &binds, Remember &&remember)
     {
         return writing([&](PgTransaction &transaction) {
             const PgResult result = m_connection->execPrepared(name, binds);
@@ -335,7 +326,7 @@ private:
                 return false;
             }
             notifyOthers();
-            transaction.commit();
+            commit(transaction, remember);
             return true;
         });
     }
@@ -375,11 +366,7 @@ private:
     QString m_readOnlyReason;
     QString m_channel;
     bool m_missedNotifications = false;
-    struct UnansweredInsert {
-        qint64 key = 0;
-        QVariantList written;
-    };
-    std::optional<UnansweredInsert> m_unansweredInsert;
+    UnansweredWrites m_unanswered;
     QList<FieldKind> m_kinds;
     QList<PreparedSql> m_statements;
     std::unique_ptr<PgConnection> m_connection;

@@ -151,12 +151,11 @@ QList<PreparedSql> tableStatements(const PgConnection &connection, const ServerT
     statements.append({QStringLiteral("bounds"),
                        QStringLiteral("SELECT (SELECT min(%1) FROM %2), (SELECT max(%1) FROM %2)").arg(key, table)});
 
-    // The row must still hold what was read; a value of a column of no kind is never
-    // written, so a change to it does not matter here.
-    const auto original = [&](int first) {
+    // The row with the key $first whose `fields` hold the values that follow.
+    const auto matching = [&](int first, const QList<int> &fields) {
         QStringList matches{QStringLiteral("%1 = $%2").arg(key).arg(first)};
         int parameter = first + 1;
-        for (int i : layout.compared) {
+        for (int i : fields) {
             const QString column = quote(layout.columns.at(i));
             const QString match = booleanInIntegers(serverTable, layout, i)
                                       ? QStringLiteral("(%1 <> 0) IS NOT DISTINCT FROM $%2::boolean")
@@ -165,6 +164,10 @@ QList<PreparedSql> tableStatements(const PgConnection &connection, const ServerT
         }
         return matches.join(QStringLiteral(" AND "));
     };
+    // The row must still hold what was read; a value of a column of no kind is never
+    // written, so a change to it does not matter here.
+    const auto original = [&](int first) { return matching(first, layout.compared); };
+    statements.append({QStringLiteral("holding"), select + QStringLiteral("WHERE ") + matching(1, layout.writable)});
     QStringList written, placeholders, assignments;
     if (!layout.assignedKey.isEmpty()) {
         written.append(quote(layout.assignedKey));

@@ -322,4 +322,95 @@ TEST(ServerRestart, APostWhoseCommitWentUnansweredIsNeverStoredTwice)
     }
 }
 
+// The same for a change and a deletion of a row: one whose COMMIT went unanswered is looked
+// for before it is written again. Stored after all, it is done, and not refused as another
+// user's change; not stored, it is written, still refused when another user changed the row.
+TEST(ServerRestart, AChangeWhoseCommitWentUnansweredIsNotTakenForAnotherUsers)
+{
+    const struct {
+        const char *name;
+        bool remove;            // a deletion of row 1, else 项目 of row 1 typed over with "typed"
+        const char *meanwhile;  // what the server holds now, or nullptr: nothing was stored
+        const char *retype;     // typed over 项目 before posting again, or nullptr
+        const char *refusal;    // the second attempt's error, or nullptr: it succeeds
+        const char *item;       // 项目 of row 1 in the end, or nullptr: the row is gone
+    } cases[] = {
+        {"update not stored", false, nullptr, nullptr, nullptr, "typed"},
+        {"update stored", false, "UPDATE item SET \"项目\" = 'typed' WHERE \"ID\" = 1", nullptr, nullptr, "typed"},
+        {"update stored, then typed on", false, "UPDATE item SET \"项目\" = 'typed' WHERE \"ID\" = 1", "retyped",
+         nullptr, "retyped"},
+        {"update not stored, row changed by another user", false, "UPDATE item SET com = 7 WHERE \"ID\" = 1", nullptr,
+         "The row with ID 1 was changed or deleted by another user since it was read; your changes are kept in the "
+         "editor",
+         "a"},
+        {"delete not stored", true, nullptr, nullptr, nullptr, nullptr},
+        {"delete stored", true, "DELETE FROM item WHERE \"ID\" = 1", nullptr, nullptr, nullptr},
+        {"delete not stored, row changed by another user", true, "UPDATE item SET com = 7 WHERE \"ID\" = 1", nullptr,
+         "The row with ID 1 was changed or deleted by another user since it was read; it was not deleted", "a"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TableFixture fixture(Driver::Postgres, {row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
+        fixture.exec(QStringLiteral("CREATE FUNCTION cut() RETURNS trigger LANGUAGE plpgsql AS "
+                                    "$$BEGIN PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NULL; END$$"));
+        fixture.exec(QStringLiteral("CREATE CONSTRAINT TRIGGER cut AFTER UPDATE OR DELETE ON item DEFERRABLE "
+                                    "INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION cut()"));
+        auto table = fixture.openTable();
+        ASSERT_EQ(table->currentKey(), 1);
+        const auto write = [&] {
+            if (c.remove) {
+                table->deleteRecord();
+            } else {
+                table->post();
+            }
+        };
+        if (!c.remove) {
+            table->edit();
+            field(*table, "项目").setText(QStringLiteral("typed"));
+        }
+
+        const QString error = errorOf(write);
+        const QString failed = c.remove ? QStringLiteral("Table2: the row with ID 1 could not be deleted: ")
+                                        : QStringLiteral("Table2: the row with ID 1 could not be written: ");
+        EXPECT_TRUE(error.startsWith(failed + QStringLiteral("the connection to the PostgreSQL server of alias "
+                                                             "'报表'")))
+            << error.toStdString();
+        const QString ending = c.remove ? QStringLiteral("so the row may or may not be deleted; delete it again, "
+                                                         "and the program first checks whether it is gone")
+                                        : QStringLiteral("so it may or may not be saved; your values are kept: post "
+                                                         "again, and the program first checks whether the change "
+                                                         "was saved");
+        EXPECT_TRUE(error.endsWith(ending)) << error.toStdString();
+        EXPECT_EQ(table->state(), c.remove ? DataSetState::Browse : DataSetState::Edit);
+        ASSERT_EQ(fixture.stored().value(0).value(1).toString(), QStringLiteral("a"));
+
+        fixture.exec(QStringLiteral("DROP TRIGGER cut ON item"));
+        if (c.meanwhile) {
+            fixture.exec(QString::fromUtf8(c.meanwhile));
+        }
+        if (c.retype) {
+            field(*table, "项目").setText(QString::fromUtf8(c.retype));
+        }
+        const QString second = errorOf(write);
+        const QList<QVariantList> stored = fixture.stored();
+        if (c.refusal) {
+            EXPECT_EQ(second.toStdString(), c.refusal);
+        } else {
+            EXPECT_EQ(second.toStdString(), "(no error)");
+            EXPECT_EQ(table->state(), DataSetState::Browse);
+            EXPECT_EQ(table->currentKey(), c.item ? 1 : 2);
+        }
+        if (c.item) {
+            ASSERT_EQ(stored.size(), 2);
+            EXPECT_EQ(stored.value(0).value(1).toString().toStdString(), c.item);
+            if (!c.refusal) {
+                EXPECT_EQ(field(*table, "项目").asString().toStdString(), c.item);
+            }
+        } else {
+            ASSERT_EQ(stored.size(), 1);
+            EXPECT_EQ(stored.value(0).value(0).toLongLong(), 2);
+        }
+    }
+}
+
 } // namespace
