@@ -259,6 +259,8 @@ void TDBGrid::sync()
         rebuildColumns();
     }
 
+    // The row indicator shows the data set's state even when the rows cannot be read now.
+    m_view->verticalHeader()->viewport()->update();
     const int capacity = visibleRowCapacity();
     // A jump to an end then reads this screenful with the row itself.
     data->setWindowRows(capacity);
@@ -299,7 +301,6 @@ void TDBGrid::sync()
     if (data->state() == DataSetState::Browse && editor() && editor()->isModified()) {
         discardEditor();
     }
-    m_view->verticalHeader()->viewport()->update();
     updateInputMethod();
     openEditorIfAlwaysShown();
 }
