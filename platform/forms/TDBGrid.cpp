@@ -176,7 +176,7 @@ void TDBGrid::dataSetSwitched()
     m_model->setDataSet(dataSet());
     m_shownFields.clear();
     rebuildColumns();
-    sync();
+    follow();
 }
 
 void TDBGrid::setImeMode(TColumn::TImeMode mode)

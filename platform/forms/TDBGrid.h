@@ -101,10 +101,12 @@ public:
 
     // Re-reads the window of rows from the data set (after any change).
     void sync();
-    // sync() for the data set's signals: a grid that cannot read its rows now keeps those it
-    // shows and raises nothing, because an error thrown into a signal would keep the data set's
-    // other views (the navigator's buttons) from following it. Whoever moved or changed the data
-    // set reports its own failure, and the grid's own actions sync() again and report theirs.
+    // sync() for the data set's signals and the grid's own showing, resizing and new columns: a
+    // grid that cannot read its rows now keeps those it shows and raises nothing, because an
+    // error thrown into a signal would keep the data set's other views (the navigator's buttons)
+    // from following it, and a window being resized would say it once per step. Whoever moved or
+    // changed the data set reports its own failure, and the grid's own actions sync() again and
+    // report theirs.
     void follow();
 
     // The description reader calls beginLoading() right after making the grid and loaded()

@@ -331,5 +331,5 @@ void TDBGrid::focusMoved(QWidget *old, QWidget *now)
         forms::guarded([data] { data->settleEdits(); });
     }
     --m_busy;
-    sync();
+    follow();
 }

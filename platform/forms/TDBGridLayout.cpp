@@ -100,7 +100,7 @@ void TDBGrid::rebuildColumns()
     for (int i = 0; i < shown.size(); ++i) {
         m_view->setColumnWidth(i, shown[i].width);
     }
-    sync();
+    follow();
 }
 
 void TDBGrid::layoutChildren()
@@ -122,7 +122,7 @@ void TDBGrid::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
     layoutChildren();
-    sync();
+    follow();
 }
 
 void TDBGrid::changeEvent(QEvent *event)
@@ -142,5 +142,5 @@ void TDBGrid::showEvent(QShowEvent *event)
 {
     QFrame::showEvent(event);
     layoutChildren();
-    sync();
+    follow();
 }

@@ -198,6 +198,11 @@ TEST_F(ServerProgram, AReadWhileTheServerIsDownSaysTheConnectionWasLostAndWorksW
     dialogs.errors.clear();
     QTest::qWait(3 * TTable::watchIntervalMs);
     EXPECT_TRUE(dialogs.errors.isEmpty()) << "the watch spoke: " << dialogs.errors.join(u'\n').toStdString();
+    // A grid made taller is no read the user asked for: it keeps the rows it shows.
+    TDBGrid &grid = *Form1->DBGrid1;
+    grid.resize(grid.width(), grid.height() + 200);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << "resizing spoke: " << dialogs.errors.join(u'\n').toStdString();
 
     testServer().start();
     Form1->DBNavigator1->click(TDBNavigator::nbNext);
