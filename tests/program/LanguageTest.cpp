@@ -113,128 +113,100 @@ QString lastQuestion(Language &test)
     return test.dialogs.questions.value(test.dialogs.questions.size() - 1);
 }
 
+// What each case reads, once per thing read; the table below runs them under each locale.
+QString navigatorHint(Language &t, const char *button)
+{
+    t.start(twoRows());
+    return t.navigatorButton(button)->toolTip();
+}
+
+QString deleteQuestion(Language &t)
+{
+    t.start(twoRows());
+    t.navigatorButton("Delete")->click();
+    return lastQuestion(t);
+}
+
+// The database engine, through the application's error box: a new row without the value the
+// table requires.
+QString requiredFieldRefused(Language &t)
+{
+    t.start(twoRows());
+    t.navigatorButton("Insert")->click();
+    t.navigatorButton("Post")->click();
+    return t.dialogs.errors.value(0).section(u'|', 1);
+}
+
+// The report engine's window for these rows: its texts, or its status line.
+QString previewOf(Language &t, const std::vector<LayoutRow> &rows, QString WindowTextsHost::*text)
+{
+    t.start(rows);
+    WindowTextsHost host;
+    Form2->QuickRep1->setPreviewHost(&host);
+    Form1->Button1->click();
+    return host.*text;
+}
+
+QString previewWindowTexts(Language &t)
+{
+    return previewOf(t, twoRows(), &WindowTextsHost::texts);
+}
+
+// The preview's status line, which the program words: a row whose 项目 names no field.
+QString previewStatus(Language &t)
+{
+    std::vector<LayoutRow> rows = twoRows();
+    rows.back().item = QStringLiteral("无此字段");
+    return previewOf(t, rows, &WindowTextsHost::status);
+}
+
+// The windows' own captions are the program's, in every language.
+QString ownCaptions(Language &t)
+{
+    t.start(twoRows());
+    return Form1->windowTitle() + u'|' + Form1->Button1->text();
+}
+
+// Qt's own buttons, from Qt's translations.
+QString qtYesButton(Language &t)
+{
+    t.start(twoRows());
+    QDialogButtonBox box(QDialogButtonBox::Yes | QDialogButtonBox::No);
+    return box.button(QDialogButtonBox::Yes)->text();
+}
+
+// A text Qt's own catalogue lacks, which ours supplies: the file dialog's type of a folder.
+QString qtFolderType(Language &t)
+{
+    t.start(twoRows());
+    return QAbstractFileIconProvider().type(QFileInfo(QDir::tempPath()));
+}
+
+const auto deleteHint = [](Language &t) { return navigatorHint(t, "Delete"); };
+
 const Case cases[] = {
-    // The class library: a navigator hint and the delete question.
-    {"C", "NavigatorHint", [](Language &t) { t.start(twoRows()); return t.navigatorButton("Delete")->toolTip(); },
-     "Delete record"},
-    {"zh_CN", "NavigatorHint", [](Language &t) { t.start(twoRows()); return t.navigatorButton("Delete")->toolTip(); },
-     "删除记录"},
-    {"zh_SG", "NavigatorHint", [](Language &t) { t.start(twoRows()); return t.navigatorButton("Post")->toolTip(); },
-     "保存编辑"},
-    {"zh_TW", "NavigatorHint", [](Language &t) { t.start(twoRows()); return t.navigatorButton("Delete")->toolTip(); },
-     "Delete record"},
-    {"de_DE", "NavigatorHint", [](Language &t) { t.start(twoRows()); return t.navigatorButton("Delete")->toolTip(); },
-     "Delete record"},
-    {"C", "DeleteQuestion",
-     [](Language &t) {
-         t.start(twoRows());
-         t.navigatorButton("Delete")->click();
-         return lastQuestion(t);
-     },
-     "Delete record?"},
-    {"zh_CN", "DeleteQuestion",
-     [](Language &t) {
-         t.start(twoRows());
-         t.navigatorButton("Delete")->click();
-         return lastQuestion(t);
-     },
-     "删除记录？"},
-    // The database engine, through the application's error box: a new row without the value
-    // the table requires.
-    {"C", "RequiredFieldRefused",
-     [](Language &t) {
-         t.start(twoRows());
-         t.navigatorButton("Insert")->click();
-         t.navigatorButton("Post")->click();
-         return t.dialogs.errors.value(0).section(u'|', 1);
-     },
-     "Field '是否打印' must have a value."},
-    {"zh_CN", "RequiredFieldRefused",
-     [](Language &t) {
-         t.start(twoRows());
-         t.navigatorButton("Insert")->click();
-         t.navigatorButton("Post")->click();
-         return t.dialogs.errors.value(0).section(u'|', 1);
-     },
-     "字段“是否打印”必须有值。"},
-    // The report engine's window.
-    {"C", "PreviewWindow",
-     [](Language &t) {
-         t.start(twoRows());
-         WindowTextsHost host;
-         Form2->QuickRep1->setPreviewHost(&host);
-         Form1->Button1->click();
-         return host.texts;
-     },
+    {"C", "NavigatorHint", deleteHint, "Delete record"},
+    {"zh_CN", "NavigatorHint", deleteHint, "删除记录"},
+    {"zh_SG", "NavigatorHint", [](Language &t) { return navigatorHint(t, "Post"); }, "保存编辑"},
+    {"zh_TW", "NavigatorHint", deleteHint, "Delete record"},
+    {"de_DE", "NavigatorHint", deleteHint, "Delete record"},
+    {"C", "DeleteQuestion", deleteQuestion, "Delete record?"},
+    {"zh_CN", "DeleteQuestion", deleteQuestion, "删除记录？"},
+    {"C", "RequiredFieldRefused", requiredFieldRefused, "Field '是否打印' must have a value."},
+    {"zh_CN", "RequiredFieldRefused", requiredFieldRefused, "字段“是否打印”必须有值。"},
+    {"C", "PreviewWindow", previewWindowTexts,
      "Print preview | Fit page | Fit width | 100 % | Zoom in | Zoom out | First page | Prior page | Next page | "
      "Last page | Print... | Save as PDF... | Close"},
-    {"zh_CN", "PreviewWindow",
-     [](Language &t) {
-         t.start(twoRows());
-         WindowTextsHost host;
-         Form2->QuickRep1->setPreviewHost(&host);
-         Form1->Button1->click();
-         return host.texts;
-     },
+    {"zh_CN", "PreviewWindow", previewWindowTexts,
      "打印预览 | 整页 | 适合宽度 | 100% | 放大 | 缩小 | 第一页 | 上一页 | 下一页 | 最后一页 | 打印... | 另存为 PDF... | 关闭"},
-    // The preview's status line, which the program words: a row whose 项目 names no field.
-    {"C", "PreviewStatus",
-     [](Language &t) {
-         std::vector<LayoutRow> rows = twoRows();
-         rows.back().item = QStringLiteral("无此字段");
-         t.start(rows);
-         WindowTextsHost host;
-         Form2->QuickRep1->setPreviewHost(&host);
-         Form1->Button1->click();
-         return host.status;
-     },
-     "1 row prints nothing: 项目 '无此字段' (ID 2)"},
-    {"zh_CN", "PreviewStatus",
-     [](Language &t) {
-         std::vector<LayoutRow> rows = twoRows();
-         rows.back().item = QStringLiteral("无此字段");
-         t.start(rows);
-         WindowTextsHost host;
-         Form2->QuickRep1->setPreviewHost(&host);
-         Form1->Button1->click();
-         return host.status;
-     },
-     "1 条记录不打印任何内容：项目 '无此字段' (ID 2)"},
-    // The windows' own captions are the program's, in every language.
-    {"C", "OwnCaptions",
-     [](Language &t) { t.start(twoRows()); return Form1->windowTitle() + u'|' + Form1->Button1->text(); },
-     "Form1|打印预览"},
-    {"zh_CN", "OwnCaptions",
-     [](Language &t) { t.start(twoRows()); return Form1->windowTitle() + u'|' + Form1->Button1->text(); },
-     "Form1|打印预览"},
-    // Qt's own buttons, from Qt's translations.
-    {"C", "QtButton",
-     [](Language &t) {
-         t.start(twoRows());
-         QDialogButtonBox box(QDialogButtonBox::Yes | QDialogButtonBox::No);
-         return box.button(QDialogButtonBox::Yes)->text();
-     },
-     "&Yes"},
-    {"zh_CN", "QtButton",
-     [](Language &t) {
-         t.start(twoRows());
-         QDialogButtonBox box(QDialogButtonBox::Yes | QDialogButtonBox::No);
-         return box.button(QDialogButtonBox::Yes)->text();
-     },
-     "是(&Y)"},
-    // A text Qt's own catalogue lacks, which ours supplies: the file dialog's type of a folder.
-    {"C", "QtFolderType",
-     [](Language &t) {
-         t.start(twoRows());
-         return QAbstractFileIconProvider().type(QFileInfo(QDir::tempPath()));
-     },
-     "Folder"},
-    {"zh_CN", "QtFolderType",
-     [](Language &t) {
-         t.start(twoRows());
-         return QAbstractFileIconProvider().type(QFileInfo(QDir::tempPath()));
-     },
-     "文件夹"},
+    {"C", "PreviewStatus", previewStatus, "1 row prints nothing: 项目 '无此字段' (ID 2)"},
+    {"zh_CN", "PreviewStatus", previewStatus, "1 条记录不打印任何内容：项目 '无此字段' (ID 2)"},
+    {"C", "OwnCaptions", ownCaptions, "Form1|打印预览"},
+    {"zh_CN", "OwnCaptions", ownCaptions, "Form1|打印预览"},
+    {"C", "QtButton", qtYesButton, "&Yes"},
+    {"zh_CN", "QtButton", qtYesButton, "是(&Y)"},
+    {"C", "QtFolderType", qtFolderType, "Folder"},
+    {"zh_CN", "QtFolderType", qtFolderType, "文件夹"},
 };
 
 // The last-chance box of a start that fails in the engine (the configuration lacks the
