@@ -116,6 +116,41 @@
     </message>
 </context>
 <context>
+    <name>DBGrid</name>
+    <message>
+        <source>the number %1</source>
+        <translation>数字 %1</translation>
+    </message>
+    <message>
+        <source>a real number</source>
+        <translation>实数</translation>
+    </message>
+    <message>
+        <source>text that is not valid UTF-8</source>
+        <translation>不是有效 UTF-8 的文本</translation>
+    </message>
+    <message>
+        <source>a blob</source>
+        <translation>二进制数据</translation>
+    </message>
+    <message>
+        <source>text</source>
+        <translation>文本</translation>
+    </message>
+    <message>
+        <source>whole numbers</source>
+        <translation>整数</translation>
+    </message>
+    <message>
+        <source>True or False</source>
+        <translation>True 或 False</translation>
+    </message>
+    <message>
+        <source>The database holds %1 here, where this field takes %2. It is shown as stored and stays as it is unless you type over it.</source>
+        <translation>数据库在此处存放的是%1，而该字段接受%2。它按存储的原样显示，除非您输入新值，否则保持不变。</translation>
+    </message>
+</context>
+<context>
     <name>Description</name>
     <message>
         <source>the window is a %1, not a %2</source>
@@ -1145,6 +1180,22 @@ Discard the changes to the row and close the window?</source>
     <message>
         <source>%1 while the server was committing the deletion, so the row may or may not be deleted; delete it again, and the program first checks whether it is gone</source>
         <translation>%1，当时服务器正在提交删除，因此该记录可能已删除也可能没有；请再次删除，程序会先检查该记录是否已不存在</translation>
+    </message>
+    <message>
+        <source>no ID is left for a new row: field &apos;%1&apos; already holds the largest number there is, %2</source>
+        <translation>没有可用于新记录的 ID：字段“%1”已存有可能的最大数 %2</translation>
+    </message>
+    <message>
+        <source>%1: table &apos;%2&apos; in %3 has columns named rowid, _rowid_ and oid and no INTEGER PRIMARY KEY, so this program cannot tell its rows apart</source>
+        <translation>%1：%3 中的表“%2”有名为 rowid、_rowid_ 和 oid 的列，且没有 INTEGER PRIMARY KEY，因此本程序无法区分其记录</translation>
+    </message>
+    <message>
+        <source>%1: the database did not take the change to the row with ID %2 (a rule of the table, such as a trigger or a row policy, turned it away); your changes are kept in the editor</source>
+        <translation>%1：数据库没有接受对 ID 为 %2 的记录的更改（表的规则，例如触发器或行策略，拒绝了它）；您的更改仍保留在编辑器中</translation>
+    </message>
+    <message>
+        <source>%1: the database did not take the deletion of the row with ID %2 (a rule of the table, such as a trigger or a row policy, turned it away)</source>
+        <translation>%1：数据库没有接受对 ID 为 %2 的记录的删除（表的规则，例如触发器或行策略，拒绝了它）</translation>
     </message>
 </context>
 </TS>

@@ -133,6 +133,13 @@ public:
         return changeOne(QStringLiteral("remove"), binds, [&] { return m_unanswered.removeLost(key, lostConnection()); });
     }
 
+    bool holds(qint64 key, const QVariantList &compared) override
+    {
+        QVariantList binds{key};
+        binds.append(compared);
+        return run(QStringLiteral("holds"), binds).rowCount() > 0;
+    }
+
     QString readOnlyReason() const override { return m_readOnlyReason; }
 
     bool changedElsewhere() override

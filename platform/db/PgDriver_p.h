@@ -47,7 +47,8 @@ struct PreparedSql {
 };
 
 // The statements a cursor over `layout` needs: first, last, after, before, read, seek,
-// rowsFirst, rowsLast, rowsAfter, rowsBefore, bounds, insert, update, remove; and holding,
+// rowsFirst, rowsLast, rowsAfter, rowsBefore, bounds, insert, update, remove, holds (the row
+// with the key $1 while it holds the compared values that follow); and holding,
 // which reads the row with the key $1 only while its written columns hold $2, $3 ... (the
 // update's values, in its order).
 QList<PreparedSql> tableStatements(const PgConnection &connection, const ServerTable &table, const TableLayout &layout);

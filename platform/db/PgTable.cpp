@@ -73,7 +73,8 @@ TableSchema readTableSchema(PgConnection &connection, const QString &tableName, 
                        "CASE WHEN t.typname IN ('varchar', 'bpchar') AND a.atttypmod >= 4 "
                        "THEN a.atttypmod - 4 ELSE 0 END, "
                        "EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = a.attrelid AND i.indisprimary "
-                       "AND a.attnum = ANY (i.indkey)) "
+                       "AND a.attnum = ANY (i.indkey)), "
+                       "d.adbin IS NOT NULL OR a.attidentity <> '' "
                        "FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
                        "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
                        "WHERE a.attrelid = $1::oid AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
@@ -88,6 +89,7 @@ TableSchema readTableSchema(PgConnection &connection, const QString &tableName, 
         column.size = column.kind == FieldKind::String ? columns.text(row, 6).toInt() : 0;
         column.notNull = columns.value(row, 3).toBool();
         column.generated = columns.value(row, 4).toBool();
+        column.hasDefault = columns.value(row, 8).toBool();
         numbered.append(columns.value(row, 5).toBool());
         if (columns.value(row, 7).toBool()) {
             keyColumns.append(int(schema.columns.size()));
@@ -201,6 +203,7 @@ QList<PreparedSql> tableStatements(const PgConnection &connection, const ServerT
                        QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                            .arg(table, assignments.join(QStringLiteral(", ")), original(parameter))});
     statements.append({QStringLiteral("remove"), QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, original(1))});
+    statements.append({QStringLiteral("holds"), QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(table, original(1))});
     return statements;
 }
 

@@ -12,6 +12,8 @@
 
 #include <QCoreApplication>
 
+#include <limits>
+
 namespace db::sqlite {
 
 namespace {
@@ -65,6 +67,7 @@ public:
             throw cannotOpen(owner, error);
         }
         m_kinds = layout.kinds;
+        m_layout = layout;
     }
 
     bool changedElsewhere() override
@@ -108,16 +111,28 @@ public:
 
     qint64 insert(const QVariantList &written) override
     {
+        // A value left empty is not written, so that the column gets the default the table
+        // gives it (a column this program does not show among them).
+        QStringList columns;
+        QVariantList binds;
+        for (int i = 0; i < m_layout.writable.size(); ++i) {
+            if (written.value(i).isValid()) {
+                columns.append(m_layout.columns.at(m_layout.writable.at(i)));
+                binds.append(written.at(i));
+            }
+        }
         try {
             Transaction transaction(*m_connection);
+            checkKeyLeft();
+            Statement &insert = m_statements.insert(*m_connection, columns);
             qint64 key = 0;
             {
-                StatementReset reset(*m_statements.insert);
-                m_statements.insert->bindAll(written);
+                StatementReset reset(insert);
+                insert.bindAll(binds);
                 // The statement returns the new row's key; stepping on to its end finishes it.
-                if (m_statements.insert->step()) {
-                    key = m_statements.insert->columnInt64(0);
-                    while (m_statements.insert->step()) {
+                if (insert.step()) {
+                    key = insert.columnInt64(0);
+                    while (insert.step()) {
                     }
                 }
             }
@@ -130,10 +145,29 @@ public:
 
     bool update(qint64 key, const QVariantList &written, const QVariantList &compared) override
     {
-        QVariantList binds = written;
+        // Only what the user changed is written: a value the row holds in another form than
+        // its field's kind, or one another program wrote in a column the user did not touch,
+        // stays byte for byte as it is.
+        QStringList columns;
+        QVariantList binds;
+        for (int i = 0; i < m_layout.writable.size(); ++i) {
+            const int field = m_layout.writable.at(i);
+            const qsizetype read = m_layout.compared.indexOf(field);
+            if (read < 0 || written.value(i) != compared.value(read)) {
+                columns.append(m_layout.columns.at(field));
+                binds.append(written.value(i));
+            }
+        }
+        if (columns.isEmpty()) {
+            return holds(key, compared);
+        }
         binds.append(key);
         binds.append(compared);
-        return changeOne(*m_statements.update, binds);
+        try {
+            return changeOne(m_statements.update(*m_connection, columns), binds);
+        } catch (const SqliteError &error) {
+            throw WriteFailure(writeProblem(error));
+        }
     }
 
     bool remove(qint64 key, const QVariantList &compared) override
@@ -141,6 +175,13 @@ public:
         QVariantList binds{key};
         binds.append(compared);
         return changeOne(*m_statements.remove, binds);
+    }
+
+    bool holds(qint64 key, const QVariantList &compared) override
+    {
+        QVariantList binds{key};
+        binds.append(compared);
+        return readOne(*m_statements.holds, {}, binds).has_value();
     }
 
     QString readOnlyReason() const override
@@ -157,6 +198,22 @@ private:
     {
         StatementReset reset(*m_dataVersion);
         return m_dataVersion->step() ? m_dataVersion->columnInt64(0) : 0;
+    }
+
+    // Refuses a new row in a table whose program-numbered key has reached the largest number
+    // there is; one past it would be a real, not a key.
+    void checkKeyLeft()
+    {
+        if (!m_statements.largestKey) {
+            return;
+        }
+        StatementReset reset(*m_statements.largestKey);
+        if (m_statements.largestKey->step() && m_statements.largestKey->columnInt64(0) == std::numeric_limits<qint64>::max()) {
+            throw WriteFailure(QCoreApplication::translate("TTable", "no ID is left for a new row: field '%1' already "
+                                                                     "holds the largest number there is, %2")
+                                   .arg(m_layout.assignedKey)
+                                   .arg(std::numeric_limits<qint64>::max()));
+        }
     }
 
     EDatabaseError cannotOpen(const QString &owner, const SqliteError &error) const
@@ -204,6 +261,7 @@ private:
     QString m_where;
     bool m_readOnly = false;
     QList<FieldKind> m_kinds;
+    TableLayout m_layout;
     std::unique_ptr<Connection> m_connection;
     Statements m_statements;
     QList<Column> m_columns;             // as readSchema() found them

@@ -3,6 +3,7 @@
 #include "AliasConfig.h"
 #include "Connection.h"
 #include "EDatabaseError.h"
+#include "ForeignValue.h"
 #include "SqliteError.h"
 #include "SqliteTextStarts_p.h"
 #include "Statement.h"
@@ -10,9 +11,11 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace db::sqlite {
@@ -119,7 +122,7 @@ TableSchema readSchema(Connection &connection, const QString &tableName, const Q
     }
 
     // Hidden 1 marks a virtual table's hidden column; 2 and 3 generated columns.
-    Statement info(connection, QStringLiteral("SELECT name, type, \"notnull\", pk, hidden "
+    Statement info(connection, QStringLiteral("SELECT name, type, \"notnull\", pk, hidden, dflt_value IS NOT NULL "
                                                   "FROM pragma_table_xinfo(?)"));
     info.bind(1, schema.table);
     QList<int> keyColumns;
@@ -135,6 +138,7 @@ TableSchema readSchema(Connection &connection, const QString &tableName, const Q
         column.kind = declared.kind;
         column.size = declared.size;
         column.notNull = info.columnInt64(2) != 0;
+        column.hasDefault = info.columnInt64(5) != 0;
         column.generated = hidden != 0;
         if (info.columnInt64(3) > 0) {
             keyColumns.append(int(schema.columns.size()));
@@ -160,9 +164,32 @@ TableSchema readSchema(Connection &connection, const QString &tableName, const Q
         schema.key = quoted(key->name);
         schema.assignedKey = key->name;
     } else {
-        schema.key = QStringLiteral("rowid");
-        if (key && key->type.simplified().compare(QStringLiteral("INTEGER"), Qt::CaseInsensitive) != 0) {
+        const bool keyIsRowid =
+            key && key->type.simplified().compare(QStringLiteral("INTEGER"), Qt::CaseInsensitive) == 0;
+        if (key && !keyIsRowid) {
             schema.assignedKey = key->name;
+        }
+        // A column may take any of the row ID's names, and then that name means the column,
+        // which need not tell rows apart: the row ID is reached through a name no column has.
+        const auto taken = [&](const QString &name) {
+            return std::any_of(schema.columns.cbegin(), schema.columns.cend(), [&](const Column &column) {
+                return column.name.compare(name, Qt::CaseInsensitive) == 0;
+            });
+        };
+        for (const QString &name : {QStringLiteral("rowid"), QStringLiteral("_rowid_"), QStringLiteral("oid")}) {
+            if (!taken(name)) {
+                schema.key = name;
+                break;
+            }
+        }
+        if (schema.key.isEmpty()) {
+            if (!keyIsRowid) {
+                throw EDatabaseError(QCoreApplication::translate(
+                                         "TTable", "%1: table '%2' in %3 has columns named rowid, _rowid_ and oid and "
+                                                   "no INTEGER PRIMARY KEY, so this program cannot tell its rows apart")
+                                         .arg(owner, schema.table, where));
+            }
+            schema.key = quoted(key->name);
         }
     }
     return schema;
@@ -220,59 +247,68 @@ Statements prepareStatements(Connection &connection, const TableLayout &layout)
                         + QStringLiteral("), (SELECT max(") + key + QStringLiteral(") FROM ") + table + QStringLiteral(")"));
     statements.seek = prepare(QStringLiteral("WHERE {key} >= ? ORDER BY {key} LIMIT 1"));
 
-    // The row must still hold what was read, compared in the form it was read in: a value
-    // stored in another type (2 in a boolean, 1.5 in an integer) reads back converted, and
-    // comparing the raw value would refuse every post on that row as changed by another user.
-    // Columns of no kind are never written, so a change to them does not matter here.
+    // The row must still hold what was read, compared as stored: a value of another form than
+    // its field's kind (2 in a boolean, 1.5 or 'abc' in an integer, a blob or text that is not
+    // UTF-8 in a string) is read and bound back as it is, and the comparison applies neither
+    // affinity (the unary plus) nor the column's collation, so it holds exactly when the value
+    // is the one that was read. Columns of no kind are never written, so a change to them does
+    // not matter here.
     QStringList matches{key + QStringLiteral(" = ?")};
     for (int i : std::as_const(layout.compared)) {
-        const QString column = quoted(layout.columns.at(i));
-        switch (layout.kinds.at(i)) {
-        case FieldKind::String:
-            matches.append(QStringLiteral("CAST(%1 AS TEXT) IS ?").arg(column));
-            break;
-        case FieldKind::Integer:
-        case FieldKind::AutoInc:
-            matches.append(QStringLiteral("CAST(%1 AS INTEGER) IS ?").arg(column));
-            break;
-        case FieldKind::Boolean:
-            matches.append(QStringLiteral("(%1 <> 0) IS ?").arg(column));
-            break;
-        case FieldKind::Other:
-            break;
-        }
+        matches.append(QStringLiteral("+%1 IS ? COLLATE BINARY").arg(quoted(layout.columns.at(i))));
     }
-    const QString original = matches.join(QStringLiteral(" AND "));
-    QStringList written, placeholders, assignments;
-    if (!layout.assignedKey.isEmpty()) {
-        // Numbered as the database numbers row IDs: one past the largest.
-        written.append(quoted(layout.assignedKey));
-        placeholders.append(QStringLiteral("(SELECT coalesce(max(") + quoted(layout.assignedKey)
-                            + QStringLiteral("), 0) + 1 FROM ") + table + QStringLiteral(")"));
-    }
-    for (int index : std::as_const(layout.writable)) {
-        written.append(quoted(layout.columns.at(index)));
-        placeholders.append(QStringLiteral("?"));
-        assignments.append(quoted(layout.columns.at(index)) + QStringLiteral(" = ?"));
-    }
-    const QString returning = QStringLiteral(" RETURNING ") + key;
-    if (written.isEmpty()) {
-        statements.insert = std::make_unique<Statement>(
-            connection, QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table) + returning);
-    } else {
-        statements.insert = std::make_unique<Statement>(
-            connection, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(table, written.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")))
-                            + returning);
-    }
-    if (assignments.isEmpty()) {
-        assignments.append(key + QStringLiteral(" = ") + key);
-    }
-    statements.update = std::make_unique<Statement>(
-        connection, QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, assignments.join(QStringLiteral(", ")), original));
+    statements.table = table;
+    statements.original = matches.join(QStringLiteral(" AND "));
+    statements.assignedKey = layout.assignedKey.isEmpty() ? QString() : quoted(layout.assignedKey);
+    statements.returning = QStringLiteral(" RETURNING ") + key;
+    statements.holds = std::make_unique<Statement>(
+        connection, QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(table, statements.original));
     statements.remove = std::make_unique<Statement>(
-        connection, QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, original));
+        connection, QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, statements.original));
+    if (!layout.assignedKey.isEmpty()) {
+        statements.largestKey = std::make_unique<Statement>(
+            connection, QStringLiteral("SELECT max(%1) FROM %2").arg(statements.assignedKey, table));
+    }
     return statements;
+}
+
+Statement &Statements::update(Connection &connection, const QStringList &columns)
+{
+    std::unique_ptr<Statement> &statement = updates[columns];
+    if (!statement) {
+        QStringList assignments;
+        for (const QString &column : columns) {
+            assignments.append(quoted(column) + QStringLiteral(" = ?"));
+        }
+        statement = std::make_unique<Statement>(
+            connection,
+            QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, assignments.join(QStringLiteral(", ")), original));
+    }
+    return *statement;
+}
+
+Statement &Statements::insert(Connection &connection, const QStringList &columns)
+{
+    std::unique_ptr<Statement> &statement = inserts[columns];
+    if (!statement) {
+        QStringList written, placeholders;
+        if (!assignedKey.isEmpty()) {
+            // Numbered as the database numbers row IDs: one past the largest.
+            written.append(assignedKey);
+            placeholders.append(
+                QStringLiteral("(SELECT coalesce(max(%1), 0) + 1 FROM %2)").arg(assignedKey, table));
+        }
+        for (const QString &column : columns) {
+            written.append(quoted(column));
+            placeholders.append(QStringLiteral("?"));
+        }
+        const QString sql = written.isEmpty()
+                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                      .arg(table, written.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
+        statement = std::make_unique<Statement>(connection, sql + returning);
+    }
+    return *statement;
 }
 
 QString blobSize(qint64 bytes)
@@ -281,34 +317,85 @@ QString blobSize(qint64 bytes)
                       : QCoreApplication::translate("TTable", "%1 bytes").arg(bytes);
 }
 
+namespace {
+
+// A number as it reads in a field of `kind`: an integer as int when it fits, a boolean as
+// bool.
+QVariant numberFor(qint64 number, FieldKind kind)
+{
+    if (kind == FieldKind::Boolean) {
+        return number != 0;
+    }
+    if (number >= std::numeric_limits<qint32>::min() && number <= std::numeric_limits<qint32>::max()) {
+        return int(number);
+    }
+    return qlonglong(number);
+}
+
+// Text as SQLite hands it out, or nothing when its bytes are not UTF-8 (a file written by a
+// tool that does not check), which no QString could give back byte for byte.
+std::optional<QString> utf8Text(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+} // namespace
+
+QVariant textValue(const QByteArray &bytes, bool blob, FieldKind kind, qint64 number)
+{
+    if (kind == FieldKind::Other) {
+        return blob ? blobSize(bytes.size()) : QString::fromUtf8(bytes);
+    }
+    std::optional<QString> text = blob ? std::nullopt : utf8Text(bytes);
+    if (text && kind == FieldKind::String) {
+        return *text;
+    }
+    ForeignValue foreign;
+    foreign.stored = text ? QVariant(*text) : QVariant(bytes);
+    foreign.textBytes = !blob && !text;
+    foreign.shown = blob ? blobSize(bytes.size()) : QString::fromUtf8(bytes);
+    foreign.converted = kind == FieldKind::String ? QVariant(foreign.shown) : numberFor(number, kind);
+    return QVariant::fromValue(foreign);
+}
+
 QVariant readValue(const Statement &statement, int column, FieldKind kind)
 {
-    if (statement.isNull(column)) {
+    switch (statement.storage(column)) {
+    case Statement::Storage::Null:
         return QVariant();
-    }
-    switch (kind) {
-    case FieldKind::String:
-        return statement.columnText(column);
-    case FieldKind::Integer:
-    case FieldKind::AutoInc: {
+    case Statement::Storage::Integer: {
         const qint64 number = statement.columnInt64(column);
-        if (number >= std::numeric_limits<qint32>::min() && number <= std::numeric_limits<qint32>::max()) {
-            return int(number);
+        if (kind == FieldKind::Integer || kind == FieldKind::AutoInc
+            || (kind == FieldKind::Boolean && (number == 0 || number == 1))) {
+            return numberFor(number, kind);
         }
-        return qlonglong(number);
+        break;
     }
-    case FieldKind::Boolean:
-        return statement.columnInt64(column) != 0;
-    case FieldKind::Other: {
-        // Shown, never written back: a number in the text SQLite gives it, a blob by size.
-        const QVariant stored = statement.column(column);
-        if (stored.typeId() == QMetaType::QByteArray) {
-            return blobSize(stored.toByteArray().size());
-        }
+    case Statement::Storage::Real:
+        break;
+    case Statement::Storage::Text:
+        // The number is SQLite's own reading of the text, as a report asks for it.
+        return textValue(statement.columnBytes(column), false, kind, statement.columnInt64(column));
+    case Statement::Storage::Blob:
+        return textValue(statement.column(column).toByteArray(), true, kind, 0);
+    }
+    // A number where the field's kind holds none of its sort (a real in an integer field, 2 in
+    // a boolean one, a number in a string column of no affinity), or in a column of no kind:
+    // shown as the database writes it.
+    if (kind == FieldKind::Other) {
         return statement.columnText(column);
     }
-    }
-    return QVariant();
+    ForeignValue foreign;
+    foreign.stored = statement.column(column);
+    foreign.shown = statement.columnText(column);
+    foreign.converted =
+        kind == FieldKind::String ? QVariant(foreign.shown) : numberFor(statement.columnInt64(column), kind);
+    return QVariant::fromValue(foreign);
 }
 
 RowData readRow(const Statement &statement, const QList<FieldKind> &kinds)

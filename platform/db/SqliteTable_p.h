@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -49,7 +50,21 @@ struct Statements {
     std::unique_ptr<Statement> first, last, after, before, read;
     std::unique_ptr<Statement> rowsFirst, rowsLast, rowsAfter, rowsBefore;
     std::unique_ptr<Statement> bounds, seek;
-    std::unique_ptr<Statement> insert, update, remove;
+    // A delete, and whether a row still holds what was read: found by its key and the values
+    // of the compared fields as read, bound after it.
+    std::unique_ptr<Statement> remove, holds;
+    // The largest program-numbered key; null when the database numbers the rows.
+    std::unique_ptr<Statement> largestKey;
+
+    // An update that writes `columns` (bound first, then the key and the compared values), and
+    // an insert that writes them (the others get the column's default). Each set of columns
+    // is prepared once, on first use.
+    Statement &update(Connection &connection, const QStringList &columns);
+    Statement &insert(Connection &connection, const QStringList &columns);
+
+    // What those are made of.
+    QString table, original, assignedKey, returning;
+    std::map<QStringList, std::unique_ptr<Statement>> updates, inserts;
 
     Statements();
     Statements(Statements &&) noexcept;
@@ -65,8 +80,12 @@ QString readSelect(const TableLayout &layout);
 RowData readRow(const Statement &statement, const QList<FieldKind> &kinds);
 // One value of that row, in the form a field of `kind` reads.
 QVariant readValue(const Statement &statement, int column, FieldKind kind);
-// How a blob shows in a column of no kind: by its size.
+// How a blob shows: by its size.
 QString blobSize(qint64 bytes);
+// A text (or, with `blob`, a blob) as a field of `kind` reads it: a string field's UTF-8 text
+// as QString; anything else a string or number field cannot hold as its own, a ForeignValue
+// holding it byte for byte, with `number` as what the database reads of it as a number.
+QVariant textValue(const QByteArray &bytes, bool blob, FieldKind kind, qint64 number);
 
 class TextStarts; // SqliteTextStarts_p.h
 

@@ -106,7 +106,8 @@ TextStarts::~TextStarts() = default;
 std::unique_ptr<TextStarts> TextStarts::make(Connection &connection, const TableLayout &layout,
                                              const QList<Column> &columns)
 {
-    if (layout.key != QStringLiteral("rowid")) {
+    // Blob I/O finds a row by its row ID; a table found by a key column of its own may have none.
+    if (layout.key.startsWith(QLatin1Char('"'))) {
         return nullptr;
     }
     QList<bool> fromBlob;
@@ -213,7 +214,8 @@ std::vector<RowData> TextStarts::readThroughBlobs(Statement &twin, const QList<F
             if (kinds.at(i) == FieldKind::Other && type == QStringLiteral("blob")) {
                 row.values.append(blobSize(bytes));
             } else if (bytes <= StartBytes) {
-                row.values.append(QString::fromUtf8(blob->read(int(bytes))));
+                // Only string columns and those of no kind are read here, so no number to give.
+                row.values.append(textValue(blob->read(int(bytes)), type == QStringLiteral("blob"), kinds.at(i), 0));
             } else {
                 row.values.append(utf8Start(blob->read(StartBytes)));
                 row.starts.append(TextStart{i, bytes});

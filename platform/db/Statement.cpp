@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "Connection.h"
+#include "ForeignValue.h"
 
 #include <sqlite3.h>
 
@@ -52,6 +53,16 @@ void Statement::bind(int index, const QVariant &value)
             break;
         }
         default: {
+            if (const ForeignValue *foreign = foreignValue(value)) {
+                if (!foreign->textBytes) {
+                    bind(index, foreign->stored);
+                    return;
+                }
+                const QByteArray bytes = foreign->stored.toByteArray();
+                rc = sqlite3_bind_text64(m_statement, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+                break;
+            }
             const QByteArray utf8 = value.toString().toUtf8();
             rc = sqlite3_bind_text64(m_statement, index, utf8.constData(), sqlite3_uint64(utf8.size()),
                                      SQLITE_TRANSIENT, SQLITE_UTF8);
@@ -99,6 +110,22 @@ int Statement::columnCount() const
     return sqlite3_column_count(m_statement);
 }
 
+Statement::Storage Statement::storage(int column) const
+{
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_INTEGER:
+        return Storage::Integer;
+    case SQLITE_FLOAT:
+        return Storage::Real;
+    case SQLITE_TEXT:
+        return Storage::Text;
+    case SQLITE_BLOB:
+        return Storage::Blob;
+    default:
+        return Storage::Null;
+    }
+}
+
 bool Statement::isNull(int column) const
 {
     return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
@@ -114,6 +141,13 @@ QString Statement::columnText(int column) const
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
     const int bytes = sqlite3_column_bytes(m_statement, column);
     return text ? QString::fromUtf8(text, bytes) : QString();
+}
+
+QByteArray Statement::columnBytes(int column) const
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    const int bytes = sqlite3_column_bytes(m_statement, column);
+    return text ? QByteArray(text, bytes) : QByteArray();
 }
 
 QVariant Statement::column(int column) const

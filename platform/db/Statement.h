@@ -24,7 +24,8 @@ public:
     Statement &operator=(const Statement &) = delete;
 
     // Binds a value to the 1-based parameter `index`. An invalid QVariant binds NULL; bool binds
-    // 0/1; integers bind as 64-bit integers; anything else as text.
+    // 0/1; integers bind as 64-bit integers; a double as a real; a QByteArray as a blob; a
+    // ForeignValue as it was stored; anything else as text.
     void bind(int index, const QVariant &value);
     // Binds values to parameters 1..n.
     void bindAll(const QVariantList &values);
@@ -35,9 +36,14 @@ public:
     void reset();
 
     int columnCount() const;
+    // How SQLite stores the value in `column` of the current row.
+    enum class Storage { Null, Integer, Real, Text, Blob };
+    Storage storage(int column) const;
     bool isNull(int column) const;
     qint64 columnInt64(int column) const;
     QString columnText(int column) const;
+    // A text's bytes as stored, whether or not they are UTF-8.
+    QByteArray columnBytes(int column) const;
     // The value in its stored type: NULL → invalid, integer → qint64, real → double,
     // text → QString, blob → QByteArray.
     QVariant column(int column) const;

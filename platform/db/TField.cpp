@@ -1,5 +1,6 @@
 #include "TField.h"
 
+#include "ForeignValue.h"
 #include "TDataSet.h"
 
 #include <QRegularExpression>
@@ -163,7 +164,10 @@ QString TField::asString() const
 
 qint32 TField::asInteger() const
 {
-    const QVariant stored = value();
+    QVariant stored = value();
+    if (const ForeignValue *foreign = foreignValue(stored)) {
+        stored = foreign->converted;
+    }
     if (!stored.isValid()) {
         return 0;
     }
@@ -175,7 +179,10 @@ qint32 TField::asInteger() const
 
 bool TField::asBoolean() const
 {
-    const QVariant stored = value();
+    QVariant stored = value();
+    if (const ForeignValue *foreign = foreignValue(stored)) {
+        stored = foreign->converted;
+    }
     if (!stored.isValid()) {
         return false;
     }
@@ -210,6 +217,9 @@ QString TField::displayText(const QVariant &stored)
     if (isIntegerType(stored)) {
         return QString::number(stored.toLongLong());
     }
+    if (const ForeignValue *foreign = foreignValue(stored)) {
+        return foreign->shown;
+    }
     return stored.toString();
 }
 
@@ -227,6 +237,14 @@ void TField::setValue(const QVariant &value)
 
 void TField::setText(const QString &text)
 {
+    // An editor handing back what a value of another kind shows, unchanged, changes nothing:
+    // the value stays as stored rather than being refused as no number.
+    if (m_dataSet && m_dataSet->active() && m_index >= 0) {
+        const QVariant now = m_dataSet->currentValue(m_index);
+        if (const ForeignValue *foreign = foreignValue(now); foreign && foreign->shown == text) {
+            return;
+        }
+    }
     setValue(text.isEmpty() ? QVariant() : QVariant(text));
 }
 
@@ -234,6 +252,10 @@ QVariant TField::validated(const QVariant &value) const
 {
     if (!value.isValid() || value.isNull()) {
         return QVariant();
+    }
+    // A value as the table stores it, put back untouched (a row copied, an edit undone).
+    if (foreignValue(value) && kind() != FieldKind::Other) {
+        return value;
     }
     switch (kind()) {
     case FieldKind::String: {

@@ -20,7 +20,10 @@ enum class FieldKind { String, Integer, AutoInc, Boolean, Other };
 // opens.
 //
 // Values are QVariant: an invalid QVariant is a null; strings are QString, integers qint32
-// (held as int), booleans bool.
+// (held as int), booleans bool. A value stored in another form than the field's kind holds
+// (text in an integer column, a blob in a string one) is a ForeignValue, shown as stored, read
+// by asInteger() and asBoolean() as the database converts it, and kept as it is unless the user
+// types over it.
 class TField : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString FieldName READ fieldName WRITE setFieldName)

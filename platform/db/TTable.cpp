@@ -61,7 +61,8 @@ std::unique_ptr<TField> makeField(const db::Column &column)
     }
     field->setFieldName(column.name);
     field->setReadOnly(column.readOnly());
-    field->setRequired(column.notNull && !column.readOnly());
+    // A column the database fills in itself needs no value from the user.
+    field->setRequired(column.notNull && !column.hasDefault && !column.readOnly());
     return field;
 }
 
@@ -180,7 +181,7 @@ void TTable::matchFieldsToColumns(const QList<db::Column> &columns, db::TableLay
             checkFieldAgainstColumn(*field, *column, displayName(), layout.table);
             // The column refuses nulls whatever the description says; refuse them here with a
             // message naming the field rather than at the database.
-            if (column->notNull && !column->readOnly()) {
+            if (column->notNull && !column->hasDefault && !column->readOnly()) {
                 field->setRequired(true);
             }
             field->setReadOnly(column->readOnly());
@@ -350,6 +351,13 @@ void TTable::doUpdate(qint64 key, const QList<QVariant> &original, const QList<Q
                                  .arg(failure.message()));
     }
     if (!found) {
+        if (m_open->driver->holds(key, valuesAt(original, m_open->layout.compared))) {
+            throw EDatabaseError(TTable::tr("%1: the database did not take the change to the row with ID %2 (a rule "
+                                            "of the table, such as a trigger or a row policy, turned it away); your "
+                                            "changes are kept in the editor")
+                                     .arg(displayName())
+                                     .arg(key));
+        }
         throw EDatabaseError(TTable::tr("The row with ID %1 was changed or deleted by another user since it was "
                                         "read; your changes are kept in the editor")
                                  .arg(key));
@@ -368,6 +376,12 @@ void TTable::doDelete(qint64 key, const QList<QVariant> &original)
                                  .arg(failure.message()));
     }
     if (!found) {
+        if (m_open->driver->holds(key, valuesAt(original, m_open->layout.compared))) {
+            throw EDatabaseError(TTable::tr("%1: the database did not take the deletion of the row with ID %2 (a rule "
+                                            "of the table, such as a trigger or a row policy, turned it away)")
+                                     .arg(displayName())
+                                     .arg(key));
+        }
         throw EDatabaseError(TTable::tr("The row with ID %1 was changed or deleted by another user since it was "
                                         "read; it was not deleted")
                                  .arg(key));

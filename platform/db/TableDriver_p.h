@@ -31,6 +31,7 @@ struct Column {
     std::optional<FieldKind> kind;    // none: a type the program has no field kind for
     int size = 0;                     // characters of a string column; 0: no limit
     bool notNull = false;
+    bool hasDefault = false;          // the database fills it in when an insert leaves it out
     bool generated = false;           // computed by the database, never written
 
     // Columns the program shows but never writes.
@@ -103,11 +104,16 @@ public:
 
     // Writes, each in a transaction of its own that is committed when they return. `written`
     // holds the values of the layout's writable fields, `compared` those of its compared
-    // fields as they were read. Failures of the database raise WriteFailure.
+    // fields as they were read. An insert leaves a null value to the column's default. Failures
+    // of the database raise WriteFailure.
     virtual qint64 insert(const QVariantList &written) = 0;
     // False, with nothing written, when no row with `key` holds `compared` any more.
     virtual bool update(qint64 key, const QVariantList &written, const QVariantList &compared) = 0;
     virtual bool remove(qint64 key, const QVariantList &compared) = 0;
+    // Whether the row with `key` still holds `compared`. After an update or delete that found
+    // nothing to change, it tells a change by another user from a write the database itself
+    // turned away (a trigger that ignores it, a row policy).
+    virtual bool holds(qint64 key, const QVariantList &compared) = 0;
 
     // Why the database takes no writes from this program, as the end of the sentence
     // "Table2 is read-only: ..."; empty when it takes them.

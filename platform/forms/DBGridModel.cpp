@@ -1,8 +1,54 @@
 #include "DBGridModel.h"
 
+#include "ForeignValue.h"
 #include "Guarded.h"
 
+#include <QBrush>
+#include <QCoreApplication>
+#include <QFont>
+
 namespace forms {
+
+namespace {
+
+// Why a cell shows what it does, for a value stored in another form than its field holds.
+QString foreignExplained(const ForeignValue &foreign, FieldKind kind)
+{
+    QString stored;
+    switch (foreign.stored.typeId()) {
+    case QMetaType::LongLong:
+        stored = QCoreApplication::translate("DBGrid", "the number %1").arg(foreign.stored.toLongLong());
+        break;
+    case QMetaType::Double:
+        stored = QCoreApplication::translate("DBGrid", "a real number");
+        break;
+    case QMetaType::QByteArray:
+        stored = foreign.textBytes ? QCoreApplication::translate("DBGrid", "text that is not valid UTF-8")
+                                   : QCoreApplication::translate("DBGrid", "a blob");
+        break;
+    default:
+        stored = QCoreApplication::translate("DBGrid", "text");
+        break;
+    }
+    QString holds;
+    switch (kind) {
+    case FieldKind::Integer:
+    case FieldKind::AutoInc:
+        holds = QCoreApplication::translate("DBGrid", "whole numbers");
+        break;
+    case FieldKind::Boolean:
+        holds = QCoreApplication::translate("DBGrid", "True or False");
+        break;
+    default:
+        holds = QCoreApplication::translate("DBGrid", "text");
+        break;
+    }
+    return QCoreApplication::translate("DBGrid", "The database holds %1 here, where this field takes %2. It is "
+                                                 "shown as stored and stays as it is unless you type over it.")
+        .arg(stored, holds);
+}
+
+} // namespace
 
 DBGridModel::DBGridModel(QObject *parent) : QAbstractTableModel(parent)
 {
@@ -172,6 +218,26 @@ QVariant DBGridModel::data(const QModelIndex &index, int role) const
         QVariant whole;
         guarded([&] { whole = valueAt(index.row(), field, role); });
         return TField::displayText(whole);
+    }
+    case Qt::ToolTipRole:
+    case Qt::ForegroundRole:
+    case Qt::FontRole: {
+        // A value stored in another form than the field holds stands out, so that nobody takes
+        // 'abc' in a number column for a number.
+        const QVariant shown = valueAt(index.row(), field, Qt::DisplayRole);
+        const ForeignValue *foreign = foreignValue(shown);
+        if (!foreign || !field) {
+            return {};
+        }
+        if (role == Qt::ToolTipRole) {
+            return foreignExplained(*foreign, field->kind());
+        }
+        if (role == Qt::ForegroundRole) {
+            return QBrush(QColor(0xA0, 0x30, 0x00));
+        }
+        QFont italic;
+        italic.setItalic(true);
+        return italic;
     }
     case Qt::TextAlignmentRole:
         if (field && (field->kind() == FieldKind::Integer || field->kind() == FieldKind::AutoInc)) {

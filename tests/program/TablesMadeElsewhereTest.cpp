@@ -4,6 +4,8 @@
 #include "RunProgram.h"
 #include "SqliteShell.h"
 #include "Startup.h"
+#include "ExportedConfig.h"
+#include "DBGridModel.h"
 
 #include <QTemporaryDir>
 #include <QTimer>
@@ -112,6 +114,26 @@ protected:
     forms::ScopedDialogs installed{dialogs};
 };
 
+// The same set-up for tests of one table.
+class TablesMadeElsewhereFixture : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QFile config(dir.filePath(QStringLiteral("databases.ini")));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write("[报表]\ndriver=sqlite\npath=layout.sqlite\n");
+        exported.point(config.fileName());
+    }
+
+    QString databasePath() const { return dir.filePath(QStringLiteral("layout.sqlite")); }
+
+    QTemporaryDir dir;
+    testsupport::ExportedConfig exported;
+    RecordingDialogs dialogs;
+    forms::ScopedDialogs installed{dialogs};
+};
+
 char programName[] = "reportpad";
 char *programArgv[] = {programName, nullptr};
 
@@ -188,5 +210,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, TablesMadeElsewhere,
                              return std::string(std::get<0>(info.param).label)
                                     + (std::get<1>(info.param) == Journal::Wal ? "_Wal" : "_Rollback");
                          });
+
+// Values another tool stored in the grid's integer and boolean columns show as stored, marked,
+// and an edit of another cell through the grid and the navigator leaves them as they are.
+TEST_F(TablesMadeElsewhereFixture, StoredValuesOfAnotherKindShowInTheGridAndStay)
+{
+    testsupport::runSqliteShell(databasePath(),
+                                QStringLiteral("CREATE TABLE item (ID INTEGER PRIMARY KEY AUTOINCREMENT, \"项目\" "
+                                               "VARCHAR(50), com INTEGER, line INTEGER, \"内容\" VARCHAR(50), "
+                                               "\"是否打印\" BOOLEAN NOT NULL);"
+                                               "INSERT INTO item VALUES (1, '内容', 'abc', 1.5, '标题', 2);"));
+    QStringList shown, tips;
+    QTimer act;
+    act.setSingleShot(true);
+    QObject::connect(&act, &QTimer::timeout, [&] {
+        forms::DBGridModel *model = Form1->DBGrid1->model();
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QModelIndex cell = model->index(0, column);
+            shown.append(cell.data(Qt::DisplayRole).toString());
+            tips.append(cell.data(Qt::ToolTipRole).toString());
+        }
+        EXPECT_TRUE(model->setData(model->index(0, 4), QStringLiteral("新标题"), Qt::EditRole));
+        Form1->DBNavigator1->click(TDBNavigator::nbPost);
+        Form1->close();
+    });
+    act.start(0);
+    int argc = 1;
+    EXPECT_EQ(forms::runProgram(argc, programArgv, startReportpad), 0);
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
+    EXPECT_EQ(shown.join(u'|'), QStringLiteral("1|内容|abc|1.5|标题|2"));
+    EXPECT_EQ(tips.value(2),
+              QStringLiteral("The database holds text here, where this field takes whole numbers. It is shown as "
+                             "stored and stays as it is unless you type over it."));
+    EXPECT_TRUE(tips.value(5).contains(QStringLiteral("the number 2"))) << tips.value(5).toStdString();
+    EXPECT_TRUE(tips.value(4).isEmpty());
+    EXPECT_EQ(testsupport::runSqliteShell(databasePath(), QStringLiteral("SELECT quote(com), quote(line), 内容, "
+                                                                          "quote(是否打印) FROM item;"))
+                  .trimmed(),
+              QStringLiteral("'abc'|1.5|新标题|2"));
+}
 
 } // namespace
