@@ -125,6 +125,26 @@ TEST_F(FirstStart, RegistersADatabaseLeftFromBeforeWithoutTouchingIt)
     EXPECT_EQ(db::AliasConfig::fromFile(configPath()).resolve(QStringLiteral("报表")).path, databasePath());
 }
 
+// A link at the database's place whose target is gone (a disk not mounted, a share moved) is
+// the user's: the first start refuses it naming the place, and nothing is made where the link
+// points, nor a configuration that would name it.
+TEST_F(FirstStart, NeverWritesThroughADanglingLinkAtTheDatabasesPlace)
+{
+    const QString elsewhere = home.filePath(QStringLiteral("elsewhere"));
+    const QString target = elsewhere + QStringLiteral("/报表.sqlite");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(databasePath()).absolutePath()));
+    ASSERT_TRUE(QFile::link(target, databasePath()));
+
+    const QString error = errorOf([] { DefaultDatabase::initOnFirstStart(); });
+
+    EXPECT_TRUE(error.contains(databasePath())) << error.toStdString();
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+              QStringList());
+    EXPECT_EQ(QFileInfo(databasePath()).symLinkTarget(), target);
+    EXPECT_FALSE(QFileInfo::exists(configPath()));
+}
+
 struct LeftAlone {
     const char *name;
     QByteArray config;      // written to the usual configuration file when not empty

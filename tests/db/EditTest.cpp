@@ -414,6 +414,37 @@ TEST_P(Concurrency, DeletingARowChangedByAnotherViewIsRefused)
     EXPECT_EQ(fixture.stored().size(), 2);
 }
 
+// Another program that only ticks 是否打印 off has changed the row as much as one that
+// retypes it: a post of another field, or a delete, made from the row as read before is
+// refused, and the other program's value stays.
+TEST_P(Concurrency, AnotherProgramsChangeOfOnlyTheBooleanIsAChangeToo)
+{
+    const struct {
+        const char *name;
+        bool remove;  // a delete of the row, else a post of 项目
+        const char *refusal;
+    } cases[] = {
+        {"post", false,
+         "The row with ID 1 was changed or deleted by another user since it was read; your changes are kept in the "
+         "editor"},
+        {"delete", true, "The row with ID 1 was changed or deleted by another user since it was read; it was not "
+                         "deleted"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TableFixture fixture(GetParam(), {row(QStringLiteral("a"), 1, QStringLiteral("x"), true)});
+        auto table = fixture.openTable();
+        if (!c.remove) {
+            table->edit();
+            field(*table, "项目").setText(QStringLiteral("mine"));
+        }
+        fixture.exec(QStringLiteral("UPDATE item SET \"是否打印\" = FALSE WHERE \"ID\" = 1"));
+
+        EXPECT_EQ(errorOf([&] { c.remove ? table->deleteRecord() : table->post(); }).toStdString(), c.refusal);
+        EXPECT_EQ(fixture.stored(), (QList<QVariantList>{{1LL, QStringLiteral("a"), 1LL, 0LL, QStringLiteral("x"), 0LL}}));
+    }
+}
+
 // Another program may have stored a value in another type than the column declares; the row
 // reads converted, and posting or deleting it must not be mistaken for another user's change.
 TEST(Concurrency, RowsHoldingValuesOfAnotherTypeCanBeEditedAndDeleted)

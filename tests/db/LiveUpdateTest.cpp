@@ -119,6 +119,47 @@ TEST_P(LiveUpdates, ATablesOwnPostsDoNotMakeItReadAgain)
     EXPECT_EQ(changed.count(), 0);
 }
 
+// The table looks at every tick, but reads again only when there is something new: one post by
+// another program is one re-read, and an idle window costs the database nothing after it.
+TEST_P(LiveUpdates, OneChangeByAnotherProgramIsReadOnce)
+{
+    TableFixture fixture(GetParam(), {row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
+    auto mine = fixture.openTable(QStringLiteral("Table2"));
+    QSignalSpy changed(mine.get(), &TDataSet::dataChanged);
+    auto other = fixture.openTable(QStringLiteral("Other"));
+    other->last();
+    other->edit();
+    field(*other, "com").setText(QStringLiteral("99"));
+    other->post();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changed.count() > 0; }, 3000));
+    QTest::qWait(4 * TTable::watchIntervalMs);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(mine->rowsAfter(1, 1).front().values.value(2).toInt(), 99);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, LiveUpdates, allDrivers, [](const auto &info) { return driverName(info.param); });
+
+// The server ended this program's session (restarted, or an administrator cut it): what other
+// programs posted meanwhile was told to no one. Once the next action has made a new session,
+// the table reads again, so the row it rests on shows their post without the user asking.
+TEST(ServerLiveUpdates, PostsMadeWhileTheSessionWasGoneShowOnceItIsBack)
+{
+    TableFixture fixture(Driver::Postgres, {row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
+    auto mine = fixture.openTable(QStringLiteral("Table2"));
+    // Every session on the database but the one asking, and only once each is gone.
+    fixture.exec(QStringLiteral("SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity "
+                                "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+    auto other = fixture.openTable(QStringLiteral("Other"));
+    other->edit();
+    field(*other, "项目").setText(QStringLiteral("theirs"));
+    other->post();
+
+    // The grid paints the rows under the current one: the read that finds the session gone.
+    EXPECT_EQ(mine->rowsAfter(1, 5).size(), 1u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field(*mine, "项目").asString() == QStringLiteral("theirs"); }, 3000))
+        << field(*mine, "项目").asString().toStdString();
+    EXPECT_EQ(mine->currentKey(), qint64(1));
+}
 
 } // namespace

@@ -117,6 +117,28 @@ INSTANTIATE_TEST_SUITE_P(
                   "its rows apart"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A server keeps tables whose names differ only in case apart: each name opens its own table,
+// whichever of the two was made first.
+TEST(ServerOpen, TheTableNamedExactlyIsChosenOverOneDifferingOnlyInCase)
+{
+    for (const QStringList &made : {QStringList{QStringLiteral("item"), QStringLiteral("Item")},
+                                    QStringList{QStringLiteral("Item"), QStringLiteral("item")}}) {
+        SCOPED_TRACE(made.join(QStringLiteral(" before ")).toStdString());
+        TableFixture fixture(Driver::Postgres);
+        fixture.exec(QStringLiteral("DROP TABLE item"));
+        for (const QString &name : made) {
+            fixture.exec(QStringLiteral("CREATE TABLE \"%1\" (\"ID\" INTEGER PRIMARY KEY, \"项目\" VARCHAR(50))").arg(name));
+            fixture.exec(QStringLiteral("INSERT INTO \"%1\" VALUES (1, ?)").arg(name), {name});
+        }
+        for (const QString &name : made) {
+            auto table = fixture.table();
+            table->setTableName(name);
+            table->open();
+            EXPECT_EQ(field(*table, "项目").asString(), name);
+        }
+    }
+}
+
 // The server's types: integers of every width, character types with and without a limit and
 // booleans are fields; anything else is shown as the server writes it and never written; a key
 // the server does not number is numbered by the insert.
@@ -212,6 +234,34 @@ TEST(ServerRights, AUserWhoMayOnlyReadGetsAReadOnlyTableThatSaysWhy)
               QStringLiteral("Table2 is read-only: user 'reader' may not change table 'item' in the database of alias "
                              "'报表'"));
     EXPECT_EQ(field(*table, "项目").asString(), QStringLiteral("a"));
+}
+
+// A post, a new row and a delete each need a right of their own: a user who lacks any one of
+// them gets the table read-only from the start, saying why, not a refusal at the first post.
+TEST(ServerRights, AUserWithoutOneOfTheRightsToChangeGetsAReadOnlyTableThatSaysWhy)
+{
+    for (const char *rights : {"SELECT, INSERT, DELETE", "SELECT, UPDATE, DELETE", "SELECT, INSERT, UPDATE"}) {
+        SCOPED_TRACE(rights);
+        TableFixture fixture(Driver::Postgres, {row(QStringLiteral("a"), 1)});
+        fixture.exec(QStringLiteral("DROP ROLE IF EXISTS clerk"));
+        fixture.exec(QStringLiteral("CREATE ROLE clerk LOGIN PASSWORD 'Clerk-Pass-2'"));
+        fixture.exec(QStringLiteral("GRANT %1 ON item TO clerk").arg(QString::fromUtf8(rights)));
+        db::ServerSettings settings = fixture.server->settings();
+        settings.user = QStringLiteral("clerk");
+        ServerAlias alias(settings);
+        qputenv("PGPASSWORD", "Clerk-Pass-2");
+        auto table = alias.table();
+        table->open();
+        qunsetenv("PGPASSWORD");
+        EXPECT_FALSE(table->canModify());
+        const QString refusal = QStringLiteral("Table2 is read-only: user 'clerk' may not change table 'item' in the "
+                                               "database of alias '报表'");
+        EXPECT_EQ(errorOf([&] { table->edit(); }), refusal);
+        EXPECT_EQ(errorOf([&] { table->append(); }), refusal);
+        EXPECT_EQ(errorOf([&] { table->deleteRecord(); }), refusal);
+        EXPECT_EQ(table->state(), DataSetState::Browse);
+        EXPECT_EQ(fixture.stored().size(), 1);
+    }
 }
 
 // A lock another workstation holds on the row: the post gives up after the lock timeout with a
@@ -322,6 +372,79 @@ TEST(ServerRestart, APostWhoseCommitWentUnansweredIsNeverStoredTwice)
     }
 }
 
+// A new row "typed" posted in `table` whose COMMIT goes unanswered (the server ends the session
+// at commit, from a deferred trigger), left in the editor. `landed`: the server had stored it,
+// as row 3, before its answer was lost.
+void postUnanswered(const TableFixture &fixture, TTable &table, bool landed)
+{
+    fixture.exec(QStringLiteral("CREATE FUNCTION cut() RETURNS trigger LANGUAGE plpgsql AS "
+                                "$$BEGIN PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NULL; END$$"));
+    fixture.exec(QStringLiteral("CREATE CONSTRAINT TRIGGER cut AFTER INSERT ON item DEFERRABLE INITIALLY "
+                                "DEFERRED FOR EACH ROW EXECUTE FUNCTION cut()"));
+    table.append();
+    field(table, "项目").setText(QStringLiteral("typed"));
+    field(table, "是否打印").setText(QStringLiteral("True"));
+    const QString error = errorOf([&] { table.post(); });
+    ASSERT_TRUE(error.contains(QStringLiteral("may or may not be saved"))) << error.toStdString();
+    fixture.exec(QStringLiteral("DROP TRIGGER cut ON item"));
+    if (landed) {
+        fixture.exec(QStringLiteral("INSERT INTO item (\"ID\", \"项目\", \"是否打印\") OVERRIDING SYSTEM VALUE "
+                                    "VALUES (3, 'typed', true)"));
+    }
+}
+
+// Once the next post has settled an unanswered one, it is forgotten: a new row after it, even
+// one just like it, is a row of its own and is stored.
+TEST(ServerRestart, TheNewRowAfterAnUnansweredOneIsSettledIsStoredToo)
+{
+    for (const bool landed : {false, true}) {
+        SCOPED_TRACE(landed ? "stored" : "not stored");
+        TableFixture fixture(Driver::Postgres, {row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
+        auto table = fixture.openTable();
+        postUnanswered(fixture, *table, landed);
+        table->post();
+        ASSERT_EQ(fixture.stored().size(), 3);
+
+        table->append();
+        field(*table, "项目").setText(QStringLiteral("typed"));
+        field(*table, "是否打印").setText(QStringLiteral("True"));
+        EXPECT_EQ(errorOf([&] { table->post(); }), QStringLiteral("(no error)"));
+        const QList<QVariantList> stored = fixture.stored();
+        ASSERT_EQ(stored.size(), 4);
+        EXPECT_EQ(stored.value(3).value(1).toString(), QStringLiteral("typed"));
+        EXPECT_EQ(table->currentKey(), stored.value(3).value(0).toLongLong());
+    }
+}
+
+// Values typed again after an unanswered commit are what the user wants now. When the first
+// post was stored after all, that row is not passed off as theirs: the post is refused naming
+// it, and the typing stays. When it was not stored, the new values are.
+TEST(ServerRestart, ANewRowRetypedAfterAnUnansweredCommitIsComparedWithTheOneStored)
+{
+    for (const bool landed : {false, true}) {
+        SCOPED_TRACE(landed ? "stored" : "not stored");
+        TableFixture fixture(Driver::Postgres, {row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
+        auto table = fixture.openTable();
+        postUnanswered(fixture, *table, landed);
+        field(*table, "项目").setText(QStringLiteral("retyped"));
+
+        const QString error = errorOf([&] { table->post(); });
+        const QList<QVariantList> stored = fixture.stored();
+        ASSERT_EQ(stored.size(), 3);
+        if (landed) {
+            EXPECT_TRUE(error.startsWith(QStringLiteral("Table2: the new row could not be written: ")))
+                << error.toStdString();
+            EXPECT_TRUE(error.contains(QStringLiteral("ID 3"))) << error.toStdString();
+            EXPECT_EQ(table->state(), DataSetState::Insert);
+            EXPECT_EQ(field(*table, "项目").asString(), QStringLiteral("retyped"));
+            EXPECT_EQ(stored.value(2).value(1).toString(), QStringLiteral("typed"));
+        } else {
+            EXPECT_EQ(error, QStringLiteral("(no error)"));
+            EXPECT_EQ(stored.value(2).value(1).toString(), QStringLiteral("retyped"));
+        }
+    }
+}
+
 // The same for a change and a deletion of a row: one whose COMMIT went unanswered is looked
 // for before it is written again. Stored after all, it is done, and not refused as another
 // user's change; not stored, it is written, still refused when another user changed the row.
@@ -409,6 +532,71 @@ TEST(ServerRestart, AChangeWhoseCommitWentUnansweredIsNotTakenForAnotherUsers)
         } else {
             ASSERT_EQ(stored.size(), 1);
             EXPECT_EQ(stored.value(0).value(0).toLongLong(), 2);
+        }
+    }
+}
+
+// A commit the server refuses (a deferred constraint, a trigger that checks at commit) gives
+// its reason, and the write is known not to be stored: the user reads that reason, not a lost
+// connection, the typing stays, and once the cause is gone the post is an ordinary one.
+TEST(ServerRefusals, ACommitTheServerRefusesSaysWhyAndIsNotTakenForALostConnection)
+{
+    const struct {
+        const char *name;
+        bool insert;                     // a new row with 项目 "a", else com of row 1 set to 600
+        std::vector<const char *> rule;  // statements that make the server refuse it at COMMIT
+        const char *reason;              // what the refusal names
+        const char *lifted;              // the statement that lifts the rule
+    } cases[] = {
+        {"new row, deferred unique",
+         true,
+         {"ALTER TABLE item ADD CONSTRAINT one_name UNIQUE (\"项目\") DEFERRABLE INITIALLY DEFERRED"},
+         "one_name",
+         "ALTER TABLE item DROP CONSTRAINT one_name"},
+        {"change, checking trigger",
+         false,
+         {"CREATE FUNCTION check_com() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN IF NEW.com > 500 THEN "
+          "RAISE EXCEPTION 'com may not exceed 500'; END IF; RETURN NULL; END$$",
+          "CREATE CONSTRAINT TRIGGER check_com AFTER UPDATE ON item DEFERRABLE INITIALLY DEFERRED FOR EACH ROW "
+          "EXECUTE FUNCTION check_com()"},
+         "com may not exceed 500",
+         "DROP TRIGGER check_com ON item"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TableFixture fixture(Driver::Postgres, {row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
+        for (const char *statement : c.rule) {
+            fixture.exec(QString::fromUtf8(statement));
+        }
+        const QList<QVariantList> before = fixture.stored();
+        auto table = fixture.openTable();
+        if (c.insert) {
+            table->append();
+            field(*table, "项目").setText(QStringLiteral("a"));
+            field(*table, "是否打印").setText(QStringLiteral("True"));
+        } else {
+            table->edit();
+            field(*table, "com").setText(QStringLiteral("600"));
+        }
+
+        const QString error = errorOf([&] { table->post(); });
+        EXPECT_TRUE(error.startsWith(c.insert ? QStringLiteral("Table2: the new row could not be written: ")
+                                              : QStringLiteral("Table2: the row with ID 1 could not be written: ")))
+            << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << error.toStdString();
+        EXPECT_FALSE(error.contains(QStringLiteral("lost"))) << error.toStdString();
+        EXPECT_EQ(table->state(), c.insert ? DataSetState::Insert : DataSetState::Edit);
+        EXPECT_EQ(fixture.stored(), before);
+
+        fixture.exec(QString::fromUtf8(c.lifted));
+        EXPECT_EQ(errorOf([&] { table->post(); }), QStringLiteral("(no error)"));
+        const QList<QVariantList> stored = fixture.stored();
+        if (c.insert) {
+            ASSERT_EQ(stored.size(), 3);
+            EXPECT_EQ(stored.value(2).value(1).toString(), QStringLiteral("a"));
+        } else {
+            ASSERT_EQ(stored.size(), 2);
+            EXPECT_EQ(stored.value(0).value(2).toLongLong(), 600);
         }
     }
 }
