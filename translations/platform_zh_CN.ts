@@ -675,6 +675,17 @@
     </message>
 </context>
 <context>
+    <name>TDBGrid</name>
+    <message>
+        <source>%1 takes no new rows here: field &apos;%2&apos; must have a value and has no default, and %3 has no column for it</source>
+        <translation>%1 在此无法添加新记录：字段“%2”必须有值且没有默认值，而 %3 没有显示它的列</translation>
+    </message>
+    <message>
+        <source>the grid</source>
+        <translation>表格</translation>
+    </message>
+</context>
+<context>
     <name>TDBNavigator</name>
     <message>
         <source>Delete record?</source>

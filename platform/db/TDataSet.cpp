@@ -180,6 +180,24 @@ void TDataSet::checkModifiable() const
     }
 }
 
+void TDataSet::checkInsertable() const
+{
+    checkModifiable();
+    if (!m_insertRefusal.isEmpty()) {
+        throw EDatabaseError(m_insertRefusal);
+    }
+}
+
+void TDataSet::setInsertRefusal(const QString &reason)
+{
+    if (reason == m_insertRefusal) {
+        return;
+    }
+    m_insertRefusal = reason;
+    // The views' buttons follow the state.
+    emit stateChanged();
+}
+
 void TDataSet::clearFields()
 {
     for (TField *field : std::as_const(m_fields)) {

@@ -125,6 +125,13 @@ public:
 
     // False when closed, or when the storage refuses changes (read-only file, cached updates).
     bool canModify() const;
+    // Why no new row could ever be posted though rows can be changed: a field that must have a
+    // value which no view lets the user fill in (a column the table requires and gives no
+    // default, which a grid with columns of its own does not show). Set by such a view, which
+    // says whose fault it is; empty: new rows are taken. insert() and append() refuse with it.
+    void setInsertRefusal(const QString &reason);
+    const QString &insertRefusal() const { return m_insertRefusal; }
+    bool canInsert() const { return canModify() && m_insertRefusal.isEmpty(); }
 
     // The field list: persistent fields in their declared order if any, else one field object
     // per column made on open.
@@ -217,6 +224,7 @@ private:
     void detachPersistent(TField *field);
     void checkActive(const QString &operation) const;
     void checkModifiable() const;
+    void checkInsertable() const;
     void checkRequired() const;
     // Before the cursor leaves the current row: a row being edited or inserted is posted if
     // modified, else dropped.
@@ -254,4 +262,5 @@ private:
     std::vector<std::unique_ptr<TField>> m_ownedFields;
     int m_windowRows = 1;
     std::optional<ReadRows> m_readRows;
+    QString m_insertRefusal;
 };

@@ -29,6 +29,7 @@ void TDataSet::edit()
     checkModifiable();
     if (!m_row->stored()) {
         // Nothing to edit: typing into an empty table starts a new row.
+        checkInsertable();
         startInsert(std::nullopt);
         return;
     }
@@ -40,7 +41,7 @@ void TDataSet::edit()
 void TDataSet::insert()
 {
     checkActive(tr("insert a row"));
-    checkModifiable();
+    checkInsertable();
     leaveEditing();
     startInsert(currentKey());
 }
@@ -48,7 +49,7 @@ void TDataSet::insert()
 void TDataSet::append()
 {
     checkActive(tr("append a row"));
-    checkModifiable();
+    checkInsertable();
     leaveEditing();
     startInsert(std::nullopt);
 }

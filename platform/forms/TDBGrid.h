@@ -136,6 +136,7 @@ private:
     void act(F &&action);
 
     void rebuildColumns();
+    void refuseInsertsWithoutAColumnFor(const QList<forms::GridColumn> &shown);
     void dataSetSwitched();
     // `characterWidth`: the cells' average character width in pixels; `titles` measures titles.
     static int defaultWidth(const TField *field, const QString &title, int characterWidth,

@@ -59,6 +59,32 @@ int TDBGrid::defaultWidth(const TField *field, const QString &title, int charact
     return std::max(cells, titleWidth);
 }
 
+// A column the table requires and fills in no default for, which this grid does not show,
+// can never be given a value here: every new row would be refused at its post, after the
+// user typed it. Say so at once, on the insert button and at an insert.
+void TDBGrid::refuseInsertsWithoutAColumnFor(const QList<forms::GridColumn> &shown)
+{
+    TDataSet *data = dataSet();
+    QStringList missing;
+    for (TField *field : data->fields()) {
+        if (!field->required() || field->readOnly()) {
+            continue;
+        }
+        const bool visible = std::any_of(shown.cbegin(), shown.cend(),
+                                         [&](const forms::GridColumn &column) { return column.field == field; });
+        if (!visible) {
+            missing.append(field->fieldName());
+        }
+    }
+    data->setInsertRefusal(
+        missing.isEmpty()
+            ? QString()
+            : tr("%1 takes no new rows here: field '%2' must have a value and has no default, and %3 has no "
+                 "column for it")
+                  .arg(data->displayName(), missing.join(QStringLiteral("', '")),
+                       objectName().isEmpty() ? tr("the grid") : objectName()));
+}
+
 void TDBGrid::rebuildColumns()
 {
     if (m_loading) {
@@ -99,6 +125,9 @@ void TDBGrid::rebuildColumns()
     m_model->setColumns(shown);
     for (int i = 0; i < shown.size(); ++i) {
         m_view->setColumnWidth(i, shown[i].width);
+    }
+    if (open && m_columns->count() > 0) {
+        refuseInsertsWithoutAColumnFor(shown);
     }
     follow();
 }

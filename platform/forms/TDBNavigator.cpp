@@ -198,7 +198,7 @@ void TDBNavigator::updateButtons()
         !atStart,                          // prior
         !atEnd,                            // next
         !atEnd,                            // last
-        browsing && modifiable,            // insert
+        browsing && modifiable && data->canInsert(),  // insert
         browsing && modifiable && !empty,  // delete
         browsing && modifiable && !empty,  // edit
         editing,                           // post
@@ -208,6 +208,11 @@ void TDBNavigator::updateButtons()
     for (int i = 0; i < ButtonCount; ++i) {
         m_buttons[i]->setEnabled(enabled[i]);
     }
+    // A button that can never work here says why.
+    const QString refusal = active ? data->insertRefusal() : QString();
+    button(nbInsert)->setToolTip(refusal.isEmpty()
+                                     ? QCoreApplication::translate("TDBNavigator", toolTips[indexOf(nbInsert)])
+                                     : refusal);
 }
 
 void TDBNavigator::click(TNavigateBtn which)

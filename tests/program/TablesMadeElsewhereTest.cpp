@@ -8,6 +8,7 @@
 #include "DBGridModel.h"
 
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTimer>
 
 namespace {
@@ -248,6 +249,66 @@ TEST_F(TablesMadeElsewhereFixture, StoredValuesOfAnotherKindShowInTheGridAndStay
                                                                           "quote(是否打印) FROM item;"))
                   .trimmed(),
               QStringLiteral("'abc'|1.5|新标题|2"));
+}
+
+// A column an administrator added that the grid does not show: with a default, new rows take
+// it; required without one, no new row could ever be posted, so the window refuses them at
+// once and the insert button says why.
+TEST_F(TablesMadeElsewhereFixture, ColumnsTheGridDoesNotShowGetTheirDefaultsOrRefuseNewRows)
+{
+    const QString layout = QStringLiteral("CREATE TABLE item (ID INTEGER PRIMARY KEY AUTOINCREMENT, \"项目\" "
+                                          "VARCHAR(50), com INTEGER, line INTEGER, \"内容\" VARCHAR(50), "
+                                          "\"是否打印\" BOOLEAN NOT NULL DEFAULT 0, 备注 TEXT DEFAULT '无', %1);");
+    struct Case {
+        const char *extra;
+        const char *stored;   // the rows after an insert through the navigator
+        const char *refusal;  // the insert button's tooltip when it is disabled
+    };
+    const Case cases[] = {
+        {"等级 INTEGER NOT NULL DEFAULT 0", "1|新|无|0", ""},
+        {"等级 INTEGER NOT NULL", "",
+         "Table2 takes no new rows here: field '等级' must have a value and has no default, and DBGrid1 has no "
+         "column for it"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.extra);
+        QFile::remove(databasePath());
+        testsupport::runSqliteShell(databasePath(), layout.arg(QString::fromUtf8(c.extra)));
+        QString tooltip;
+        bool insertEnabled = false;
+        QString refused;
+        QTimer act;
+        act.setSingleShot(true);
+        QObject::connect(&act, &QTimer::timeout, [&] {
+            QToolButton *insert = Form1->DBNavigator1->button(TDBNavigator::nbInsert);
+            insertEnabled = insert->isEnabled();
+            tooltip = insert->toolTip();
+            if (insertEnabled) {
+                Form1->DBNavigator1->click(TDBNavigator::nbInsert);
+                Form1->Table2->fieldByName(QStringLiteral("项目"))->setText(QStringLiteral("新"));
+                Form1->DBNavigator1->click(TDBNavigator::nbPost);
+            } else {
+                try {
+                    Form1->Table2->append();
+                } catch (const EDatabaseError &error) {
+                    refused = error.message();
+                }
+            }
+            Form1->close();
+        });
+        act.start(0);
+        int argc = 1;
+        EXPECT_EQ(forms::runProgram(argc, programArgv, startReportpad), 0);
+        EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
+        EXPECT_EQ(insertEnabled, *c.refusal == '\0');
+        if (*c.refusal) {
+            EXPECT_EQ(tooltip, QString::fromUtf8(c.refusal));
+            EXPECT_EQ(refused, QString::fromUtf8(c.refusal));
+        }
+        EXPECT_EQ(testsupport::runSqliteShell(databasePath(), QStringLiteral("SELECT ID, 项目, 备注, 等级 FROM item;"))
+                      .trimmed(),
+                  QString::fromUtf8(c.stored));
+    }
 }
 
 } // namespace
