@@ -572,6 +572,29 @@ TEST_P(EditSignals, EditingTellsTheViewsWhatChanged)
 // Another program holds the write lock past the busy timeout: the message says so in words a
 // user can act on, and the edit stays for the next try.
 const auto byDriver = [](const auto &info) { return driverName(info.param); };
+// A write the table turns away itself (a trigger that skips it, or on a server a row policy) is
+// said to be the database's doing, not another user's; the editor keeps the typing.
+TEST_P(FailedWrites, AWriteTheTableTurnsAwayIsNotBlamedOnAnotherUser)
+{
+    TableFixture fixture(GetParam(), {row(QStringLiteral("a"), 1)});
+    if (GetParam() == Driver::Sqlite) {
+        fixture.exec(QStringLiteral("CREATE TRIGGER skip BEFORE UPDATE ON item BEGIN SELECT RAISE(IGNORE); END"));
+    } else {
+        fixture.exec(QStringLiteral("CREATE FUNCTION skip() RETURNS trigger LANGUAGE plpgsql AS "
+                                    "'BEGIN RETURN NULL; END'"));
+        fixture.exec(QStringLiteral("CREATE TRIGGER skip BEFORE UPDATE ON item FOR EACH ROW EXECUTE FUNCTION skip()"));
+    }
+    auto table = fixture.openTable();
+    table->edit();
+    field(*table, "com").setValue(2);
+    EXPECT_EQ(errorOf([&] { table->post(); }),
+              QStringLiteral("Table2: the database did not take the change to the row with ID 1 (a rule of the "
+                             "table, such as a trigger or a row policy, turned it away); your changes are kept in "
+                             "the editor"));
+    EXPECT_EQ(table->state(), DataSetState::Edit);
+    EXPECT_EQ(fixture.stored().value(0).value(2).toInt(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, Edit, allDrivers, byDriver);
 INSTANTIATE_TEST_SUITE_P(Drivers, BooleanText, allDrivers, byDriver);
 INSTANTIATE_TEST_SUITE_P(Drivers, Insert, allDrivers, byDriver);
