@@ -69,7 +69,7 @@ protected:
         const QString error = errorOf([&] { table.post(); });
         EXPECT_TRUE(error.contains(QStringLiteral("so it may or may not be saved"))) << error.toStdString();
         if (cutter) {
-            EXPECT_EQ(cutter->cut(), cutBefore + 1);
+            EXPECT_EQ(cutter->cutReaching(cutBefore + 1), cutBefore + 1);
         }
         fixture.exec(QStringLiteral("DROP TRIGGER cut ON item"));
     }

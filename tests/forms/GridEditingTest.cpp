@@ -409,7 +409,7 @@ TEST_F(GridCutCommitTest, ARowStoredWithoutAnAnswerIsPostedOnceAndTheOtherWorkst
     ASSERT_EQ(dialogs.errors.size(), 1);
     EXPECT_TRUE(dialogs.errors.value(0).text.contains(QStringLiteral("so it may or may not be saved")))
         << dialogs.errors.value(0).text.toStdString();
-    EXPECT_EQ(cutter.cut(), 1);
+    EXPECT_EQ(cutter.cutReaching(1), 1);
     EXPECT_EQ(table()->state(), DataSetState::Insert);
     exec(QStringLiteral("DROP TRIGGER cut ON item"));
 

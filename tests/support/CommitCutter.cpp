@@ -71,6 +71,16 @@ void CommitCutter::watch()
     }
 }
 
+int CommitCutter::cutReaching(int count) const
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (m_cut.load() < count && waited.elapsed() < 5000) {
+        QThread::msleep(5);
+    }
+    return m_cut.load();
+}
+
 QString CommitCutter::holdingFunction(const QString &name)
 {
     return QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "

@@ -29,6 +29,9 @@ public:
 
     // The sessions ended at COMMIT so far.
     int cut() const { return m_cut.load(); }
+    // The same, once it is at least `count` or after five seconds: the watcher counts a session
+    // it ended a moment after its program has heard of the loss.
+    int cutReaching(int count) const;
 
     // A deferred trigger function `name`() that makes a transaction wait at COMMIT as above:
     // CREATE ... for the test to bind with CREATE CONSTRAINT TRIGGER.
