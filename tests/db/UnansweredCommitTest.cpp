@@ -6,8 +6,19 @@
 #include "TableFixture.h"
 
 #include "CommitCutter.h"
+#include "PgConnection.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <sys/socket.h>
+
+#include <set>
+#include <thread>
 
 namespace {
 
@@ -176,5 +187,91 @@ INSTANTIATE_TEST_SUITE_P(Cases, CutCommits,
                                            CutCase{Key::Numbered, Outcome::NotStored},
                                            CutCase{Key::Numbered, Outcome::Stored}),
                          cutCaseName);
+
+// This process's open sockets, by descriptor.
+std::set<int> openSockets()
+{
+    std::set<int> sockets;
+    const QDir folder(QStringLiteral("/proc/self/fd"));
+    for (const QString &name : folder.entryList(QDir::Files | QDir::System)) {
+        if (QFile::symLinkTarget(folder.filePath(name)).contains(QStringLiteral("socket:"))) {
+            sockets.insert(name.toInt());
+        }
+    }
+    return sockets;
+}
+
+// The connection drops on the workstation's side while the server waits to finish the commit,
+// as when a network goes away: the server's session lives on. Until it ends nobody can say
+// whether the row is stored: the next post says so and writes nothing, another workstation
+// does not take the number the row may keep, and once the session has ended the post settles.
+TEST(CutCommitsOnTheWorkstationSide, NothingIsWrittenWhileTheServerHasNotFinished)
+{
+    TableFixture fixture(Driver::Postgres, {row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
+    fixture.exec(QStringLiteral("ALTER TABLE item ALTER COLUMN \"ID\" DROP IDENTITY"));
+    CommitCutter waiting(testServer(), fixture.server->databaseName(), false);
+    fixture.exec(CommitCutter::holdingFunction(QStringLiteral("cut")));
+    fixture.exec(QStringLiteral("CREATE CONSTRAINT TRIGGER cut AFTER INSERT ON item DEFERRABLE INITIALLY DEFERRED "
+                                "FOR EACH ROW WHEN (NEW.\"项目\" = 'mine') EXECUTE FUNCTION cut()"));
+    const std::set<int> before = openSockets();
+    auto mine = fixture.openTable();
+    std::set<int> own;
+    for (int socket : openSockets()) {
+        if (!before.count(socket)) {
+            own.insert(socket);
+        }
+    }
+    ASSERT_EQ(own.size(), 1u) << "the table's connection is not the one new socket";
+    auto theirs = fixture.openTable(QStringLiteral("Other"));
+
+    // The network goes once the server waits at COMMIT.
+    std::thread network([&] {
+        db::PgConnection watcher(QStringLiteral("watcher"), testServer().settings());
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 20000
+               && watcher
+                          .exec(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = $1 AND "
+                                               "wait_event = 'SyncRep'"),
+                                {fixture.server->databaseName()})
+                          .text(0, 0)
+                      == QStringLiteral("0")) {
+            QThread::msleep(5);
+        }
+        ::shutdown(*own.begin(), SHUT_RDWR);
+    });
+    mine->append();
+    field(*mine, "项目").setText(QStringLiteral("mine"));
+    field(*mine, "是否打印").setText(QStringLiteral("True"));
+    const QString lost = errorOf([&] { mine->post(); });
+    network.join();
+    EXPECT_TRUE(lost.contains(QStringLiteral("so it may or may not be saved"))) << lost.toStdString();
+
+    EXPECT_EQ(errorOf([&] { mine->post(); }),
+              QStringLiteral("Table2: the new row could not be written: the server is still finishing the earlier "
+                             "attempt, whose commit went unanswered, so the program cannot tell yet whether it was "
+                             "saved; nothing was written: try again in a moment"));
+    EXPECT_EQ(mine->state(), DataSetState::Insert);
+    theirs->append();
+    field(*theirs, "项目").setText(QStringLiteral("theirs"));
+    field(*theirs, "是否打印").setText(QStringLiteral("False"));
+    const QString waitedOut = errorOf([&] { theirs->post(); });
+    EXPECT_TRUE(waitedOut.contains(QStringLiteral("another workstation is changing the same rows")))
+        << waitedOut.toStdString();
+    EXPECT_EQ(fixture.stored().size(), 2);
+
+    // The server notices: the session ends, the commit done.
+    fixture.exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = ? AND "
+                                "wait_event = 'SyncRep'"),
+                 {fixture.server->databaseName()});
+    EXPECT_EQ(errorOf([&] { mine->post(); }).toStdString(), "(no error)");
+    EXPECT_EQ(mine->currentKey(), 3);
+    EXPECT_EQ(errorOf([&] { theirs->post(); }).toStdString(), "(no error)");
+    EXPECT_EQ(theirs->currentKey(), 4);
+    const QList<QVariantList> rows = fixture.stored();
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows.value(2).value(1).toString(), QStringLiteral("mine"));
+    EXPECT_EQ(rows.value(3).value(1).toString(), QStringLiteral("theirs"));
+}
 
 } // namespace

@@ -37,16 +37,21 @@ void configure(PostgresServer &server, const QString &standbys, const QString &c
 
 } // namespace
 
-CommitCutter::CommitCutter(PostgresServer &server, const QString &database) : m_server(server), m_database(database)
+CommitCutter::CommitCutter(PostgresServer &server, const QString &database, bool endSessions)
+    : m_server(server), m_database(database)
 {
     configure(m_server, QStringLiteral("'never_there'"), QStringLiteral("'local'"));
-    m_watcher = std::thread([this] { watch(); });
+    if (endSessions) {
+        m_watcher = std::thread([this] { watch(); });
+    }
 }
 
 CommitCutter::~CommitCutter()
 {
     m_stop = true;
-    m_watcher.join();
+    if (m_watcher.joinable()) {
+        m_watcher.join();
+    }
     try {
         configure(m_server, QString(), QString());
     } catch (const EDatabaseError &) {

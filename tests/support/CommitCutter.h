@@ -22,7 +22,8 @@ namespace testsupport {
 // settings are put back when the object goes.
 class CommitCutter {
 public:
-    CommitCutter(PostgresServer &server, const QString &database);
+    // With `endSessions` false nothing ends the waiting sessions: the test does, its own way.
+    CommitCutter(PostgresServer &server, const QString &database, bool endSessions = true);
     ~CommitCutter();
     CommitCutter(const CommitCutter &) = delete;
     CommitCutter &operator=(const CommitCutter &) = delete;
