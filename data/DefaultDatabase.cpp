@@ -27,10 +27,24 @@ namespace {
 QString initOnServer(const db::AliasEntry &entry)
 {
     db::PgConnection connection(entry.name, entry.server);
+    const QString schema = entry.server.schemaOrDefault();
+    // The schema and table as the program finds them when it opens the alias: the names as
+    // given, or differing only in case.
+    const db::PgResult schemas = connection.exec(
+        QStringLiteral("SELECT nspname FROM pg_namespace WHERE lower(nspname) = lower($1) "
+                       "ORDER BY nspname = $1 DESC LIMIT 1"),
+        {schema});
+    if (schemas.rowCount() == 0) {
+        throw EDatabaseError(QCoreApplication::translate("DefaultDatabase",
+                                                         "Schema '%1' does not exist in the PostgreSQL database %2 of "
+                                                         "alias '%3'; create it on the server first, or name another "
+                                                         "with schema=")
+                                 .arg(schema, entry.server.describe(), entry.name));
+    }
     const db::PgResult found = connection.exec(
         QStringLiteral("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                       "WHERE lower(c.relname) = lower($1) AND n.nspname = ANY (current_schemas(false))"),
-        {LayoutTable::tableName()});
+                       "WHERE lower(c.relname) = lower($1) AND n.nspname = $2"),
+        {LayoutTable::tableName(), schemas.text(0, 0)});
     if (found.text(0, 0).toInt() > 0) {
         return QCoreApplication::translate("DefaultDatabase",
                                            "Alias '%1' names the PostgreSQL database %2, which has table %3 "
@@ -38,7 +52,7 @@ QString initOnServer(const db::AliasEntry &entry)
             .arg(entry.name, entry.server.describe(), LayoutTable::tableName());
     }
     const std::vector<LayoutRow> rows = LayoutTable::sampleRows();
-    LayoutTable::createLayoutTable(connection, rows);
+    LayoutTable::createLayoutTable(connection, rows, schemas.text(0, 0));
     return QCoreApplication::translate("DefaultDatabase",
                                        "Created table %1 with %2 sample rows in the PostgreSQL database %3 of "
                                        "alias '%4'.")

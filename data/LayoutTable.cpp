@@ -145,9 +145,13 @@ void createLayoutDatabase(const QString &path, const std::vector<LayoutRow> &row
     }
 }
 
-void createLayoutTable(db::PgConnection &connection, const std::vector<LayoutRow> &rows)
+void createLayoutTable(db::PgConnection &connection, const std::vector<LayoutRow> &rows, const QString &schema)
 {
     db::PgTransaction transaction(connection);
+    // The table goes where the alias will look for it, whatever the role's search_path says;
+    // for this transaction only.
+    connection.exec(QStringLiteral("SELECT set_config('search_path', $1, true)"),
+                    {connection.quoteIdentifier(schema)});
     try {
         connection.exec(serverCreateStatement());
     } catch (const db::PgError &error) {

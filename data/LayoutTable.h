@@ -53,9 +53,10 @@ std::vector<LayoutRow> sampleRows();
 // failure removes what it created.
 void createLayoutDatabase(const QString &path, const std::vector<LayoutRow> &rows);
 
-// Creates the table with `rows` in the database `connection` (borrowed) is on, in one
-// transaction: all of it or nothing. Refuses, with an EDatabaseError naming the alias, when a
-// table of that name is there already, which stays as it was.
-void createLayoutTable(db::PgConnection &connection, const std::vector<LayoutRow> &rows);
+// Creates the table with `rows` in schema `schema` of the database `connection` (borrowed) is
+// on, in one transaction: all of it or nothing. Refuses, with an EDatabaseError naming the
+// alias, when a table of that name is there already, which stays as it was.
+void createLayoutTable(db::PgConnection &connection, const std::vector<LayoutRow> &rows,
+                       const QString &schema = QStringLiteral("public"));
 
 } // namespace LayoutTable

@@ -459,6 +459,10 @@
         <source>Cannot commit on alias &apos;%1&apos;: an earlier statement of the transaction failed, so the server rolled it back</source>
         <translation>无法在别名“%1”上提交：事务中先前的语句失败，服务器已回滚该事务</translation>
     </message>
+    <message>
+        <source>%1 on alias &apos;%2&apos;: value $%3 holds a NUL character, which the PostgreSQL server cannot keep in text</source>
+        <translation>%1（别名“%2”）：值 $%3 含有 NUL 字符，PostgreSQL 服务器无法在文本中保存它</translation>
+    </message>
 </context>
 <context>
     <name>QAbstractFileIconProvider</name>
@@ -1207,6 +1211,24 @@ Discard the changes to the row and close the window?</source>
     <message>
         <source>%1: the database did not take the deletion of the row with ID %2 (a rule of the table, such as a trigger or a row policy, turned it away)</source>
         <translation>%1：数据库没有接受对 ID 为 %2 的记录的删除（表的规则，例如触发器或行策略，拒绝了它）</translation>
+        <source>%1: schema &apos;%2&apos; does not exist in %3</source>
+        <translation>%1：%3中不存在模式“%2”</translation>
+    </message>
+    <message>
+        <source>field &apos;%1&apos; holds a NUL character, which the PostgreSQL server cannot keep in text; remove it and post again</source>
+        <translation>字段“%1”含有 NUL 字符，PostgreSQL 服务器无法在文本中保存它；请删除该字符后再次保存</translation>
+    </message>
+    <message>
+        <source>the server is still finishing the earlier attempt, whose commit went unanswered, so the program cannot tell yet whether it was saved; nothing was written: try again in a moment</source>
+        <translation>服务器仍在完成先前那次提交未获应答的操作，因此程序暂时无法判断它是否已保存；本次未写入任何内容：请稍后再试</translation>
+    </message>
+    <message>
+        <source>the server no longer knows whether the row posted before the connection was lost was saved; nothing was written: look for it (it would have ID %1), and post this row again only if it is not there</source>
+        <translation>服务器已无法判断连接断开前保存的记录是否已保存；本次未写入任何内容：请查找该记录（其 ID 应为 %1），只有找不到时才再次保存此记录</translation>
+    </message>
+    <message>
+        <source>the server no longer knows whether the change posted before the connection was lost was saved, and the row holds other values now; nothing was written: refresh to see the row as it is</source>
+        <translation>服务器已无法判断连接断开前保存的修改是否已保存，且该记录现在的值已不同；本次未写入任何内容：请刷新以查看该记录的当前内容</translation>
     </message>
 </context>
 </TS>

@@ -31,6 +31,10 @@
         <source>Created table %1 with %2 sample rows in the PostgreSQL database %3 of alias &apos;%4&apos;.</source>
         <translation>已在别名“%4”的 PostgreSQL 数据库 %3 中创建表 %1，含 %2 条示例记录。</translation>
     </message>
+    <message>
+        <source>Schema &apos;%1&apos; does not exist in the PostgreSQL database %2 of alias &apos;%3&apos;; create it on the server first, or name another with schema=</source>
+        <translation>别名“%3”的 PostgreSQL 数据库 %2 中不存在模式“%1”；请先在服务器上创建它，或用 schema= 指定其他模式</translation>
+    </message>
 </context>
 <context>
     <name>LayoutCheck</name>
@@ -181,10 +185,11 @@ Commands:
   set ALIAS PATH     points ALIAS at the database file PATH (made absolute), adding it
                      to the configuration if needed
   set ALIAS driver=postgresql [host=H] [port=P] [dbname=D] [user=U] [sslmode=M]
-      [service=S]    points ALIAS at a database on a PostgreSQL server; settings left
-                     out are the client library&apos;s (its environment, then its defaults).
-                     No password is kept: put it in ~/.pgpass or the file PGPASSFILE
-                     names
+      [service=S] [schema=N]
+                     points ALIAS at a database on a PostgreSQL server, its table in
+                     schema N (public when left out); other settings left out are the
+                     client library&apos;s (its environment, then its defaults). No password
+                     is kept: put it in ~/.pgpass or the file PGPASSFILE names
   init               if alias 报表 is not defined: makes %1
                      with the layout table and sample rows (an existing file is never
                      overwritten, only registered) and defines alias 报表 for it; if
@@ -202,8 +207,10 @@ ${XDG_CONFIG_HOME:-$HOME/.config}/reportpad/databases.ini (now: %2).</source>
   set 别名 路径      使别名指向数据库文件“路径”（转换为绝对路径），
                      必要时将其加入配置
   set 别名 driver=postgresql [host=H] [port=P] [dbname=D] [user=U] [sslmode=M]
-      [service=S]    使别名指向 PostgreSQL 服务器上的数据库；省略的设置
-                     由客户端库决定（先看其环境变量，再用其默认值）。
+      [service=S] [schema=N]
+                     使别名指向 PostgreSQL 服务器上的数据库，其表在模式 N 中
+                     （省略时为 public）；省略的其他设置由客户端库决定
+                     （先看其环境变量，再用其默认值）。
                      不保存密码：请将密码放入 ~/.pgpass 或 PGPASSFILE 指定的文件
   init               如果别名 报表 尚未定义：创建 %1，
                      其中包含布局表和示例记录（已有的文件不会被覆盖，

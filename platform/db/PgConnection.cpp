@@ -25,6 +25,7 @@ struct BoundValues {
     std::vector<const char *> values;
     std::vector<int> lengths;
     std::vector<int> formats;
+    int nulAt = 0;  // the first value ($n) holding a NUL character; 0: none
 
     explicit BoundValues(const QVariantList &list)
     {
@@ -50,9 +51,16 @@ struct BoundValues {
                 storage.append(value.toByteArray());
                 format = 1;
                 break;
-            default:
-                storage.append(value.toString().toUtf8());
+            default: {
+                const QString text = value.toString();
+                // libpq sends a text value up to its first NUL: the rest would be lost without
+                // a word, and the server keeps no NUL in text anyway.
+                if (nulAt == 0 && text.contains(QChar(0))) {
+                    nulAt = int(values.size()) + 1;
+                }
+                storage.append(text.toUtf8());
                 break;
+            }
             }
             values.push_back(storage.constLast().constData());
             lengths.push_back(int(storage.constLast().size()));
@@ -61,6 +69,19 @@ struct BoundValues {
     }
 
     int count() const { return int(values.size()); }
+
+    // Refuses, naming the statement, values the server would not get whole.
+    void checkWhole(const QString &what, const QString &alias) const
+    {
+        if (nulAt > 0) {
+            throw PgError(QCoreApplication::translate("PgConnection",
+                                                      "%1 on alias '%2': value $%3 holds a NUL character, which the "
+                                                      "PostgreSQL server cannot keep in text")
+                              .arg(what, alias)
+                              .arg(nulAt),
+                          PgError::Kind::Statement);
+        }
+    }
 };
 
 } // namespace
@@ -69,7 +90,7 @@ PgConnection::PgConnection(const QString &alias, const ServerSettings &settings)
 {
     QByteArrayList keys;
     QByteArrayList values;
-    for (const auto &[key, value] : settings.given()) {
+    for (const auto &[key, value] : settings.connectionSettings()) {
         keys.append(key.toUtf8());
         values.append(value.toUtf8());
     }
@@ -178,6 +199,7 @@ QString PgConnection::user() const
 PgResult PgConnection::exec(const QString &sql, const QVariantList &values)
 {
     const BoundValues bound(values);
+    bound.checkWhole(QCoreApplication::translate("PgConnection", "Cannot run \"%1\"").arg(sql), m_alias);
     const QByteArray text = sql.toUtf8();
     return checked(PgResult(PQexecParams(m_handle, text.constData(), bound.count(), nullptr, bound.values.data(),
                                          bound.lengths.data(), bound.formats.data(), 0)),
@@ -193,6 +215,8 @@ void PgConnection::prepare(const QString &name, const QString &sql)
 PgResult PgConnection::execPrepared(const QString &name, const QVariantList &values)
 {
     const BoundValues bound(values);
+    bound.checkWhole(QCoreApplication::translate("PgConnection", "Cannot run the prepared statement %1").arg(name),
+                     m_alias);
     return checked(PgResult(PQexecPrepared(m_handle, name.toUtf8().constData(), bound.count(), bound.values.data(),
                                            bound.lengths.data(), bound.formats.data(), 0)),
                    QCoreApplication::translate("PgConnection", "Cannot run the prepared statement %1").arg(name));

@@ -45,7 +45,7 @@ public:
     TableSchema readSchema(const QString &tableName, const QString &owner) override
     {
         try {
-            return readTableSchema(*m_connection, tableName, owner, m_where, m_table);
+            return readTableSchema(*m_connection, tableName, m_settings.schemaOrDefault(), owner, m_where, m_table);
         } catch (const PgError &error) {
             throw EDatabaseError(
                 QCoreApplication::translate("TTable", "%1: cannot open %2: %3").arg(owner, m_where, error.message()));
@@ -55,6 +55,9 @@ public:
     void prepare(const TableLayout &layout, const QString &owner) override
     {
         m_kinds = layout.kinds;
+        m_columns = layout.columns;
+        m_writable = layout.writable;
+        m_numbersKeys = !layout.assignedKey.isEmpty();
         m_unanswered.setLayout(layout);
         try {
             m_statements = tableStatements(*m_connection, m_table, layout);
@@ -96,21 +99,26 @@ public:
 
     qint64 insert(const QVariantList &written) override
     {
+        refuseCutText(written);
         if (const std::optional<qint64> landed =
                 looking([&] { return m_unanswered.settleInsert(*m_connection, written); })) {
             return *landed;
         }
         return writing([&](PgTransaction &transaction) {
+            if (m_numbersKeys) {
+                m_connection->execPrepared(QStringLiteral("numbering"), {m_table.oid});
+            }
             const PgResult result = m_connection->execPrepared(QStringLiteral("insert"), written);
             const qint64 key = result.text(0, 0).toLongLong();
-            notifyOthers();
-            commit(transaction, [&] { return m_unanswered.insertLost(key, written, lostConnection()); });
+            const ServerTransaction mine = notifyOthers();
+            commit(transaction, [&] { return m_unanswered.insertLost(key, written, mine, lostConnection()); });
             return key;
         });
     }
 
     bool update(qint64 key, const QVariantList &written, const QVariantList &compared) override
     {
+        refuseCutText(written);
         QVariantList against = compared;
         if (looking([&] { return m_unanswered.settleChange(*m_connection, key, written, against); })) {
             return true;
@@ -118,8 +126,9 @@ public:
         QVariantList binds = written;
         binds.append(key);
         binds.append(against);
-        return changeOne(QStringLiteral("update"), binds,
-                         [&] { return m_unanswered.updateLost(key, written, lostConnection()); });
+        return changeOne(QStringLiteral("update"), binds, [&](const ServerTransaction &mine) {
+            return m_unanswered.updateLost(key, written, mine, lostConnection());
+        });
     }
 
     bool remove(qint64 key, const QVariantList &compared) override
@@ -130,7 +139,9 @@ public:
             return true;
         }
         binds.append(against);
-        return changeOne(QStringLiteral("remove"), binds, [&] { return m_unanswered.removeLost(key, lostConnection()); });
+        return changeOne(QStringLiteral("remove"), binds, [&](const ServerTransaction &mine) {
+            return m_unanswered.removeLost(key, mine, lostConnection());
+        });
     }
 
     bool holds(qint64 key, const QVariantList &compared) override
@@ -164,6 +175,22 @@ public:
     }
 
 private:
+    // The server keeps no NUL character in text, and libpq would send a value only up to it: a
+    // post that cut the user's text and said it was saved would be worse than a refusal.
+    void refuseCutText(const QVariantList &written) const
+    {
+        for (qsizetype i = 0; i < written.size() && i < m_writable.size(); ++i) {
+            const QVariant &value = written.at(i);
+            if (value.typeId() == QMetaType::QString && value.toString().contains(QChar(0))) {
+                throw WriteFailure(QCoreApplication::translate("TTable",
+                                                               "field '%1' holds a NUL character, which the "
+                                                               "PostgreSQL server cannot keep in text; remove it "
+                                                               "and post again")
+                                       .arg(m_columns.value(m_writable.at(i))));
+            }
+        }
+    }
+
     void connect()
     {
         m_connection.reset();
@@ -210,10 +237,14 @@ private:
         m_missedNotifications = true;
     }
 
-    // Tells the other programs on the table, in the write's transaction.
-    void notifyOthers()
+    // Tells the other programs on the table, in the write's transaction; and, in the same
+    // round trip, which transaction that is, for finding out later how it ended should its
+    // COMMIT go unanswered.
+    ServerTransaction notifyOthers()
     {
-        m_connection->exec(QStringLiteral("SELECT pg_notify($1, '')"), {m_channel});
+        const PgResult result =
+            m_connection->exec(QStringLiteral("SELECT pg_notify($1, ''), pg_current_xact_id()::text"), {m_channel});
+        return ServerTransaction{result.text(0, 1), PQbackendPID(m_connection->handle())};
     }
 
     void ensureConnected()
@@ -332,8 +363,8 @@ private:
             if (result.affectedRows() == 0) {
                 return false;
             }
-            notifyOthers();
-            commit(transaction, remember);
+            const ServerTransaction mine = notifyOthers();
+            commit(transaction, [&] { return remember(mine); });
             return true;
         });
     }
@@ -375,6 +406,9 @@ private:
     bool m_missedNotifications = false;
     UnansweredWrites m_unanswered;
     QList<FieldKind> m_kinds;
+    QStringList m_columns;  // the column of each field
+    QList<int> m_writable;  // the fields a post writes, in the order of `written`
+    bool m_numbersKeys = false;  // the insert gives the key the next number
     QList<PreparedSql> m_statements;
     std::unique_ptr<PgConnection> m_connection;
 };

@@ -36,18 +36,26 @@ std::optional<FieldKind> kindOfType(const QString &typeName)
 
 } // namespace
 
-TableSchema readTableSchema(PgConnection &connection, const QString &tableName, const QString &owner,
-                            const QString &where, ServerTable &table)
+TableSchema readTableSchema(PgConnection &connection, const QString &tableName, const QString &schemaName,
+                            const QString &owner, const QString &where, ServerTable &table)
 {
-    // The name as given first, then any other that differs only in case; the first schema
-    // of the search path that has one wins.
+    // Only the alias's schema is looked in, never the role's search_path: a schema named after
+    // the user (first on the default path) with a table of the same name must not take over.
+    // The names as given first, then any other that differs only in case, as the server folds
+    // names that were written without quotes.
+    const PgResult schemas = connection.exec(
+        QStringLiteral("SELECT oid, nspname FROM pg_namespace WHERE lower(nspname) = lower($1) "
+                       "ORDER BY nspname = $1 DESC LIMIT 1"),
+        {schemaName});
+    if (schemas.rowCount() == 0) {
+        throw EDatabaseError(QCoreApplication::translate("TTable", "%1: schema '%2' does not exist in %3")
+                                 .arg(owner, schemaName, where));
+    }
     const PgResult found = connection.exec(
-        QStringLiteral("SELECT c.oid, c.relname, c.relkind, n.nspname FROM pg_class c "
-                       "JOIN pg_namespace n ON n.oid = c.relnamespace "
+        QStringLiteral("SELECT c.oid, c.relname, c.relkind FROM pg_class c "
                        "WHERE lower(c.relname) = lower($1) AND c.relkind IN ('r', 'p', 'v', 'm', 'f') "
-                       "AND n.nspname = ANY (current_schemas(false)) "
-                       "ORDER BY c.relname = $1 DESC, array_position(current_schemas(false), n.nspname) LIMIT 1"),
-        {tableName});
+                       "AND c.relnamespace = $2::oid ORDER BY c.relname = $1 DESC LIMIT 1"),
+        {tableName, schemas.text(0, 0)});
     if (found.rowCount() == 0) {
         throw EDatabaseError(QCoreApplication::translate("TTable", "%1: table '%2' does not exist in %3")
                                  .arg(owner, tableName, where));
@@ -63,7 +71,7 @@ TableSchema readTableSchema(PgConnection &connection, const QString &tableName, 
     table.oid = found.text(0, 0);
     table.name = schema.table;
     table.qualified =
-        connection.quoteIdentifier(found.text(0, 3)) + QLatin1Char('.') + connection.quoteIdentifier(schema.table);
+        connection.quoteIdentifier(schemas.text(0, 1)) + QLatin1Char('.') + connection.quoteIdentifier(schema.table);
     table.integerColumns.clear();
 
     const PgResult columns = connection.exec(
@@ -172,6 +180,12 @@ QList<PreparedSql> tableStatements(const PgConnection &connection, const ServerT
     statements.append({QStringLiteral("holding"), select + QStringLiteral("WHERE ") + matching(1, layout.writable)});
     QStringList written, placeholders, assignments;
     if (!layout.assignedKey.isEmpty()) {
+        // The insert's max + 1 waits for any other program's insert into the table to end, so
+        // that two workstations never take the same number, nor one a number whose insert
+        // may still be committing. The lock is the table's own (a tag and its oid) and goes
+        // with the transaction.
+        statements.append({QStringLiteral("numbering"),
+                           QStringLiteral("SELECT pg_advisory_xact_lock((x'52504144'::bigint << 32) | $1::oid::bigint)")});
         written.append(quote(layout.assignedKey));
         placeholders.append(
             QStringLiteral("(SELECT coalesce(max(%1), 0) + 1 FROM %2)").arg(quote(layout.assignedKey), table));

@@ -5,9 +5,12 @@
 #include "PgDriver_p.h"
 
 #include "PgConnection.h"
+#include "PgError.h"
 #include "PgResult.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 
 #include <utility>
 
@@ -16,14 +19,75 @@ namespace db::pg {
 void UnansweredWrites::setLayout(const TableLayout &layout)
 {
     m_kinds = layout.kinds;
+    m_writable = layout.writable;
     m_compared = layout.compared;
 }
 
-QString UnansweredWrites::insertLost(qint64 key, const QVariantList &written, const QString &lost)
+namespace {
+
+// How long the next write waits for the session that lost its COMMIT to end on the server. A
+// session the server ended itself is gone at once; one cut off by the network may live on
+// until the server notices, and the user is told to try again rather than kept waiting.
+constexpr int endingSessionWaitMs = 3000;
+
+QString notDecidedYet()
 {
-    // The key came from the table's sequence, which never gives it again, so the next post
-    // finds out by looking for it.
-    m_insert = Insert{key, written};
+    return QCoreApplication::translate("TTable",
+                                       "the server is still finishing the earlier attempt, whose commit went "
+                                       "unanswered, so the program cannot tell yet whether it was saved; nothing "
+                                       "was written: try again in a moment");
+}
+
+} // namespace
+
+UnansweredWrites::Fate UnansweredWrites::fateOf(PgConnection &connection, const ServerTransaction &transaction)
+{
+    if (transaction.xid.isEmpty()) {
+        return Fate::Unknown;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (true) {
+        PgResult result;
+        try {
+            // While its session lives the transaction may still end either way, even where the
+            // record already reads committed: others see its rows only once it has ended.
+            result = connection.exec(
+                QStringLiteral("SELECT pg_xact_status($1::xid8), EXISTS (SELECT 1 FROM pg_stat_activity "
+                               "WHERE pid = $2 AND pid <> pg_backend_pid())"),
+                {transaction.xid, transaction.pid});
+        } catch (const PgError &error) {
+            if (error.kind() != PgError::Kind::Statement) {
+                throw;
+            }
+            // A transaction number the server does not know (a server put back from a copy).
+            return Fate::Unknown;
+        }
+        const QString status = result.text(0, 0);
+        const bool sessionLives = result.value(0, 1).toBool();
+        if (!sessionLives && status == QStringLiteral("committed")) {
+            return Fate::Committed;
+        }
+        if (!sessionLives && status == QStringLiteral("aborted")) {
+            return Fate::Aborted;
+        }
+        if (!sessionLives && result.isNull(0, 0)) {
+            return Fate::Unknown;
+        }
+        if (waited.elapsed() >= endingSessionWaitMs) {
+            return Fate::Running;
+        }
+        QThread::msleep(20);
+    }
+}
+
+QString UnansweredWrites::insertLost(qint64 key, const QVariantList &written, const ServerTransaction &transaction,
+                                     const QString &lost)
+{
+    // The next post looks for the row under this key. A sequence never gives the key again; a
+    // key the program numbered may go to another workstation's row only once this write has
+    // ended without being stored, as numbering waits for it.
+    m_insert = Insert{key, written, transaction};
     return QCoreApplication::translate("TTable",
                                        "%1 while the server was committing the new row, so it may or may not be "
                                        "saved; your values are kept: post again, and the program looks for the row "
@@ -31,9 +95,10 @@ QString UnansweredWrites::insertLost(qint64 key, const QVariantList &written, co
         .arg(lost);
 }
 
-QString UnansweredWrites::updateLost(qint64 key, const QVariantList &written, const QString &lost)
+QString UnansweredWrites::updateLost(qint64 key, const QVariantList &written, const ServerTransaction &transaction,
+                                     const QString &lost)
 {
-    m_change = Change{key, written};
+    m_change = Change{key, written, transaction};
     return QCoreApplication::translate("TTable",
                                        "%1 while the server was committing the change, so it may or may not be "
                                        "saved; your values are kept: post again, and the program first checks "
@@ -41,9 +106,9 @@ QString UnansweredWrites::updateLost(qint64 key, const QVariantList &written, co
         .arg(lost);
 }
 
-QString UnansweredWrites::removeLost(qint64 key, const QString &lost)
+QString UnansweredWrites::removeLost(qint64 key, const ServerTransaction &transaction, const QString &lost)
 {
-    m_change = Change{key, std::nullopt};
+    m_change = Change{key, std::nullopt, transaction};
     return QCoreApplication::translate("TTable",
                                        "%1 while the server was committing the deletion, so the row may or may not "
                                        "be deleted; delete it again, and the program first checks whether it is "
@@ -56,20 +121,47 @@ std::optional<qint64> UnansweredWrites::settleInsert(PgConnection &connection, c
     if (!m_insert) {
         return std::nullopt;
     }
-    const PgResult stored = connection.execPrepared(QStringLiteral("read"), {m_insert->key});
-    const Insert unanswered = *std::exchange(m_insert, std::nullopt);
-    if (stored.rowCount() == 0) {
+    const Insert &unanswered = *m_insert;
+    // The row under the key holding every value the insert carried is the insert's. Another
+    // user who typed exactly the same row cannot be told apart, and need not be: the table
+    // holds the row this post wants.
+    QVariantList binds{unanswered.key};
+    binds.append(unanswered.written);
+    const bool holds = connection.execPrepared(QStringLiteral("holding"), binds).rowCount() > 0;
+    Fate fate = Fate::Committed;
+    if (!holds) {
+        // Not there as written: never stored, or stored and changed or deleted since by
+        // another user; and a key the program numbered may by now be another workstation's.
+        fate = fateOf(connection, unanswered.transaction);
+    }
+    switch (fate) {
+    case Fate::Committed: {
+        const bool same = unanswered.written == written;
+        const Insert settled = *std::exchange(m_insert, std::nullopt);
+        if (!same) {
+            throw WriteFailure(QCoreApplication::translate("TTable",
+                                                           "the row posted before the connection was lost was saved "
+                                                           "after all, as the row with ID %1, with the values typed "
+                                                           "then; cancel this row and edit that one to change it")
+                                   .arg(settled.key));
+        }
+        return settled.key;
+    }
+    case Fate::Aborted:
+        m_insert.reset();
         return std::nullopt;
+    case Fate::Running:
+        throw WriteFailure(notDecidedYet());
+    case Fate::Unknown:
+        break;
     }
-    if (unanswered.written != written) {
-        throw WriteFailure(
-            QCoreApplication::translate("TTable",
-                                        "the row posted before the connection was lost was saved after all, as "
-                                        "the row with ID %1, with the values typed then; cancel this row and "
-                                        "edit that one to change it")
-                .arg(unanswered.key));
-    }
-    return unanswered.key;
+    const qint64 key = std::exchange(m_insert, std::nullopt)->key;
+    throw WriteFailure(QCoreApplication::translate("TTable",
+                                                   "the server no longer knows whether the row posted before the "
+                                                   "connection was lost was saved; nothing was written: look for it "
+                                                   "(it would have ID %1), and post this row again only if it is "
+                                                   "not there")
+                           .arg(key));
 }
 
 bool UnansweredWrites::settleChange(PgConnection &connection, qint64 key, const std::optional<QVariantList> &written,
@@ -78,30 +170,64 @@ bool UnansweredWrites::settleChange(PgConnection &connection, qint64 key, const 
     if (!m_change || m_change->key != key) {
         return false;
     }
-    // A delete was stored when the row is gone, an update when the row holds what it wrote.
-    // Another user who wrote exactly the same values in between cannot be told apart, and
-    // need not be: the row is as this write wants it.
+    const Change &unanswered = *m_change;
+    // A delete was stored when the row is gone, an update when the row holds every value it
+    // wrote. Another user who wrote exactly the same values in between cannot be told apart,
+    // and need not be: the row is as this write wants it.
     QVariantList binds{key};
-    if (m_change->written) {
-        binds.append(*m_change->written);
+    if (unanswered.written) {
+        binds.append(*unanswered.written);
     }
     const PgResult result =
-        connection.execPrepared(m_change->written ? QStringLiteral("holding") : QStringLiteral("read"), binds);
-    const Change unanswered = *std::exchange(m_change, std::nullopt);
+        connection.execPrepared(unanswered.written ? QStringLiteral("holding") : QStringLiteral("read"), binds);
     if (!unanswered.written) {
+        m_change.reset();
         return !written && result.rowCount() == 0;
     }
-    if (result.rowCount() == 0) {
+    if (result.rowCount() > 0) {
+        const bool same = written == unanswered.written;
+        m_change.reset();
+        if (same) {
+            return true;
+        }
+        const RowData stored = readRow(result, 0, m_kinds);
+        compared.clear();
+        for (int index : std::as_const(m_compared)) {
+            compared.append(stored.values.value(index));
+        }
         return false;
     }
-    if (written == unanswered.written) {
+    // The row no longer holds what the update wrote: it was never stored, or another user
+    // changed the row after it was. Only the server's record of the update tells which.
+    switch (fateOf(connection, unanswered.transaction)) {
+    case Fate::Aborted:
+        m_change.reset();
+        return false;
+    case Fate::Running:
+        throw WriteFailure(notDecidedYet());
+    case Fate::Committed:
+        break;
+    case Fate::Unknown:
+        m_change.reset();
+        throw WriteFailure(QCoreApplication::translate("TTable",
+                                                       "the server no longer knows whether the change posted "
+                                                       "before the connection was lost was saved, and the row holds "
+                                                       "other values now; nothing was written: refresh to see the "
+                                                       "row as it is"));
+    }
+    // Stored, then changed by another user. The same change again is done already; anything
+    // else is checked against the row as the user's own change left it, which another user
+    // has changed since.
+    const Change settled = *std::exchange(m_change, std::nullopt);
+    if (written == settled.written) {
         return true;
     }
-    const RowData stored = readRow(result, 0, m_kinds);
-    compared.clear();
+    QVariantList left;
     for (int index : std::as_const(m_compared)) {
-        compared.append(stored.values.value(index));
+        const qsizetype position = m_writable.indexOf(index);
+        left.append(position >= 0 ? settled.written->value(position) : compared.value(left.size()));
     }
+    compared = left;
     return false;
 }
 

@@ -9,7 +9,8 @@ const QList<QString> &ServerSettings::keys()
 {
     static const QList<QString> names = {QStringLiteral("host"),    QStringLiteral("port"),
                                          QStringLiteral("dbname"),  QStringLiteral("user"),
-                                         QStringLiteral("sslmode"), QStringLiteral("service")};
+                                         QStringLiteral("sslmode"), QStringLiteral("service"),
+                                         QStringLiteral("schema")};
     return names;
 }
 
@@ -67,6 +68,9 @@ QString ServerSettings::value(const QString &key) const
     if (key == QStringLiteral("service")) {
         return service;
     }
+    if (key == QStringLiteral("schema")) {
+        return schema;
+    }
     return QString();
 }
 
@@ -85,6 +89,8 @@ void ServerSettings::setValue(const QString &key, const QString &value)
         field = &sslmode;
     } else if (key == QStringLiteral("service")) {
         field = &service;
+    } else if (key == QStringLiteral("schema")) {
+        field = &schema;
     }
     if (field) {
         *field = value;
@@ -101,6 +107,18 @@ QList<std::pair<QString, QString>> ServerSettings::given() const
         }
     }
     return pairs;
+}
+
+QList<std::pair<QString, QString>> ServerSettings::connectionSettings() const
+{
+    QList<std::pair<QString, QString>> pairs = given();
+    pairs.removeIf([](const auto &pair) { return pair.first == QStringLiteral("schema"); });
+    return pairs;
+}
+
+QString ServerSettings::schemaOrDefault() const
+{
+    return schema.isEmpty() ? QStringLiteral("public") : schema;
 }
 
 QString ServerSettings::describe() const

@@ -7,9 +7,9 @@
 
 namespace db {
 
-// Where an alias's PostgreSQL database lives, in libpq's own connection settings. An empty
-// setting is left to libpq (its environment variables, then its defaults); `service` names a
-// section of libpq's service file that may give the rest.
+// Where an alias's PostgreSQL database lives, in libpq's own connection settings, and the schema
+// that holds its table. An empty setting is left to libpq (its environment variables, then its
+// defaults); `service` names a section of libpq's service file that may give the rest.
 //
 // There is no password here on purpose: libpq finds it itself, in ~/.pgpass, the file PGPASSFILE
 // names, or PGPASSWORD, so no file of ours ever holds one.
@@ -20,6 +20,9 @@ struct ServerSettings {
     QString user;
     QString sslmode;
     QString service;
+    // Not libpq's: the schema whose table the alias opens; empty means "public". Never the
+    // role's search_path, where a schema named after the user would put its own table first.
+    QString schema;
 
     // The keys, in the order files and listings show them.
     static const QList<QString> &keys();
@@ -35,6 +38,10 @@ struct ServerSettings {
     void setValue(const QString &key, const QString &value);
     // The settings that are not empty, as key/value pairs in keys() order.
     QList<std::pair<QString, QString>> given() const;
+    // The given settings that are libpq's: all but the schema.
+    QList<std::pair<QString, QString>> connectionSettings() const;
+    // The schema the table is in: `schema`, or "public" when none is given.
+    QString schemaOrDefault() const;
     // "host=db1 port=5432 dbname=layouts user=clerk": the given settings on one line.
     QString describe() const;
 

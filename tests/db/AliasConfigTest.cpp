@@ -36,7 +36,7 @@ class ConfigErrors : public ::testing::TestWithParam<ParseCase> {
 
 TEST_P(ConfigErrors, NameTheFileAndTheLine)
 {
-    EXPECT_EQ(errorOf(GetParam().text), file + QStringLiteral(", ") + GetParam().error);
+    EXPECT_EQ(errorOf(GetParam().text), file + QStringLiteral(", ") + GetParam().error) << errorOf(GetParam().text).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,13 +71,13 @@ INSTANTIATE_TEST_SUITE_P(
                                  "library finds it")},
         ParseCase{"PathInAServerAlias", "[a]\ndriver=postgresql\npath=x\n",
                   QStringLiteral("line 3: unknown key 'path' in alias 'a'; the keys of a postgresql alias are "
-                                 "driver, host, port, dbname, user, sslmode, service")},
+                                 "driver, host, port, dbname, user, sslmode, service, schema")},
         ParseCase{"PathBeforeTheServerDriver", "[a]\npath=x\nhost=db1\ndriver=postgresql\n",
                   QStringLiteral("line 2: unknown key 'path' in alias 'a'; the keys of a postgresql alias are "
-                                 "driver, host, port, dbname, user, sslmode, service")},
+                                 "driver, host, port, dbname, user, sslmode, service, schema")},
         ParseCase{"UnknownKeyInAServerAlias", "[a]\ndriver=postgresql\nsocket=/run\n",
                   QStringLiteral("line 3: unknown key 'socket' in alias 'a'; the keys of a postgresql alias are "
-                                 "driver, host, port, dbname, user, sslmode, service")},
+                                 "driver, host, port, dbname, user, sslmode, service, schema")},
         // In a sqlite alias, wherever the driver line stands, a server key is just an unknown key.
         ParseCase{"ServerKeyAfterTheSqliteDriver", "[a]\ndriver=sqlite\nhost=db1\npath=x\n",
                   QStringLiteral("line 3: unknown key 'host' in alias 'a'; the keys are driver and path")},

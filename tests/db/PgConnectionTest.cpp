@@ -275,6 +275,22 @@ TEST_F(PgConnectionTest, BindsEveryValueAndQuotesEveryName)
     EXPECT_EQ(connection.exec(insert, {hostile, true, qint64(1) << 40, 2.5, bytes}).affectedRows(), 1);
     connection.prepare(QStringLiteral("add"), insert);
     EXPECT_EQ(connection.execPrepared(QStringLiteral("add"), {QVariant(), false, -7, 0.1, QByteArray()}).affectedRows(), 1);
+    // A text the client library would send only up to a NUL character is refused, never cut.
+    const QVariantList withNul{QStringLiteral("kept"), false, QStringLiteral("1") + QChar(0) + QStringLiteral("2")};
+    const QString three = QStringLiteral("INSERT INTO %1 (%2, flag, n) VALUES ($1, $2, $3)").arg(table, column);
+    connection.prepare(QStringLiteral("three"), three);
+    for (const bool prepared : {false, true}) {
+        try {
+            prepared ? connection.execPrepared(QStringLiteral("three"), withNul) : connection.exec(three, withNul);
+            ADD_FAILURE() << "a value with a NUL character was sent";
+        } catch (const db::PgError &error) {
+            EXPECT_EQ(error.kind(), db::PgError::Kind::Statement);
+            EXPECT_TRUE(error.message().endsWith(QStringLiteral("on alias '%1': value $3 holds a NUL character, which "
+                                                                "the PostgreSQL server cannot keep in text")
+                                                     .arg(connection.alias())))
+                << error.message().toStdString();
+        }
+    }
 
     const db::PgResult rows =
         connection.exec(QStringLiteral("SELECT %1, flag, n, r, b FROM %2 ORDER BY n DESC").arg(column, table));

@@ -6,6 +6,7 @@
 
 #include "AliasConfig.h"
 #include "PgConnection.h"
+#include "SqliteShell.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -600,5 +601,101 @@ TEST(ServerRefusals, ACommitTheServerRefusesSaysWhyAndIsNotTakenForALostConnecti
         }
     }
 }
+
+// A schema named after the user comes first on the server's default search_path; with its own
+// item it must not take the place of the alias's table. The alias names the schema (public when
+// it names none), and the program reads and writes exactly that table.
+TEST(ServerSchemas, TheAliasSchemaIsOpenedAndNoOtherOnTheSearchPath)
+{
+    TableFixture fixture(Driver::Postgres, {row(QStringLiteral("public row"), 1)});
+    const QString user = testServer().superuser();
+    fixture.exec(QStringLiteral("CREATE SCHEMA %1").arg(user));
+    fixture.exec(QStringLiteral("CREATE TABLE %1.item (LIKE public.item INCLUDING ALL)").arg(user));
+    fixture.exec(QStringLiteral("INSERT INTO %1.item (\"项目\", \"是否打印\") VALUES ('user row', true)").arg(user));
+    fixture.exec(QStringLiteral("CREATE SCHEMA \"Sales\""));
+    fixture.exec(QStringLiteral("CREATE TABLE \"Sales\".item (LIKE public.item INCLUDING ALL)"));
+    fixture.exec(QStringLiteral("INSERT INTO \"Sales\".item (\"项目\", \"是否打印\") VALUES ('sales row', true)"));
+    const struct {
+        const char *schema;    // the alias's schema= ("" : none given)
+        const char *item;      // 项目 of the row the table shows
+        const char *appended;  // where a posted row lands
+    } cases[] = {{"", "public row", "public.item"},
+                 {"public", "public row", "public.item"},
+                 {"Sales", "sales row", "\"Sales\".item"},
+                 {"sales", "sales row", "\"Sales\".item"},  // as the server folds names without quotes
+                 {"reportpad", "user row", "reportpad.item"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.schema);
+        db::ServerSettings settings = fixture.server->settings();
+        settings.schema = QString::fromUtf8(c.schema);
+        ServerAlias alias(settings);
+        auto table = alias.table();
+        table->open();
+        EXPECT_EQ(field(*table, "项目").asString().toStdString(), c.item);
+        table->append();
+        field(*table, "项目").setText(QStringLiteral("posted"));
+        field(*table, "是否打印").setText(QStringLiteral("True"));
+        table->post();
+        const QString count = QStringLiteral("SELECT count(*) FROM %1 WHERE \"项目\" = 'posted'");
+        EXPECT_EQ(fixture.query(count.arg(QString::fromUtf8(c.appended))).value(0).value(0).toLongLong(), 1);
+        fixture.exec(QStringLiteral("DELETE FROM %1 WHERE \"项目\" = 'posted'").arg(QString::fromUtf8(c.appended)));
+    }
+
+    db::ServerSettings settings = fixture.server->settings();
+    settings.schema = QStringLiteral("nowhere");
+    ServerAlias alias(settings);
+    auto table = alias.table();
+    EXPECT_EQ(errorOf([&] { table->open(); }),
+              QStringLiteral("Table2: schema 'nowhere' does not exist in the database of alias '报表' on the "
+                             "PostgreSQL server (host=%1 port=5432 dbname=%2 user=reportpad schema=nowhere)")
+                  .arg(testServer().socketFolder(), fixture.server->databaseName()));
+}
+
+// The server keeps no NUL character in text, and the client library would send a text only up
+// to it: a value with one is refused, naming the field, and nothing is written. A file keeps
+// the whole value.
+class NulInText : public ::testing::TestWithParam<Driver> {};
+
+TEST_P(NulInText, IsRefusedByNameOnTheServerAndKeptWholeInAFile)
+{
+    TableFixture fixture(GetParam(), {row(QStringLiteral("a"), 1, QStringLiteral("kept"))});
+    auto table = fixture.openTable();
+    const QString typed = QStringLiteral("before") + QChar(0) + QStringLiteral("after");
+    const QList<QVariantList> before = fixture.stored();
+    for (const bool insert : {true, false}) {
+        SCOPED_TRACE(insert ? "insert" : "update");
+        if (insert) {
+            table->append();
+            field(*table, "是否打印").setText(QStringLiteral("True"));
+        } else {
+            table->first();
+            table->edit();
+        }
+        field(*table, "内容").setValue(typed);
+        const QString error = errorOf([&] { table->post(); });
+        if (GetParam() == Driver::Postgres) {
+            const QString failed = insert ? QStringLiteral("Table2: the new row could not be written: ")
+                                          : QStringLiteral("Table2: the row with ID 1 could not be written: ");
+            EXPECT_EQ(error, failed + QStringLiteral("field '内容' holds a NUL character, which the PostgreSQL "
+                                                     "server cannot keep in text; remove it and post again"));
+            EXPECT_EQ(table->state(), insert ? DataSetState::Insert : DataSetState::Edit);
+            EXPECT_EQ(field(*table, "内容").asString(), typed);
+            EXPECT_EQ(fixture.stored(), before);
+            table->cancel();
+        } else {
+            EXPECT_EQ(error.toStdString(), "(no error)");
+            const qint64 key = insert ? 2 : 1;
+            // Read by SQLite's own shell: the stored bytes, the NUL among them.
+            EXPECT_EQ(testsupport::runSqliteShell(fixture.database->databasePath(),
+                                                  QStringLiteral("SELECT hex(\"内容\") FROM item WHERE \"ID\" = %1")
+                                                      .arg(key))
+                          .trimmed(),
+                      QString::fromLatin1(typed.toUtf8().toHex().toUpper()));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, NulInText, allDrivers,
+                         [](const auto &info) { return driverName(info.param); });
 
 } // namespace

@@ -195,6 +195,48 @@ TEST_F(Tool, InitOnAServerAliasMakesTheTableWhenMissingAndNeverOverwritesIt)
         << down.err.toStdString();
 }
 
+// An alias may name the schema its table is in: set takes it, list shows it, and init makes the
+// table there, whatever the role's search_path puts first; a schema that is not there is named.
+TEST_F(Tool, ASchemaIsSetListedAndInitMakesTheTableInIt)
+{
+    testsupport::ServerLayoutDatabase database(testServer());
+    database.exec(QStringLiteral("DROP TABLE item"));
+    database.exec(QStringLiteral("CREATE SCHEMA \"Sales\""));
+    // A schema named after the user, first on the default search_path.
+    database.exec(QStringLiteral("CREATE SCHEMA %1").arg(testServer().superuser()));
+    const db::ServerSettings settings = database.settings();
+    const QStringList server{QStringLiteral("driver=postgresql"), QStringLiteral("host=") + settings.host,
+                             QStringLiteral("port=") + settings.port, QStringLiteral("dbname=") + settings.dbname,
+                             QStringLiteral("user=") + settings.user};
+    ASSERT_EQ(run(QStringList{QStringLiteral("set"), QStringLiteral("报表")} + server + QStringList{QStringLiteral("schema=Sales")})
+                  .exitCode,
+              0);
+    const ToolRun listed = run({QStringLiteral("list")});
+    EXPECT_EQ(listed.out, QStringLiteral("报表\tpostgresql %1 schema=Sales\n").arg(settings.describe()));
+
+    const ToolRun init = run({QStringLiteral("init")});
+    ASSERT_EQ(init.exitCode, 0) << init.err.toStdString();
+    EXPECT_EQ(database.query(QStringLiteral("SELECT count(*) FROM \"Sales\".item")).value(0).value(0).toInt(),
+              int(LayoutTable::sampleRows().size()));
+    EXPECT_EQ(database.query(QStringLiteral("SELECT count(*) FROM pg_class WHERE relname = 'item'")).value(0).value(0).toInt(), 1);
+
+    // Without a schema the table is public's, not the user's schema's.
+    ASSERT_EQ(run(QStringList{QStringLiteral("set"), QStringLiteral("报表")} + server).exitCode, 0);
+    ASSERT_EQ(run({QStringLiteral("init")}).exitCode, 0);
+    EXPECT_EQ(database.query(QStringLiteral("SELECT count(*) FROM public.item")).value(0).value(0).toInt(),
+              int(LayoutTable::sampleRows().size()));
+
+    ASSERT_EQ(run(QStringList{QStringLiteral("set"), QStringLiteral("报表")} + server + QStringList{QStringLiteral("schema=nowhere")})
+                  .exitCode,
+              0);
+    const ToolRun missing = run({QStringLiteral("init")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err, QStringLiteral("reportpad-db: Schema 'nowhere' does not exist in the PostgreSQL database %1 "
+                                          "schema=nowhere of alias '报表'; create it on the server first, or name "
+                                          "another with schema=\n")
+                               .arg(settings.describe()));
+}
+
 struct FailureCase {
     const char *name;
     QStringList arguments;
@@ -248,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
                      QStringLiteral("socket=/run")},
                     {},
                     QStringLiteral("reportpad-db: unknown setting 'socket'; the settings of a postgresql alias are "
-                                   "driver, host, port, dbname, user, sslmode, service\n")},
+                                   "driver, host, port, dbname, user, sslmode, service, schema\n")},
         FailureCase{"SetWithABadPort",
                     {QStringLiteral("set"), QStringLiteral("报表"), QStringLiteral("driver=postgresql"),
                      QStringLiteral("port=abc")},

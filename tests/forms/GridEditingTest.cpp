@@ -2,6 +2,8 @@
 // refuses stops every way out of its cell, and the editor shows stored values whole.
 #include "GridFormFixture.h"
 
+#include "CommitCutter.h"
+
 #include <QToolButton>
 
 #include <functional>
@@ -377,5 +379,60 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<std::tuple<TypedCase, Driver>> &info) {
         return std::string(std::get<0>(info.param).name) + "_" + driverName(std::get<1>(info.param));
     });
+
+// A new row typed into the grid and posted with the navigator, on a server table whose key the
+// program numbers; the session ends while the server commits it, after the row is stored.
+// Another workstation posts a row meanwhile. Posting again keeps the row the user typed, under
+// the number it was stored with, and the other workstation's row under the next.
+class GridCutCommitTest : public GridFormTest {
+protected:
+    Driver driver() const override { return Driver::Postgres; }
+};
+
+TEST_F(GridCutCommitTest, ARowStoredWithoutAnAnswerIsPostedOnceAndTheOtherWorkstationsRowStays)
+{
+    openForm(sixRows());
+    exec(QStringLiteral("ALTER TABLE item ALTER COLUMN \"ID\" DROP IDENTITY"));
+    table()->close();
+    table()->open();
+    testsupport::CommitCutter cutter(testServer(), server->databaseName());
+    exec(testsupport::CommitCutter::holdingFunction(QStringLiteral("cut")));
+    exec(QStringLiteral("CREATE CONSTRAINT TRIGGER cut AFTER INSERT ON item DEFERRABLE INITIALLY DEFERRED "
+                        "FOR EACH ROW EXECUTE FUNCTION cut()"));
+
+    form->DBNavigator1->button(TDBNavigator::nbInsert)->click();
+    tabTo(QStringLiteral("项目"));
+    type(QStringLiteral("mine"));
+    tabTo(QStringLiteral("是否打印"));
+    type(QStringLiteral("1"));
+    form->DBNavigator1->button(TDBNavigator::nbPost)->click();
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors.value(0).text.contains(QStringLiteral("so it may or may not be saved")))
+        << dialogs.errors.value(0).text.toStdString();
+    EXPECT_EQ(cutter.cutReaching(1), 1);
+    EXPECT_EQ(table()->state(), DataSetState::Insert);
+    exec(QStringLiteral("DROP TRIGGER cut ON item"));
+
+    TTable other;
+    other.setObjectName(QStringLiteral("Other"));
+    other.setSession(application.session());
+    other.setDatabaseName(LayoutTable::alias());
+    other.setTableName(LayoutTable::tableName());
+    other.open();
+    other.append();
+    other.fieldByName(QStringLiteral("项目"))->setText(QStringLiteral("theirs"));
+    other.fieldByName(QStringLiteral("是否打印"))->setText(QStringLiteral("False"));
+    other.post();
+    EXPECT_EQ(other.currentKey(), 8);
+
+    form->DBNavigator1->button(TDBNavigator::nbPost)->click();
+    EXPECT_EQ(dialogs.errors.size(), 1) << dialogs.errors.value(1).text.toStdString();
+    EXPECT_EQ(table()->state(), DataSetState::Browse);
+    EXPECT_EQ(table()->currentKey(), 7);
+    EXPECT_EQ(storedCount(), 8);
+    EXPECT_EQ(storedValue(QStringLiteral("项目"), 7).toString(), QStringLiteral("mine"));
+    EXPECT_EQ(storedValue(QStringLiteral("项目"), 8).toString(), QStringLiteral("theirs"));
+    EXPECT_EQ(table()->fieldByName(QStringLiteral("项目"))->asString(), QStringLiteral("mine"));
+}
 
 } // namespace

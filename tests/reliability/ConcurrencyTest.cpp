@@ -1,9 +1,11 @@
 // Two programs (or two views) on one database: writes to different rows all land without
 // "database is locked"; a write to a row someone else changed since it was read is refused,
-// loudly, and the user's edit stays in the editor.
+// loudly, and the user's edit stays in the editor. Programs adding rows to a server while their
+// sessions end in the middle of COMMIT lose no confirmed row and store none twice.
 #include "PostedRow.h"
 #include "WriterProcess.h"
 
+#include "CommitCutter.h"
 #include "EDatabaseError.h"
 #include "LayoutDatabase.h"
 #include "LayoutTable.h"
@@ -13,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+
+#include <iostream>
 #include <memory>
 
 using reliability::PostedRow;
@@ -361,3 +366,102 @@ TEST(TwoWritersOnTheSameRowOfAServer, TheSecondPostIsRefusedAndItsEditStaysInIts
 
 INSTANTIATE_TEST_SUITE_P(Reliability, TwoWritersOnTheSameRow, journals,
                          [](const auto &info) { return std::string(testsupport::journalName(info.param)); });
+
+// --- several programs adding rows to a server while sessions end in the middle of COMMIT ----
+
+enum class ServerKey { Identity, Numbered };
+
+class CutCommitsUnderLoad : public ::testing::TestWithParam<ServerKey> {};
+
+// Writers post new rows at once; a deferred trigger ends about one session in five at COMMIT,
+// half of them after the commit is done (the write stored, no answer) and half before it
+// (nothing stored). Each writer posts a refused row again, as a user would. Every confirmed
+// post is stored once and reads back as its own writer's row; nothing else is stored.
+TEST_P(CutCommitsUnderLoad, EveryConfirmedPostIsStoredOnceAndNothingElse)
+{
+    const int writerCount = 4;
+    const int posts = 75;
+    testsupport::ServerLayoutDatabase database(testServer(), LayoutTable::sampleRows());
+    const bool numbered = GetParam() == ServerKey::Numbered;
+    if (numbered) {
+        database.exec(QStringLiteral("ALTER TABLE item ALTER COLUMN \"ID\" DROP IDENTITY"));
+    }
+    testsupport::CommitCutter cutter(testServer(), database.databaseName());
+    database.exec(QStringLiteral(
+        "CREATE FUNCTION chaos() RETURNS trigger LANGUAGE plpgsql AS $$DECLARE r float8 := random(); BEGIN "
+        "IF r < 0.1 THEN PERFORM set_config('synchronous_commit', 'on', true); "
+        "ELSIF r < 0.2 THEN PERFORM pg_terminate_backend(pg_backend_pid()); END IF; RETURN NULL; END$$"));
+    database.exec(QStringLiteral("CREATE CONSTRAINT TRIGGER chaos AFTER INSERT ON item DEFERRABLE INITIALLY "
+                                 "DEFERRED FOR EACH ROW EXECUTE FUNCTION chaos()"));
+
+    std::vector<std::unique_ptr<WriterProcess>> writers;
+    QStringList tags;
+    for (int w = 0; w < writerCount; ++w) {
+        tags.append(QStringLiteral("写%1").arg(w));
+        writers.push_back(std::make_unique<WriterProcess>(QStringList{
+            database.configPath(), QStringLiteral("persist"), tags.constLast(), QString::number(posts),
+            QStringLiteral("gated")}));
+        ASSERT_TRUE(writers.back()->start()) << writers.back()->error().toStdString();
+    }
+    for (const auto &writer : writers) {
+        ASSERT_TRUE(writer->waitForLine(QStringLiteral("ready"), 20000)) << writer->describe().toStdString();
+    }
+    for (const auto &writer : writers) {
+        writer->sendLine("go 0");
+    }
+
+    int confirmed = 0;
+    int unanswered = 0;
+    int wrongReadBacks = 0;
+    QSet<qint64> confirmedKeys;
+    for (int w = 0; w < writerCount; ++w) {
+        WriterProcess &writer = *writers[size_t(w)];
+        ASSERT_TRUE(writer.waitForExit(100000)) << writer.describe().toStdString();
+        EXPECT_EQ(writer.exitCode(), 0) << writer.describe().toStdString();
+        EXPECT_TRUE(writer.linesStartingWith(QStringLiteral("gave up ")).isEmpty()) << writer.describe().toStdString();
+        for (const QString &retry : writer.linesStartingWith(QStringLiteral("retry "))) {
+            // Every refusal is a commit that went unanswered and says so; nothing else refuses.
+            EXPECT_TRUE(retry.contains(QStringLiteral("so it may or may not be saved"))) << retry.toStdString();
+            ++unanswered;
+        }
+        for (const QString &line : writer.linesStartingWith(QStringLiteral("posted "))) {
+            const QStringList parts = line.split(QLatin1Char(' '));
+            const qint64 key = parts.value(2).toLongLong();
+            ++confirmed;
+            EXPECT_FALSE(confirmedKeys.contains(key)) << "two posts confirmed as ID " << key;
+            confirmedKeys.insert(key);
+            const PostedRow expected = PostedRow::make(tags.at(w), parts.value(1).toInt());
+            const QVariantList row = storedRow(database, key);
+            if (row.value(0).toString() != expected.item || row.value(1).toInt() != expected.com
+                || row.value(2).toInt() != expected.line || row.value(3).toString() != expected.content
+                || row.value(4).toBool() != expected.print) {
+                ++wrongReadBacks;
+                ADD_FAILURE() << line.toStdString() << " reads back as " << text(row);
+            }
+        }
+    }
+    const int stored =
+        database.query(QStringLiteral("SELECT count(*) FROM item")).value(0).value(0).toInt()
+        - int(LayoutTable::sampleRows().size());
+    const int distinct =
+        database.query(QStringLiteral("SELECT count(DISTINCT \"项目\") FROM item WHERE \"项目\" LIKE '写%'"))
+            .value(0)
+            .value(0)
+            .toInt();
+    std::cout << "load (" << (numbered ? "program-numbered" : "identity") << " key): " << writerCount << " writers x "
+              << posts << " posts, " << unanswered << " commits unanswered (" << cutter.cut()
+              << " of them stored, the session ended by pg_terminate_backend), " << confirmed << " confirmed, "
+              << stored << " stored, " << wrongReadBacks << " wrong read-backs" << std::endl;
+    EXPECT_EQ(confirmed, writerCount * posts);
+    EXPECT_EQ(stored, confirmed);
+    EXPECT_EQ(distinct, stored) << "a row stored twice";
+    EXPECT_EQ(wrongReadBacks, 0);
+    EXPECT_GT(cutter.cut(), 0) << "no commit was cut after it was done";
+    EXPECT_GT(unanswered, cutter.cut()) << "no commit was cut before it was done";
+}
+
+INSTANTIATE_TEST_SUITE_P(Reliability, CutCommitsUnderLoad,
+                         ::testing::Values(ServerKey::Identity, ServerKey::Numbered),
+                         [](const auto &info) {
+                             return std::string(info.param == ServerKey::Identity ? "IdentityKey" : "NumberedKey");
+                         });

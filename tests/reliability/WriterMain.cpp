@@ -6,6 +6,12 @@
 //                                             posts new rows made by PostedRow::make(tag, n),
 //                                             n = 0, 1, ...; after each post returns prints
 //                                             "posted <n> <ID>"; forever without a count
+//   writer <config> persist <tag> <count> [gated]
+//                                             as append, but a post the database refuses is
+//                                             posted again, as a user would, up to 50 times:
+//                                             "retry <n> <message>" for each refusal, then
+//                                             "posted <n> <ID>"; "gave up <n>" when it never
+//                                             went through
 //   writer <config> edit <ID> <tag> <count> [gated]
 //                                             edits row ID count times (内容 and com from
 //                                             PostedRow::make(tag, n)), "posted <n> <ID>"
@@ -81,6 +87,31 @@ void append(TTable &table, const QString &tag, int count, int pauseMs)
         table.append();
         setFields(table, reliability::PostedRow::make(tag, n));
         table.post();
+        say(QStringLiteral("posted %1 %2").arg(n).arg(table.currentKey().value_or(-1)));
+        QThread::msleep(pauseMs);
+    }
+}
+
+void persist(TTable &table, const QString &tag, int count, int pauseMs)
+{
+    for (int n = 0; n < count; ++n) {
+        table.append();
+        setFields(table, reliability::PostedRow::make(tag, n));
+        bool posted = false;
+        for (int attempt = 0; attempt < 50 && !posted; ++attempt) {
+            try {
+                table.post();
+                posted = true;
+            } catch (const EDatabaseError &error) {
+                say(QStringLiteral("retry %1 %2").arg(n).arg(error.message()));
+                QThread::msleep(10);
+            }
+        }
+        if (!posted) {
+            say(QStringLiteral("gave up %1").arg(n));
+            table.cancel();
+            continue;
+        }
         say(QStringLiteral("posted %1 %2").arg(n).arg(table.currentKey().value_or(-1)));
         QThread::msleep(pauseMs);
     }
@@ -187,7 +218,7 @@ void probe(TTable &table)
 int run(const QStringList &args)
 {
     if (args.size() < 3) {
-        throw EDatabaseError(QStringLiteral("usage: writer <config> append|edit|hold|probe ..."));
+        throw EDatabaseError(QStringLiteral("usage: writer <config> append|persist|edit|hold|probe ..."));
     }
     db::Session session(args.at(1));
     TTable table;
@@ -205,6 +236,8 @@ int run(const QStringList &args)
     }
     if (mode == QStringLiteral("append") && args.size() >= 4 && args.size() <= 6) {
         append(table, args.at(3), args.size() >= 5 ? args.at(4).toInt() : -1, pauseMs);
+    } else if (mode == QStringLiteral("persist") && (args.size() == 5 || (args.size() == 6 && gated))) {
+        persist(table, args.at(3), args.at(4).toInt(), pauseMs);
     } else if (mode == QStringLiteral("edit") && (args.size() == 6 || (args.size() == 7 && gated))) {
         edit(table, keyArgument(args.at(3)), args.at(4), args.at(5).toInt(), pauseMs);
     } else if (mode == QStringLiteral("hold") && args.size() == 5) {
