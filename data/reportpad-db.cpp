@@ -5,6 +5,7 @@
 #include "AliasConfig.h"
 #include "DefaultDatabase.h"
 #include "EDatabaseError.h"
+#include "Exception.h"
 #include "ReportpadVersion.h"
 #include "Translations.h"
 
@@ -22,9 +23,12 @@ void say(const QString &line)
     std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
 }
 
+// Errors name what the user gave (aliases, paths, settings), which may hold anything; a
+// terminal must not take any of it for a command.
 void complain(const QString &line)
 {
-    std::fputs((QStringLiteral("reportpad-db: ") + line + QLatin1Char('\n')).toUtf8().constData(), stderr);
+    std::fputs((QStringLiteral("reportpad-db: ") + withControlsEscaped(line) + QLatin1Char('\n')).toUtf8().constData(),
+               stderr);
 }
 
 QString usage()
@@ -60,7 +64,8 @@ int list()
 {
     const db::AliasConfig config = db::AliasConfig::fromFileOrEmpty(db::AliasConfig::defaultPath());
     if (config.aliases().empty()) {
-        say(QCoreApplication::translate("reportpad-db", "No aliases are defined in %1.").arg(config.filePath()));
+        say(QCoreApplication::translate("reportpad-db", "No aliases are defined in %1.")
+                .arg(withControlsEscaped(config.filePath())));
         return 0;
     }
     for (const auto &[name, entry] : config.aliases()) {
@@ -68,7 +73,9 @@ int list()
         const QString missing = !isFile || QFileInfo::exists(entry.path)
             ? QString()
             : QCoreApplication::translate("reportpad-db", "  (file missing)");
-        say(QStringLiteral("%1\t%2%3").arg(name, entry.target(), missing));
+        // A name or path may hold control characters; shown escaped, each alias keeps to its
+        // own line and the terminal to its state.
+        say(QStringLiteral("%1\t%2%3").arg(withControlsEscaped(name), withControlsEscaped(entry.target()), missing));
     }
     return 0;
 }

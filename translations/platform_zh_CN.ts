@@ -28,16 +28,8 @@
         <translation>该行不是有效的 UTF-8 文本</translation>
     </message>
     <message>
-        <source>the alias name in %1 is empty</source>
-        <translation>%1 中的别名为空</translation>
-    </message>
-    <message>
         <source>alias &apos;%1&apos; is defined twice (first at line %2)</source>
         <translation>别名“%1”定义了两次（第一次在第 %2 行）</translation>
-    </message>
-    <message>
-        <source>malformed line %1; expected [alias], key=value or a comment</source>
-        <translation>格式错误的行 %1；应为 [别名]、键=值或注释</translation>
     </message>
     <message>
         <source>key &apos;%1&apos; is outside any [alias] section</source>
@@ -102,6 +94,22 @@
     <message>
         <source>Cannot set alias &apos;%1&apos; in %2: %3</source>
         <translation>无法在 %2 中设置别名“%1”：%3</translation>
+    </message>
+    <message>
+        <source>The alias configuration file %1 is not a regular file (it is a named pipe, a device or a socket); it is read only from a plain file</source>
+        <translation>别名配置文件 %1 不是普通文件（而是命名管道、设备或套接字）；配置只从普通文件读取</translation>
+    </message>
+    <message>
+        <source>The alias configuration file %1 holds %2 bytes; an alias configuration holds at most %3</source>
+        <translation>别名配置文件 %1 有 %2 字节；别名配置最多 %3 字节</translation>
+    </message>
+    <message>
+        <source>the alias name is empty</source>
+        <translation>别名为空</translation>
+    </message>
+    <message>
+        <source>the line is malformed; expected [alias], key=value or a comment</source>
+        <translation>此行格式错误；应为 [别名]、键=值或注释</translation>
     </message>
 </context>
 <context>
@@ -463,6 +471,10 @@
         <source>%1 on alias &apos;%2&apos;: value $%3 holds a NUL character, which the PostgreSQL server cannot keep in text</source>
         <translation>%1（别名“%2”）：值 $%3 含有 NUL 字符，PostgreSQL 服务器无法在文本中保存它</translation>
     </message>
+    <message>
+        <source>The PostgreSQL server of alias &apos;%1&apos; at %2 has no database &apos;%3&apos;; the alias&apos;s dbname (or the user&apos;s name, when it gives none) must name a database there</source>
+        <translation>别名“%1”的 PostgreSQL 服务器（%2）上没有数据库“%3”；别名的 dbname（未给出时为用户名）必须是该服务器上的数据库</translation>
+    </message>
 </context>
 <context>
     <name>QAbstractFileIconProvider</name>
@@ -650,6 +662,77 @@
     <message>
         <source>no password is kept in the alias configuration; put it in ~/.pgpass (or the file PGPASSFILE names), where the PostgreSQL client library finds it</source>
         <translation>别名配置中不保存密码；请将密码放入 ~/.pgpass（或 PGPASSFILE 指定的文件），PostgreSQL 客户端库会在那里找到它</translation>
+    </message>
+</context>
+<context>
+    <name>SqliteProblem</name>
+    <message>
+        <source>table &apos;%1&apos; in %2</source>
+        <translation>%2中的表“%1”</translation>
+    </message>
+    <message>
+        <source>%1 refuses the values: they break its rule %2 (a CHECK constraint)</source>
+        <translation>%1拒绝这些值：它们违反了规则 %2（CHECK 约束）</translation>
+    </message>
+    <message>
+        <source>%1 already has a row with the same value in field %2, which must be unique</source>
+        <translation>%1中已有一行在字段 %2 中具有相同的值，而该字段必须唯一</translation>
+    </message>
+    <message>
+        <source>%1 already has a row with the same values in fields %2, which together must be unique</source>
+        <translation>%1中已有一行在字段 %2 中具有相同的值，而这些字段合起来必须唯一</translation>
+    </message>
+    <message>
+        <source>field %1 of %2 must have a value</source>
+        <translation>%2的字段 %1 必须有值</translation>
+    </message>
+    <message>
+        <source>a trigger of %1 refused the change: %2</source>
+        <translation>%1的触发器拒绝了此更改：%2</translation>
+    </message>
+    <message>
+        <source>%1 refuses the change: a value refers to a row that does not exist, or a row that others refer to would go</source>
+        <translation>%1拒绝此更改：某个值引用了不存在的行，或其他行引用的行将被删除</translation>
+    </message>
+    <message>
+        <source>%1 refuses the change: %2</source>
+        <translation>%1拒绝此更改：%2</translation>
+    </message>
+    <message>
+        <source>work on %1 ran longer than %2 seconds and was stopped, with nothing changed (a trigger or a computed column of the table may be doing endless work)</source>
+        <translation>对%1的操作超过 %2 秒，已被中止，未做任何更改（该表的触发器或计算列可能在做无尽的工作）</translation>
+    </message>
+    <message>
+        <source>%1 is damaged (SQLite finds it malformed) and cannot be used; restore the file from a backup</source>
+        <translation>%1已损坏（SQLite 认为其格式错误），无法使用；请从备份恢复该文件</translation>
+    </message>
+    <message>
+        <source>%1 cannot grow: the disk is full</source>
+        <translation>%1无法增大：磁盘已满</translation>
+    </message>
+    <message>
+        <source>%1 could not be read or written: the disk reported an error</source>
+        <translation>无法读写%1：磁盘报告了错误</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written</source>
+        <translation>无法写入%1</translation>
+    </message>
+    <message>
+        <source>there is not enough memory to work on %1</source>
+        <translation>内存不足，无法操作%1</translation>
+    </message>
+    <message>
+        <source>a value in %1 is longer than this program reads or writes (a computed column may be making it)</source>
+        <translation>%1中的某个值超过了本程序可读写的长度（可能由计算列生成）</translation>
+    </message>
+    <message>
+        <source>%1 has more columns than SQLite reads at once (at most %2)</source>
+        <translation>%1的列数超过了 SQLite 一次能读取的数量（最多 %2 列）</translation>
+    </message>
+    <message>
+        <source>%1 could not be used: %2</source>
+        <translation>无法使用%1：%2</translation>
     </message>
 </context>
 <context>
@@ -1211,6 +1294,8 @@ Discard the changes to the row and close the window?</source>
     <message>
         <source>%1: the database did not take the deletion of the row with ID %2 (a rule of the table, such as a trigger or a row policy, turned it away)</source>
         <translation>%1：数据库没有接受对 ID 为 %2 的记录的删除（表的规则，例如触发器或行策略，拒绝了它）</translation>
+    </message>
+    <message>
         <source>%1: schema &apos;%2&apos; does not exist in %3</source>
         <translation>%1：%3中不存在模式“%2”</translation>
     </message>
@@ -1229,6 +1314,22 @@ Discard the changes to the row and close the window?</source>
     <message>
         <source>the server no longer knows whether the change posted before the connection was lost was saved, and the row holds other values now; nothing was written: refresh to see the row as it is</source>
         <translation>服务器已无法判断连接断开前保存的修改是否已保存，且该记录现在的值已不同；本次未写入任何内容：请刷新以查看该记录的当前内容</translation>
+    </message>
+    <message>
+        <source>%1 cannot be opened: %2</source>
+        <translation>%1 无法打开：%2</translation>
+    </message>
+    <message>
+        <source>%1 cannot read its rows: %2</source>
+        <translation>%1 无法读取其记录：%2</translation>
+    </message>
+    <message>
+        <source>table &apos;%1&apos; in %2 refused the change: %3</source>
+        <translation>%2中的表“%1”拒绝了此更改：%3</translation>
+    </message>
+    <message>
+        <source>the database did not take it (a rule of the table, such as a trigger or a row policy, turned it away)</source>
+        <translation>数据库没有接受它（表的规则，例如触发器或行策略，拒绝了它）</translation>
     </message>
 </context>
 </TS>

@@ -68,3 +68,28 @@ QString withFullStopUnlessPresent(const QString &message)
     }
     return message;
 }
+
+QString withControlsEscaped(const QString &text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        const bool bidi = (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069)
+            || code == 0x200E || code == 0x200F;
+        if (c.category() != QChar::Other_Control && !bidi) {
+            shown.append(c);
+        } else if (code == u'\n') {
+            shown.append(QStringLiteral("\\n"));
+        } else if (code == u'\t') {
+            shown.append(QStringLiteral("\\t"));
+        } else if (code == u'\r') {
+            shown.append(QStringLiteral("\\r"));
+        } else if (code < 0x100) {
+            shown.append(QStringLiteral("\\x%1").arg(int(code), 2, 16, QLatin1Char('0')));
+        } else {
+            shown.append(QStringLiteral("\\u{%1}").arg(int(code), 4, 16, QLatin1Char('0')));
+        }
+    }
+    return shown;
+}

@@ -48,3 +48,8 @@ QString withFullStopIfAfterDot(const QString &message);
 // Adds a full stop unless the message is empty or already ends in one (in Chinese, '。', and
 // none after '！' or '？'). Used by the last-chance handler.
 QString withFullStopUnlessPresent(const QString &message);
+
+// The text with every control character written as an escape ("\n", "\t", "\x1b") and
+// the characters that turn text around (bidirectional overrides) as "\u{202e}", so that a
+// name or path read from a file can go to a terminal or a message without steering either.
+QString withControlsEscaped(const QString &text);

@@ -4,6 +4,7 @@
 #include "AliasConfig.h"
 
 #include "EDatabaseError.h"
+#include "Exception.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,9 +13,19 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace db {
 
 namespace {
+
+// Far more than any alias configuration holds, and little enough to read at once.
+constexpr qint64 maxFileBytes = 1024 * 1024;
 
 const QString driverKey = QStringLiteral("driver");
 const QString pathKey = QStringLiteral("path");
@@ -52,25 +63,12 @@ QString passwordRefusal(const QString &alias)
         .arg(alias, ServerSettings::passwordRefusal());
 }
 
-// A line as it may be quoted in a message: at most 60 characters, control characters shown as
-// '?', so that a binary file gives a readable message.
-QString quotedLine(const QString &line)
-{
-    QString shown = line.left(60);
-    for (QChar &c : shown) {
-        if (c.category() == QChar::Other_Control) {
-            c = QLatin1Char('?');
-        }
-    }
-    if (line.size() > 60) {
-        shown += QStringLiteral("...");
-    }
-    return QLatin1Char('"') + shown + QLatin1Char('"');
-}
-
+// Names, keys and values in the problem come from the file and may hold anything; a line is
+// never quoted whole, as it may hold a secret.
 [[noreturn]] void failAt(const QString &file, int line, const QString &problem)
 {
-    throw EConfigError(QCoreApplication::translate("AliasConfig", "%1, line %2: %3").arg(file).arg(line).arg(problem));
+    throw EConfigError(withControlsEscaped(
+        QCoreApplication::translate("AliasConfig", "%1, line %2: %3").arg(file).arg(line).arg(problem)));
 }
 
 bool isComment(const QString &trimmed)
@@ -110,24 +108,51 @@ AliasConfig AliasConfig::fromFile(const QString &path)
     const QFileInfo info(path);
     if (!info.exists()) {
         throw EConfigError(
-            QCoreApplication::translate("AliasConfig", "The alias configuration file %1 does not exist").arg(path),
+            QCoreApplication::translate("AliasConfig", "The alias configuration file %1 does not exist")
+                .arg(withControlsEscaped(path)),
             EConfigError::Problem::MissingFile);
     }
     if (info.isDir()) {
-        throw EConfigError(
-            QCoreApplication::translate("AliasConfig", "The alias configuration file %1 is a directory").arg(path));
+        throw EConfigError(QCoreApplication::translate("AliasConfig", "The alias configuration file %1 is a directory")
+                               .arg(withControlsEscaped(path)));
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Opened without waiting and checked on the open descriptor: a named pipe or a device put
+    // at the path (or put there after a look at it) would otherwise block or never end.
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        const int error = errno;
         throw EConfigError(
             QCoreApplication::translate("AliasConfig", "The alias configuration file %1 cannot be read: %2")
-                .arg(path, file.errorString()));
+                .arg(withControlsEscaped(path), QString::fromLocal8Bit(std::strerror(error))));
     }
-    QByteArray text = file.readAll();
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        throw EConfigError(
+            QCoreApplication::translate("AliasConfig", "The alias configuration file %1 cannot be read: %2")
+                .arg(withControlsEscaped(path), file.errorString()));
+    }
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        throw EConfigError(QCoreApplication::translate("AliasConfig",
+                                                       "The alias configuration file %1 is not a regular file (it is "
+                                                       "a named pipe, a device or a socket); it is read only from a "
+                                                       "plain file")
+                               .arg(withControlsEscaped(path)));
+    }
+    if (status.st_size > maxFileBytes) {
+        throw EConfigError(QCoreApplication::translate("AliasConfig",
+                                                       "The alias configuration file %1 holds %2 bytes; an alias "
+                                                       "configuration holds at most %3")
+                               .arg(withControlsEscaped(path))
+                               .arg(qint64(status.st_size))
+                               .arg(maxFileBytes));
+    }
+    QByteArray text = file.read(maxFileBytes + 1);
     if (file.error() != QFileDevice::NoError) {
         throw EConfigError(
             QCoreApplication::translate("AliasConfig", "The alias configuration file %1 cannot be read: %2")
-                .arg(path, file.errorString()));
+                .arg(withControlsEscaped(path), file.errorString()));
     }
     return parse(text, path);
 }
@@ -194,9 +219,7 @@ AliasConfig AliasConfig::parse(const QByteArray &text, const QString &path)
             finishSection();
             const QString name = sectionName(trimmed);
             if (name.isEmpty()) {
-                failAt(path, lineNumber,
-                       QCoreApplication::translate("AliasConfig", "the alias name in %1 is empty")
-                           .arg(quotedLine(trimmed)));
+                failAt(path, lineNumber, QCoreApplication::translate("AliasConfig", "the alias name is empty"));
             }
             if (const AliasEntry *previous = config.find(name)) {
                 failAt(path, lineNumber,
@@ -224,8 +247,7 @@ AliasConfig AliasConfig::parse(const QByteArray &text, const QString &path)
         if (equals <= 0) {
             failAt(path, lineNumber,
                    QCoreApplication::translate("AliasConfig",
-                                               "malformed line %1; expected [alias], key=value or a comment")
-                       .arg(quotedLine(trimmed)));
+                                               "the line is malformed; expected [alias], key=value or a comment"));
         }
         const QString key = trimmed.left(equals).trimmed();
         const QString value = trimmed.mid(equals + 1).trimmed();

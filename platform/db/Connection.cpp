@@ -68,6 +68,37 @@ Connection::Connection(const QString &path, Mode mode) : m_path(path)
             QCoreApplication::translate("Connection", "Cannot open the database file %1: %2").arg(path, message), rc);
     }
     sqlite3_extended_result_codes(m_handle, 1);
+    // Every thousand virtual-machine steps is often enough to stop within milliseconds of the
+    // limit, and rare enough to cost nothing measurable.
+    sqlite3_progress_handler(m_handle, 1000, &Connection::progress, this);
+}
+
+int Connection::progress(void *data)
+{
+    auto *connection = static_cast<Connection *>(data);
+    if (!connection->m_deadline || std::chrono::steady_clock::now() < *connection->m_deadline) {
+        return 0;
+    }
+    connection->m_deadline.reset();
+    return 1;
+}
+
+Connection::Work::Work(Connection &connection) : m_connection(connection), m_outermost(!connection.m_working)
+{
+    if (m_outermost) {
+        m_connection.m_working = true;
+        if (m_connection.m_timeLimit.count() > 0) {
+            m_connection.m_deadline = std::chrono::steady_clock::now() + m_connection.m_timeLimit;
+        }
+    }
+}
+
+Connection::Work::~Work()
+{
+    if (m_outermost) {
+        m_connection.m_working = false;
+        m_connection.m_deadline.reset();
+    }
 }
 
 Connection::~Connection()
@@ -120,11 +151,14 @@ int Connection::lastErrorCode() const
 void Connection::raise(int code, const QString &what) const
 {
     QString detail = lastErrorMessage();
+    QString own = QString::fromUtf8(sqlite3_errmsg(m_handle));
     if (detail.isEmpty() || sqlite3_extended_errcode(m_handle) != code) {
         detail = sqliteText(sqlite3_errstr(code));
+        own.clear();
     }
     throw SqliteError(
-        QCoreApplication::translate("Connection", "%1 in the database file %2: %3").arg(what, m_path, detail), code);
+        QCoreApplication::translate("Connection", "%1 in the database file %2: %3").arg(what, m_path, detail), code,
+        own);
 }
 
 } // namespace db

@@ -2,7 +2,9 @@
 
 #include <QString>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 
@@ -49,9 +51,37 @@ public:
     // Raises a SqliteError with `what` and SQLite's message for result code `code`.
     [[noreturn]] void raise(int code, const QString &what) const;
 
+    // How long one piece of work (a Work's lifetime) may run before SQLite stops it with
+    // SQLITE_INTERRUPT; zero or less: no limit. No limit until set.
+    void setTimeLimit(std::chrono::milliseconds limit) { m_timeLimit = limit; }
+    std::chrono::milliseconds timeLimit() const { return m_timeLimit; }
+
+    // One piece of work the user started (a read, a post, an open): the time limit counts from
+    // the outermost Work made on the connection, so that a trigger looping for ever or a
+    // generated column doing endless work cannot hold the window. A statement the limit stopped
+    // fails with SQLITE_INTERRUPT and SQLite rolls its transaction back.
+    class Work {
+    public:
+        explicit Work(Connection &connection);
+        ~Work();
+        Work(const Work &) = delete;
+        Work &operator=(const Work &) = delete;
+
+    private:
+        Connection &m_connection;
+        bool m_outermost;
+    };
+
 private:
+    static int progress(void *connection);
+
     sqlite3 *m_handle = nullptr;
     QString m_path;
+    std::chrono::milliseconds m_timeLimit{0};
+    // Set while a Work runs under a limit; cleared once the limit has stopped a statement, so
+    // that the rollback after it is not stopped too.
+    std::optional<std::chrono::steady_clock::time_point> m_deadline;
+    bool m_working = false;
 };
 
 } // namespace db

@@ -123,6 +123,7 @@ PgConnection::PgConnection(const QString &alias, const ServerSettings &settings)
         const QString detail = oneLine(PQerrorMessage(m_handle));
         const QString where = QCoreApplication::translate("PgConnection", "host %1, port %2").arg(host(), port());
         const QString who = user();
+        const QString dbname = QString::fromUtf8(PQdb(m_handle));
         const bool neededPassword = PQconnectionNeedsPassword(m_handle) == 1;
         const bool usedPassword = PQconnectionUsedPassword(m_handle) == 1;
         PQfinish(m_handle);
@@ -141,6 +142,16 @@ PgConnection::PgConnection(const QString &alias, const ServerSettings &settings)
                                                       "Cannot reach the PostgreSQL server of alias '%1' at %2: %3")
                               .arg(alias, where, detail),
                           PgError::Kind::Unreachable);
+        }
+        // The server checks the database only once the user is in, with or without a
+        // password: its own words tell a missing database from a refused user.
+        if (detail.contains(QStringLiteral("database \"")) && detail.contains(QStringLiteral("\" does not exist"))) {
+            throw PgError(QCoreApplication::translate("PgConnection",
+                                                      "The PostgreSQL server of alias '%1' at %2 has no database "
+                                                      "'%3'; the alias's dbname (or the user's name, when it gives "
+                                                      "none) must name a database there")
+                              .arg(alias, where, dbname),
+                          PgError::Kind::Refused);
         }
         if (neededPassword) {
             throw PgError(
@@ -255,7 +266,14 @@ PgResult PgConnection::checked(PgResult result, const QString &what) const
 
 void PgConnection::raise(const PgResult &result, const QString &what) const
 {
-    if (PQstatus(m_handle) == CONNECTION_BAD) {
+    // A server shutting down (57P01 at once or by an administrator, 57P02 after a crash) says
+    // so before it closes the session, and a server stopped at once closes it without a word:
+    // libpq may not have marked the session ended yet. Every refusal of the server itself
+    // carries a SQLSTATE, so a failure without one is the session's.
+    const QString state = QString::fromUtf8(PQresultErrorField(result.handle(), PG_DIAG_SQLSTATE));
+    const bool shutDown = state.isEmpty() || state == QStringLiteral("57P01") || state == QStringLiteral("57P02")
+        || state.startsWith(QStringLiteral("08"));
+    if (PQstatus(m_handle) == CONNECTION_BAD || shutDown) {
         throw PgError(
             QCoreApplication::translate("PgConnection",
                                         "%1 on alias '%2': the connection to the PostgreSQL server at host %3, port %4 "
@@ -284,7 +302,7 @@ void PgConnection::raise(const PgResult &result, const QString &what) const
             PgError::Kind::Cancelled, sqlState);
     }
     throw PgError(QCoreApplication::translate("PgConnection", "%1 on alias '%2': %3").arg(what, m_alias, detail),
-                  PgError::Kind::Statement, sqlState);
+                  PgError::Kind::Statement, sqlState, detail);
 }
 
 } // namespace db

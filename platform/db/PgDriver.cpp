@@ -11,6 +11,7 @@
 #include "PgTransaction.h"
 
 #include <QCoreApplication>
+#include <QtDebug>
 
 #include <libpq-fe.h>
 
@@ -54,6 +55,7 @@ public:
 
     void prepare(const TableLayout &layout, const QString &owner) override
     {
+        m_layout = layout;
         m_kinds = layout.kinds;
         m_columns = layout.columns;
         m_writable = layout.writable;
@@ -108,7 +110,21 @@ public:
             if (m_numbersKeys) {
                 m_connection->execPrepared(QStringLiteral("numbering"), {m_table.oid});
             }
-            const PgResult result = m_connection->execPrepared(QStringLiteral("insert"), written);
+            // A field left empty is not named, so the table's own default fills it, as for the
+            // columns the layout does not know.
+            QList<int> fields;
+            QVariantList values;
+            for (qsizetype i = 0; i < written.size(); ++i) {
+                if (!written.at(i).isNull()) {
+                    fields.append(m_layout.writable.at(i));
+                    values.append(written.at(i));
+                }
+            }
+            const PgResult result = m_connection->exec(insertSql(*m_connection, m_table, m_layout, fields), values);
+            // No row back: a trigger skipped the insert, and nothing was stored.
+            if (result.rowCount() == 0) {
+                throw WriteFailure(notTaken());
+            }
             const qint64 key = result.text(0, 0).toLongLong();
             const ServerTransaction mine = notifyOthers();
             commit(transaction, [&] { return m_unanswered.insertLost(key, written, mine, lostConnection()); });
@@ -388,7 +404,15 @@ private:
                 .arg(lostConnection());
         case PgError::Kind::Refused:
         case PgError::Kind::BadSettings:
+            break;
         case PgError::Kind::Statement:
+            // The statement is ours, not the user's: the log gets it, the user the server's
+            // reason.
+            if (!error.reason().isEmpty()) {
+                qWarning().noquote() << error.message();
+                return QCoreApplication::translate("TTable", "table '%1' in %2 refused the change: %3")
+                    .arg(m_table.name, m_where, error.reason());
+            }
             break;
         }
         return error.message();
@@ -405,6 +429,7 @@ private:
     QString m_channel;
     bool m_missedNotifications = false;
     UnansweredWrites m_unanswered;
+    TableLayout m_layout;
     QList<FieldKind> m_kinds;
     QStringList m_columns;  // the column of each field
     QList<int> m_writable;  // the fields a post writes, in the order of `written`

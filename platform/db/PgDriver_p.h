@@ -54,6 +54,11 @@ struct PreparedSql {
 // numbering lock (its oid in $1) for the rest of the transaction.
 QList<PreparedSql> tableStatements(const PgConnection &connection, const ServerTable &table, const TableLayout &layout);
 
+// An insert of a new row that writes the values of `fields` (indexes into the layout, bound as
+// $1, $2 ... in that order) and leaves the other columns to their defaults.
+QString insertSql(const PgConnection &connection, const ServerTable &table, const TableLayout &layout,
+                  const QList<int> &fields);
+
 // The row at `row` of a result whose first column is the key and the others the fields'
 // values, of these kinds, in order.
 RowData readRow(const PgResult &result, int row, const QList<FieldKind> &kinds);

@@ -17,8 +17,9 @@ public:
         Statement,       // the server refused the statement itself (syntax, constraint, ...)
     };
 
-    PgError(QString message, Kind kind, QString sqlState = QString())
-        : EDatabaseError(std::move(message)), m_kind(kind), m_sqlState(std::move(sqlState))
+    PgError(QString message, Kind kind, QString sqlState = QString(), QString reason = QString())
+        : EDatabaseError(std::move(message)), m_kind(kind), m_sqlState(std::move(sqlState)),
+          m_reason(std::move(reason))
     {
     }
 
@@ -26,9 +27,14 @@ public:
     // The server's five-character SQLSTATE ("23505", "55P03"); empty when it sent none.
     const QString &sqlState() const noexcept { return m_sqlState; }
 
+    // The server's own words for a refused statement, without the statement (which the message
+    // names, for the log); empty when it sent none.
+    const QString &reason() const noexcept { return m_reason; }
+
 private:
     Kind m_kind;
     QString m_sqlState;
+    QString m_reason;
 };
 
 } // namespace db

@@ -133,6 +133,33 @@ bool booleanInIntegers(const ServerTable &table, const TableLayout &layout, int 
 
 } // namespace
 
+QString insertSql(const PgConnection &connection, const ServerTable &serverTable, const TableLayout &layout,
+                  const QList<int> &fields)
+{
+    const QString &table = serverTable.qualified;
+    QStringList written, placeholders;
+    if (!layout.assignedKey.isEmpty()) {
+        written.append(connection.quoteIdentifier(layout.assignedKey));
+        placeholders.append(QStringLiteral("(SELECT coalesce(max(%1), 0) + 1 FROM %2)")
+                                .arg(connection.quoteIdentifier(layout.assignedKey), table));
+    }
+    int parameter = 1;
+    for (int index : fields) {
+        written.append(connection.quoteIdentifier(layout.columns.at(index)));
+        placeholders.append(booleanInIntegers(serverTable, layout, index)
+                                ? QStringLiteral("$%1::boolean::integer").arg(parameter)
+                                : QStringLiteral("$%1").arg(parameter));
+        ++parameter;
+    }
+    const QString returning = QStringLiteral(" RETURNING ") + layout.key;
+    if (written.isEmpty()) {
+        return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table) + returning;
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+               .arg(table, written.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")))
+           + returning;
+}
+
 QList<PreparedSql> tableStatements(const PgConnection &connection, const ServerTable &serverTable,
                                    const TableLayout &layout)
 {
@@ -178,7 +205,7 @@ QList<PreparedSql> tableStatements(const PgConnection &connection, const ServerT
     // written, so a change to it does not matter here.
     const auto original = [&](int first) { return matching(first, layout.compared); };
     statements.append({QStringLiteral("holding"), select + QStringLiteral("WHERE ") + matching(1, layout.writable)});
-    QStringList written, placeholders, assignments;
+    QStringList assignments;
     if (!layout.assignedKey.isEmpty()) {
         // The insert's max + 1 waits for any other program's insert into the table to end, so
         // that two workstations never take the same number, nor one a number whose insert
@@ -186,29 +213,14 @@ QList<PreparedSql> tableStatements(const PgConnection &connection, const ServerT
         // with the transaction.
         statements.append({QStringLiteral("numbering"),
                            QStringLiteral("SELECT pg_advisory_xact_lock((x'52504144'::bigint << 32) | $1::oid::bigint)")});
-        written.append(quote(layout.assignedKey));
-        placeholders.append(
-            QStringLiteral("(SELECT coalesce(max(%1), 0) + 1 FROM %2)").arg(quote(layout.assignedKey), table));
     }
     int parameter = 1;
     for (int index : layout.writable) {
         const QString value = booleanInIntegers(serverTable, layout, index)
                                   ? QStringLiteral("$%1::boolean::integer").arg(parameter)
                                   : QStringLiteral("$%1").arg(parameter);
-        written.append(quote(layout.columns.at(index)));
-        placeholders.append(value);
         assignments.append(QStringLiteral("%1 = %2").arg(quote(layout.columns.at(index)), value));
         ++parameter;
-    }
-    const QString returning = QStringLiteral(" RETURNING ") + key;
-    if (written.isEmpty()) {
-        statements.append(
-            {QStringLiteral("insert"), QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table) + returning});
-    } else {
-        const QString columns = written.join(QStringLiteral(", "));
-        const QString values = placeholders.join(QStringLiteral(", "));
-        statements.append({QStringLiteral("insert"),
-                           QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns, values) + returning});
     }
     if (assignments.isEmpty()) {
         assignments.append(key + QStringLiteral(" = ") + key);

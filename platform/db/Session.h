@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 namespace db {
@@ -19,8 +20,17 @@ public:
     const AliasConfig &config() const;
     const QString &configPath() const { return m_configPath; }
 
+    // How long one piece of database work a table does for the user (an open, a read, a post)
+    // may run on a database file before it is stopped, so that no window freezes for good: as
+    // long as a server lets a statement run (pg::statementTimeoutMs). Tables take it when they
+    // open.
+    static constexpr std::chrono::milliseconds defaultTimeLimit{30000};
+    std::chrono::milliseconds timeLimit() const { return m_timeLimit; }
+    void setTimeLimit(std::chrono::milliseconds limit) { m_timeLimit = limit; }
+
 private:
     QString m_configPath;
+    std::chrono::milliseconds m_timeLimit = defaultTimeLimit;
     mutable std::optional<AliasConfig> m_config;
 };
 

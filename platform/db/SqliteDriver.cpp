@@ -6,25 +6,34 @@
 
 #include "AliasConfig.h"
 #include "Connection.h"
+#include "PgDriver_p.h"
+#include "Session.h"
 #include "SqliteError.h"
+#include "SqliteProblem_p.h"
 #include "Statement.h"
 #include "Transaction.h"
 
 #include <QCoreApplication>
 
 #include <limits>
+#include <type_traits>
 
 namespace db::sqlite {
 
 namespace {
+
+// A file is held to the same bound as a server's statements.
+static_assert(Session::defaultTimeLimit.count() == pg::statementTimeoutMs);
 
 class SqliteDriver : public TableDriver {
 public:
     SqliteDriver(const AliasEntry &entry, const QString &owner)
         : m_alias(entry.name), m_file(entry.path),
           m_where(
-              QCoreApplication::translate("TTable", "the database file %1 of alias '%2'").arg(entry.path, entry.name))
+              QCoreApplication::translate("TTable", "the database file %1 of alias '%2'").arg(entry.path, entry.name)),
+          m_owner(owner)
     {
+        m_place.where = m_where;
         try {
             m_connection = probeDatabaseFile(entry, owner, m_where);
         } catch (const SqliteError &error) {
@@ -43,11 +52,20 @@ public:
 
     QString where() const override { return m_where; }
 
+    void setTimeLimit(std::chrono::milliseconds limit) override
+    {
+        m_connection->setTimeLimit(limit);
+        m_place.timeLimit = limit;
+    }
+
     TableSchema readSchema(const QString &tableName, const QString &owner) override
     {
+        m_place.table = tableName;
         try {
+            const Connection::Work work(*m_connection);
             TableSchema schema = sqlite::readSchema(*m_connection, tableName, owner, m_where);
             m_columns = schema.columns;
+            m_place.table = schema.table;
             return schema;
         } catch (const SqliteError &error) {
             throw cannotOpen(owner, error);
@@ -57,6 +75,7 @@ public:
     void prepare(const TableLayout &layout, const QString &owner) override
     {
         try {
+            const Connection::Work work(*m_connection);
             m_readOnly = m_connection->isReadOnly();
             applyConnectionSettings(*m_connection);
             m_statements = prepareStatements(*m_connection, layout);
@@ -84,29 +103,49 @@ public:
         }
     }
 
-    std::optional<RowData> first() override { return readOne(*m_statements.first, m_kinds, {}, m_starts.get()); }
-    std::optional<RowData> last() override { return readOne(*m_statements.last, m_kinds, {}, m_starts.get()); }
+    std::optional<RowData> first() override
+    {
+        return reading([&] { return readOne(*m_statements.first, m_kinds, {}, m_starts.get()); });
+    }
+    std::optional<RowData> last() override
+    {
+        return reading([&] { return readOne(*m_statements.last, m_kinds, {}, m_starts.get()); });
+    }
     std::optional<RowData> after(qint64 key) override
     {
-        return readOne(*m_statements.after, m_kinds, {key}, m_starts.get());
+        return reading([&] { return readOne(*m_statements.after, m_kinds, {key}, m_starts.get()); });
     }
     std::optional<RowData> before(qint64 key) override
     {
-        return readOne(*m_statements.before, m_kinds, {key}, m_starts.get());
+        return reading([&] { return readOne(*m_statements.before, m_kinds, {key}, m_starts.get()); });
     }
-    std::optional<RowData> read(qint64 key) override { return readOne(*m_statements.read, m_kinds, {key}, m_starts.get()); }
-    std::optional<RowData> readWhole(qint64 key) override { return readOne(*m_statements.read, m_kinds, {key}); }
-    std::optional<RowData> seek(qint64 key) override { return readOne(*m_statements.seek, m_kinds, {key}, m_starts.get()); }
-    std::optional<KeyBounds> bounds() override { return readBounds(*m_statements.bounds); }
+    std::optional<RowData> read(qint64 key) override
+    {
+        return reading([&] { return readOne(*m_statements.read, m_kinds, {key}, m_starts.get()); });
+    }
+    std::optional<RowData> readWhole(qint64 key) override
+    {
+        return reading([&] { return readOne(*m_statements.read, m_kinds, {key}); });
+    }
+    std::optional<RowData> seek(qint64 key) override
+    {
+        return reading([&] { return readOne(*m_statements.seek, m_kinds, {key}, m_starts.get()); });
+    }
+    std::optional<KeyBounds> bounds() override
+    {
+        return reading([&] { return readBounds(*m_statements.bounds); });
+    }
 
     std::vector<RowData> rows(std::optional<qint64> from, int count, bool forward) override
     {
-        if (forward) {
-            return from ? readMany(*m_statements.rowsAfter, m_kinds, {*from, count}, m_starts.get())
-                        : readMany(*m_statements.rowsFirst, m_kinds, {count}, m_starts.get());
-        }
-        return from ? readMany(*m_statements.rowsBefore, m_kinds, {*from, count}, m_starts.get())
-                    : readMany(*m_statements.rowsLast, m_kinds, {count}, m_starts.get());
+        return reading([&] {
+            if (forward) {
+                return from ? readMany(*m_statements.rowsAfter, m_kinds, {*from, count}, m_starts.get())
+                            : readMany(*m_statements.rowsFirst, m_kinds, {count}, m_starts.get());
+            }
+            return from ? readMany(*m_statements.rowsBefore, m_kinds, {*from, count}, m_starts.get())
+                        : readMany(*m_statements.rowsLast, m_kinds, {count}, m_starts.get());
+        });
     }
 
     qint64 insert(const QVariantList &written) override
@@ -122,6 +161,7 @@ public:
             }
         }
         try {
+            const Connection::Work work(*m_connection);
             Transaction transaction(*m_connection);
             checkKeyLeft();
             Statement &insert = m_statements.insert(*m_connection, columns);
@@ -129,11 +169,13 @@ public:
             {
                 StatementReset reset(insert);
                 insert.bindAll(binds);
-                // The statement returns the new row's key; stepping on to its end finishes it.
-                if (insert.step()) {
-                    key = insert.columnInt64(0);
-                    while (insert.step()) {
-                    }
+                // The statement returns the new row's key; stepping on to its end finishes it. No
+                // row back: a trigger skipped the insert, and nothing was stored.
+                if (!insert.step()) {
+                    throw WriteFailure(notTaken());
+                }
+                key = insert.columnInt64(0);
+                while (insert.step()) {
                 }
             }
             transaction.commit();
@@ -181,7 +223,7 @@ public:
     {
         QVariantList binds{key};
         binds.append(compared);
-        return readOne(*m_statements.holds, {}, binds).has_value();
+        return reading([&] { return readOne(*m_statements.holds, {}, binds).has_value(); });
     }
 
     QString readOnlyReason() const override
@@ -218,14 +260,28 @@ private:
 
     EDatabaseError cannotOpen(const QString &owner, const SqliteError &error) const
     {
-        return EDatabaseError(
-            QCoreApplication::translate("TTable", "%1: cannot open %2: %3").arg(owner, m_where, error.message()));
+        return EDatabaseError(QCoreApplication::translate("TTable", "%1 cannot be opened: %2").arg(owner, problem(error, m_place)));
+    }
+
+    // A read under the time limit; a failure reads as a sentence about the table, never the
+    // statement.
+    template <class Read>
+    std::invoke_result_t<Read &> reading(Read &&read)
+    {
+        try {
+            const Connection::Work work(*m_connection);
+            return read();
+        } catch (const SqliteError &error) {
+            throw EDatabaseError(QCoreApplication::translate("TTable", "%1 cannot read its rows: %2")
+                                     .arg(m_owner, problem(error, m_place)));
+        }
     }
 
     // Runs an update or delete of one row; false, and nothing committed, when it found none.
     bool changeOne(Statement &statement, const QVariantList &binds)
     {
         try {
+            const Connection::Work work(*m_connection);
             Transaction transaction(*m_connection);
             int changed = 0;
             {
@@ -253,12 +309,14 @@ private:
             return QCoreApplication::translate("TTable", "another program is writing to the database %1; try again")
                 .arg(m_file);
         }
-        return error.message();
+        return problem(error, m_place);
     }
 
     QString m_alias;
     QString m_file;
     QString m_where;
+    QString m_owner;
+    ProblemPlace m_place;
     bool m_readOnly = false;
     QList<FieldKind> m_kinds;
     TableLayout m_layout;

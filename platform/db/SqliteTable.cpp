@@ -5,6 +5,7 @@
 #include "EDatabaseError.h"
 #include "ForeignValue.h"
 #include "SqliteError.h"
+#include "SqliteProblem_p.h"
 #include "SqliteTextStarts_p.h"
 #include "Statement.h"
 
@@ -258,7 +259,7 @@ Statements prepareStatements(Connection &connection, const TableLayout &layout)
         matches.append(QStringLiteral("+%1 IS ? COLLATE BINARY").arg(quoted(layout.columns.at(i))));
     }
     statements.table = table;
-    statements.original = matches.join(QStringLiteral(" AND "));
+    statements.original = allOf(matches);
     statements.assignedKey = layout.assignedKey.isEmpty() ? QString() : quoted(layout.assignedKey);
     statements.returning = QStringLiteral(" RETURNING ") + key;
     statements.holds = std::make_unique<Statement>(

@@ -144,9 +144,16 @@ std::vector<RowData> TextStarts::read(Statement &statement, const QList<FieldKin
     }
     try {
         if (Statement *types = twin(statement)) {
+            // Stored texts come through blob I/O, which the limit does not touch; what it stops
+            // is a value the database computes (a generated column) growing past anything worth
+            // showing, before it takes seconds and memory to make.
+            const LengthLimit limit(m_connection.handle(), ComputedBytes);
             return readThroughBlobs(*types, kinds, binds);
         }
-    } catch (const SqliteError &) {
+    } catch (const SqliteError &error) {
+        if (error.primaryCode() == SQLITE_TOOBIG) {
+            throw;
+        }
         // Blob I/O refused this table or row: read it whole, as a table without starts does.
     }
     return readMany(statement, kinds, binds);

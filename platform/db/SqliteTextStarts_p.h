@@ -28,6 +28,9 @@ namespace db::sqlite {
 class TextStarts {
 public:
     static constexpr int StartBytes = 16 * 1024;
+    // The longest value a read computes (a generated column's); a longer one fails the read
+    // with SQLITE_TOOBIG.
+    static constexpr int ComputedBytes = 16 * 1024 * 1024;
 
     // Null for a table without row IDs. `columns` tells which columns are generated (computed,
     // so not to be read as stored bytes).

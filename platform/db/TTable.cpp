@@ -7,9 +7,16 @@
 #include "SqliteTable_p.h"
 #include "TableDriver_p.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <algorithm>
+
+QString db::notTaken()
+{
+    return QCoreApplication::translate("TTable", "the database did not take it (a rule of the table, such as a "
+                                                 "trigger or a row policy, turned it away)");
+}
 
 namespace {
 
@@ -214,6 +221,7 @@ void TTable::doOpen()
     const db::AliasEntry &entry = m_session->config().resolve(m_databaseName);
     auto open = std::make_unique<OpenTable>();
     open->driver = makeDriver(entry, displayName());
+    open->driver->setTimeLimit(m_session->timeLimit());
     db::TableSchema schema = open->driver->readSchema(m_tableName, displayName());
     open->layout.table = schema.table;
     open->layout.key = schema.key;

@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -73,12 +74,19 @@ public:
     using EDatabaseError::EDatabaseError;
 };
 
+// Why a new row is not stored when the table itself skipped the insert (a trigger that
+// ignores it, or on a server one that returns no row, or a row policy).
+QString notTaken();
+
 class TableDriver {
 public:
     virtual ~TableDriver() = default;
 
     // Where the table lives, for messages: "the database file /x/报表.sqlite of alias '报表'".
     virtual QString where() const = 0;
+    // How long one call below may run before the database is told to stop it, the call then
+    // failing with a sentence that says so. A server keeps its own (statement_timeout).
+    virtual void setTimeLimit(std::chrono::milliseconds) {}
     // Refuses, naming `owner` and the table, a name that is missing or a view, and a table
     // whose rows this program cannot tell apart. Errors are whole sentences.
     virtual TableSchema readSchema(const QString &tableName, const QString &owner) = 0;

@@ -2,7 +2,11 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QMessageBox>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace forms {
 
@@ -11,17 +15,55 @@ namespace {
 Dialogs *installed = nullptr;
 }
 
+namespace {
+
+// About as many characters as a message box puts on a line before it wraps.
+constexpr int boxLineCharacters = 70;
+
+// A box whose text keeps to half the screen's height, so that it and its button always fit;
+// the rest of a longer text is in its details, which scroll.
+void setFittingText(QMessageBox &box, const QString &text)
+{
+    const QScreen *screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+    const int height = screen ? screen->availableGeometry().height() : 600;
+    const int lines = std::max(3, height / 2 / std::max(1, QFontMetrics(box.font()).lineSpacing()));
+    const BoxText fitted = fitForBox(text, lines, boxLineCharacters);
+    box.setText(fitted.shown);
+    if (!fitted.details.isEmpty()) {
+        box.setDetailedText(fitted.details);
+    }
+}
+
+} // namespace
+
+BoxText fitForBox(const QString &text, int maxLines, int lineCharacters)
+{
+    // Counts the lines the text takes once wrapped, and cuts where they run out.
+    int lines = 0;
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text.at(i) != QLatin1Char('\n') && i - lineStart < lineCharacters) {
+            continue;
+        }
+        if (++lines > maxLines) {
+            return BoxText{text.left(lineStart).trimmed() + QChar(0x2026), text};
+        }
+        lineStart = (i < text.size() && text.at(i) == QLatin1Char('\n')) ? i + 1 : i;
+    }
+    return BoxText{text, QString()};
+}
+
 void Dialogs::showError(const QString &caption, const QString &text)
 {
-    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok,
-                    QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Critical, caption, QString(), QMessageBox::Ok, QApplication::activeWindow());
+    setFittingText(box, text);
     box.exec();
 }
 
 void Dialogs::showApplicationError(const QString &text)
 {
-    QMessageBox box(QMessageBox::Critical, applicationErrorCaption(), text,
-                    QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, applicationErrorCaption(), QString(), QMessageBox::Ok);
+    setFittingText(box, text);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

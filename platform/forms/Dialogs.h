@@ -21,6 +21,15 @@ public:
     virtual bool confirmDiscard(const QString &caption, const QString &question);
 };
 
+// What a message box shows of a text: the whole when it takes at most `maxLines` lines of
+// about `lineCharacters` characters, else its start ending in "…", with the whole text as the
+// box's details.
+struct BoxText {
+    QString shown;
+    QString details; // empty when the whole text is shown
+};
+BoxText fitForBox(const QString &text, int maxLines, int lineCharacters);
+
 // The program file's base name: the caption of the program's message boxes.
 QString programTitle();
 // The caption of the last-chance box, in the user's language.

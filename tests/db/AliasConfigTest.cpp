@@ -1,10 +1,20 @@
 #include "AliasConfig.h"
 #include "EDatabaseError.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,9 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ConfigErrors,
     ::testing::Values(
         ParseCase{"Malformed", "[a]\npath=x\n\ngarbage\n",
-                  QStringLiteral("line 4: malformed line \"garbage\"; expected [alias], key=value or a comment")},
+                  QStringLiteral("line 4: the line is malformed; expected [alias], key=value or a comment")},
         ParseCase{"KeyWithoutName", "[a]\n=x\n",
-                  QStringLiteral("line 2: malformed line \"=x\"; expected [alias], key=value or a comment")},
+                  QStringLiteral("line 2: the line is malformed; expected [alias], key=value or a comment")},
         ParseCase{"DuplicateAlias", "[报表]\npath=x\n[报表]\npath=y\n",
                   QStringLiteral("line 3: alias '报表' is defined twice (first at line 1)")},
         ParseCase{"DuplicateAliasInOtherCase", "[Data]\npath=x\n[data]\npath=y\n",
@@ -62,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"EmptyPath", "[a]\npath=  \n", QStringLiteral("line 2: the path of alias 'a' is empty")},
         ParseCase{"KeyOutsideSection", "# aliases\npath=x\n[a]\npath=y\n",
                   QStringLiteral("line 2: key 'path' is outside any [alias] section")},
-        ParseCase{"EmptySectionName", "[ ]\npath=x\n", QStringLiteral("line 1: the alias name in \"[ ]\" is empty")},
+        ParseCase{"EmptySectionName", "[ ]\npath=x\n", QStringLiteral("line 1: the alias name is empty")},
         ParseCase{"NotUtf8", "[a]\npath=\xff\xfe\n", QStringLiteral("line 2: the line is not valid UTF-8 text")},
         // The password itself is never repeated.
         ParseCase{"Password", "[a]\ndriver=postgresql\nuser=clerk\nPassword=Hunter2\n",
@@ -95,8 +105,12 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"EmptyHost", "[a]\ndriver=postgresql\nhost=\n", QStringLiteral("line 3: the host of alias 'a' is empty")},
         ParseCase{"DuplicateServerKey", "[a]\ndriver=postgresql\nuser=x\nUSER=y\n",
                   QStringLiteral("line 4: key 'user' is set twice in alias 'a'")},
-        ParseCase{"ControlCharactersShownReadably", "[a]\npath=x\n\x01\x02 bad\n",
-                  QStringLiteral("line 3: malformed line \"?? bad\"; expected [alias], key=value or a comment")}),
+        // A malformed line is never quoted: it may be a secret put on the wrong line.
+        ParseCase{"MalformedLineNotRepeated", "[a]\npath=x\nhunter2 \x01\x02\n", QStringLiteral("line 3: the line is malformed; expected [alias], key=value or a comment")},
+        // What is named comes escaped, so that no terminal or log takes it for a command.
+        ParseCase{"ControlCharactersShownReadably", "[a\x1b[2J]\npath=x\n\x1b]0;t\x07=1\n",
+                  QStringLiteral("line 3: unknown key '\\x1b]0;t\\x07' in alias 'a\\x1b[2J'; the keys are driver and "
+                                 "path")}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(AliasConfig, ReadsCommentsBlankLinesLineEndsAndRelativePaths)
@@ -288,6 +302,57 @@ TEST(AliasConfig, ArbitraryBytesGiveAConfigurationOrAConfigError)
             EXPECT_TRUE(error.message().startsWith(file)) << error.message().toStdString();
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// A named pipe, a device (through a symlink) and a plain file behind a symlink at the
+// configuration's path: the first two are refused at once with a sentence, the last is read.
+// Should the reader block on the pipe, the test opens the pipe's other end to let it go and
+// fails, rather than hang.
+TEST(AliasConfigFile, OnlyARegularFileIsReadAndNothingElseBlocks)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pipe = dir.filePath(QStringLiteral("pipe.ini"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0) << std::strerror(errno);
+    const QString device = dir.filePath(QStringLiteral("device.ini"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
+    const QString plain = dir.filePath(QStringLiteral("plain.ini"));
+    {
+        QFile file(plain);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[报表]\npath=x.sqlite\n");
+    }
+    const QString linked = dir.filePath(QStringLiteral("linked.ini"));
+    ASSERT_TRUE(QFile::link(plain, linked));
+
+    const auto read = [](const QString &path) {
+        return std::async(std::launch::async, [path] {
+            try {
+                const db::AliasConfig config = db::AliasConfig::fromFile(path);
+                return config.aliases().empty() ? QStringLiteral("(no aliases)") : config.aliases().begin()->first;
+            } catch (const EConfigError &error) {
+                return error.message();
+            }
+        });
+    };
+    auto fromPipe = read(pipe);
+    if (fromPipe.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+        ::close(writer);
+        fromPipe.wait();
+        FAIL() << "reading a named pipe blocked";
+    }
+    const QString refusal = QStringLiteral("The alias configuration file %1 is not a regular file (it is a named pipe, "
+                                           "a device or a socket); it is read only from a plain file");
+    EXPECT_EQ(fromPipe.get(), refusal.arg(pipe));
+    auto fromDevice = read(device);
+    ASSERT_EQ(fromDevice.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "a device was read";
+    EXPECT_EQ(fromDevice.get(), refusal.arg(device));
+    EXPECT_EQ(read(linked).get(), QStringLiteral("报表"));
 }
 
 } // namespace

@@ -569,9 +569,6 @@ TEST_P(EditSignals, EditingTellsTheViewsWhatChanged)
     EXPECT_GE(data.count(), 1);
 }
 
-// Another program holds the write lock past the busy timeout: the message says so in words a
-// user can act on, and the edit stays for the next try.
-const auto byDriver = [](const auto &info) { return driverName(info.param); };
 // A write the table turns away itself (a trigger that skips it, or on a server a row policy) is
 // said to be the database's doing, not another user's; the editor keeps the typing.
 TEST_P(FailedWrites, AWriteTheTableTurnsAwayIsNotBlamedOnAnotherUser)
@@ -595,6 +592,47 @@ TEST_P(FailedWrites, AWriteTheTableTurnsAwayIsNotBlamedOnAnotherUser)
     EXPECT_EQ(fixture.stored().value(0).value(2).toInt(), 1);
 }
 
+// An insert the table turns away (a trigger that skips it) is the database's doing: the editor
+// keeps the new row and nothing is said to be saved.
+TEST_P(FailedWrites, AnInsertTheTableTurnsAwayKeepsTheNewRow)
+{
+    TableFixture fixture(GetParam());
+    if (GetParam() == Driver::Sqlite) {
+        fixture.exec(QStringLiteral("CREATE TRIGGER skip BEFORE INSERT ON item BEGIN SELECT RAISE(IGNORE); END"));
+    } else {
+        fixture.exec(QStringLiteral("CREATE FUNCTION skip() RETURNS trigger LANGUAGE plpgsql AS "
+                                    "'BEGIN RETURN NULL; END'"));
+        fixture.exec(QStringLiteral("CREATE TRIGGER skip BEFORE INSERT ON item FOR EACH ROW EXECUTE FUNCTION skip()"));
+    }
+    auto table = fixture.openTable();
+    table->append();
+    field(*table, "项目").setText(QStringLiteral("新"));
+    field(*table, "是否打印").setValue(true);
+    EXPECT_EQ(errorOf([&] { table->post(); }),
+              QStringLiteral("Table2: the new row could not be written: the database did not take it (a rule of "
+                             "the table, such as a trigger or a row policy, turned it away)"));
+    EXPECT_EQ(table->state(), DataSetState::Insert);
+    EXPECT_EQ(field(*table, "项目").asString(), QStringLiteral("新"));
+    EXPECT_TRUE(fixture.stored().isEmpty());
+}
+
+// Columns an administrator added, which the layout does not know, get the table's own defaults
+// when a row is added; a required one with a default does not refuse the row.
+TEST_P(Insert, ColumnsTheLayoutDoesNotKnowGetTheTablesDefaults)
+{
+    TableFixture fixture(GetParam());
+    fixture.exec(QStringLiteral("ALTER TABLE item ADD COLUMN \"备注\" TEXT DEFAULT '无'"));
+    fixture.exec(QStringLiteral("ALTER TABLE item ADD COLUMN \"等级\" INTEGER NOT NULL DEFAULT 0"));
+    auto table = fixture.openTable();
+    table->append();
+    field(*table, "项目").setText(QStringLiteral("新"));
+    field(*table, "是否打印").setValue(true);
+    table->post();
+    EXPECT_EQ(fixture.query(QStringLiteral("SELECT \"项目\", \"备注\", \"等级\" FROM item")),
+              (QList<QVariantList>{{QStringLiteral("新"), QStringLiteral("无"), 0LL}}));
+}
+
+const auto byDriver = [](const auto &info) { return driverName(info.param); };
 INSTANTIATE_TEST_SUITE_P(Drivers, Edit, allDrivers, byDriver);
 INSTANTIATE_TEST_SUITE_P(Drivers, BooleanText, allDrivers, byDriver);
 INSTANTIATE_TEST_SUITE_P(Drivers, Insert, allDrivers, byDriver);
@@ -605,6 +643,8 @@ INSTANTIATE_TEST_SUITE_P(Drivers, FailedWrites, allDrivers, byDriver);
 INSTANTIATE_TEST_SUITE_P(Drivers, Quoting, allDrivers, byDriver);
 INSTANTIATE_TEST_SUITE_P(Drivers, EditSignals, allDrivers, byDriver);
 
+// Another program holds the write lock past the busy timeout: the message says so in words a
+// user can act on, and the edit stays for the next try.
 TEST(Busy, AnotherWriterIsNamedAndTheEditKept)
 {
     TableFixture fixture({row(QStringLiteral("a"), 40, QStringLiteral("原文"))});

@@ -133,8 +133,20 @@ INSTANTIATE_TEST_SUITE_P(
                         return s;
                     },
                     {}, db::PgError::Kind::Refused,
-                    QStringLiteral("The PostgreSQL server of alias 'layouts' at {where} refused user 'reportpad': "),
-                    QStringLiteral("database \"报表库\" does not exist")},
+                    QStringLiteral("The PostgreSQL server of alias 'layouts' at {where} has no database '报表库'; the "
+                                   "alias's dbname (or the user's name, when it gives none) must name a database "
+                                   "there"),
+                    {}},
+        // The right password, a database that is not there: not taken for a wrong password.
+        ConnectCase{"UnknownDatabaseAfterThePassword",
+                    [] {
+                        db::ServerSettings s = as(QStringLiteral("clerk"));
+                        s.dbname = QStringLiteral("nosuchdb");
+                        return s;
+                    },
+                    "*:*:*:clerk:Right-Horse-7\n", db::PgError::Kind::Refused,
+                    QStringLiteral("The PostgreSQL server of alias 'layouts' at {where} has no database 'nosuchdb'"),
+                    {}},
         // A dbname is a name, never a connection string that could bring other settings along.
         ConnectCase{"DatabaseNameIsNotAConnectionString",
                     [] {
@@ -143,8 +155,9 @@ INSTANTIATE_TEST_SUITE_P(
                         return s;
                     },
                     {}, db::PgError::Kind::Refused,
-                    QStringLiteral("The PostgreSQL server of alias 'layouts' at {where} refused user 'reportpad': "),
-                    QStringLiteral("database \"dbname=postgres user=clerk\" does not exist")},
+                    QStringLiteral("The PostgreSQL server of alias 'layouts' at {where} has no database 'dbname=postgres "
+                                   "user=clerk'"),
+                    {}},
         ConnectCase{"UnknownService",
                     [] {
                         db::ServerSettings s;

@@ -325,6 +325,38 @@ TEST(ServerRestart, APostWhileTheServerIsDownIsRefusedAndLandsAfterwards)
     EXPECT_EQ(field(*table, "项目").asString(), QStringLiteral("a"));
 }
 
+// A server stopped at once while a row is being edited, and a read after: each says in one
+// sentence that the server of the alias is gone, never which statement failed.
+TEST(ServerRestart, AServerStoppedAtOnceIsNamedWithoutTheStatement)
+{
+    TableFixture fixture(Driver::Postgres, {row(QStringLiteral("a"), 1)});
+    auto table = fixture.openTable();
+    auto other = fixture.openTable(QStringLiteral("Table1"));
+    table->edit();
+    field(*table, "项目").setText(QStringLiteral("typed"));
+
+    testServer().stopImmediately();
+    const QString post = errorOf([&] { table->post(); });
+    const QString read = errorOf([&] { other->refresh(); });
+    testServer().start();
+    const QString lost = QStringLiteral("the connection to the PostgreSQL server of alias '报表' at host %1, port %2 "
+                                        "was lost")
+                             .arg(testServer().socketFolder())
+                             .arg(testServer().port());
+    EXPECT_EQ(post, QStringLiteral("Table2: the row with ID 1 could not be written: %1; your values are kept, post "
+                                   "again when the server is back")
+                        .arg(lost))
+        << post.toStdString();
+    EXPECT_EQ(read, QStringLiteral("Table1 cannot read its rows: %1; the program will connect again at the next "
+                                   "action")
+                        .arg(lost))
+        << read.toStdString();
+    EXPECT_EQ(table->state(), DataSetState::Edit);
+    EXPECT_EQ(field(*table, "项目").asString(), QStringLiteral("typed"));
+    table->post();
+    EXPECT_EQ(fixture.stored().value(0).value(1).toString(), QStringLiteral("typed"));
+}
+
 // The connection drops while COMMIT of a new row is under way (the server ends its own session
 // at commit, from a deferred trigger): the post cannot know whether the row is stored. Posting
 // again looks for it first: a row that was stored is not stored twice, one that was not is.

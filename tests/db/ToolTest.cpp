@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct ToolRun {
@@ -237,6 +239,36 @@ TEST_F(Tool, ASchemaIsSetListedAndInitMakesTheTableInIt)
                                .arg(settings.describe()));
 }
 
+// Names and paths come from a file anyone may have written: the terminal gets them escaped,
+// one alias to a line.
+TEST_F(Tool, ListShowsControlCharactersEscaped)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(configPath()).absolutePath()));
+    QFile file(configPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[\xe6\x8a\xa5\x1b[2J\xe8\xa1\xa8]\npath=/nowhere/a\x07" "b\xe2\x80\xae.sqlite\n");
+    file.close();
+    const ToolRun result = run({QStringLiteral("list")});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out, QStringLiteral("报\\x1b[2J表\t/nowhere/a\\x07b\\u{202e}.sqlite  (file missing)\n"));
+}
+
+// A named pipe where the configuration should be: the tool says so and ends, instead of
+// waiting for a writer that never comes (run() gives up after a bounded wait and fails).
+TEST_F(Tool, AConfigurationThatIsAPipeIsRefusedAtOnce)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(configPath()).absolutePath()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(configPath()).constData(), 0600), 0);
+    for (const QString &command : {QStringLiteral("list"), QStringLiteral("init")}) {
+        const ToolRun result = run({command});
+        EXPECT_EQ(result.exitCode, 1) << command.toStdString();
+        EXPECT_EQ(result.err, QStringLiteral("reportpad-db: The alias configuration file %1 is not a regular file (it "
+                                             "is a named pipe, a device or a socket); it is read only from a plain "
+                                             "file\n")
+                                  .arg(configPath()));
+    }
+}
+
 struct FailureCase {
     const char *name;
     QStringList arguments;
@@ -304,8 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringLiteral("reportpad-db: driver 'sqlite' cannot be set with settings; a sqlite alias is set "
                                    "with: reportpad-db set ALIAS PATH\n")},
         FailureCase{"InitOverABrokenConfiguration", {QStringLiteral("init")}, "[a]\npath=x\nnonsense\n",
-                    QStringLiteral("reportpad-db: {config}, line 3: malformed line \"nonsense\"; expected [alias], "
-                                   "key=value or a comment\n")},
+                    QStringLiteral("reportpad-db: {config}, line 3: the line is malformed; expected [alias], key=value or a comment\n")},
         FailureCase{"SetOverABrokenConfiguration", {QStringLiteral("set"), QStringLiteral("报表"), QStringLiteral("/x")},
                     "[a]\n", QStringLiteral("reportpad-db: {config}, line 1: alias 'a' has no path\n")}),
     [](const auto &info) { return std::string(info.param.name); });

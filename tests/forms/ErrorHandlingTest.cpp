@@ -1,3 +1,4 @@
+#include "Dialogs.h"
 #include "EDatabaseError.h"
 #include "Guarded.h"
 #include "RecordingDialogs.h"
@@ -5,7 +6,11 @@
 #include "TApplication.h"
 #include "TButton.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -176,3 +181,58 @@ TEST_F(ErrorHandlingTest, NormalEndReturnsZeroAndShowsNothing)
 } // namespace
 
 #include "ErrorHandlingTest.moc"
+
+namespace {
+
+// The real message box (not the recording seam) with a text far longer than a screen holds:
+// it keeps within the screen, shows the text's start and keeps the whole in its details. The
+// box is read and closed by a timer, so the test never waits on a user.
+TEST(MessageBox, ALongTextNeverMakesTheBoxTallerThanTheScreen)
+{
+    QStringList columns;
+    for (int i = 0; i < 1990; ++i) {
+        columns.append(QStringLiteral("column_%1").arg(i));
+    }
+    const QString text = QStringLiteral("Table2: table 'wide' has ") + columns.join(QStringLiteral(", "));
+    const struct {
+        const char *name;
+        QString text;
+        bool cut;
+    } cases[] = {{"short", QStringLiteral("Table2: field 'com' must have a value."), false}, {"long", text, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        int height = -1;
+        QString shown;
+        QString details;
+        QTimer::singleShot(0, [&] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(widget);
+                if (box && box->isVisible()) {
+                    height = box->frameGeometry().height();
+                    shown = box->text();
+                    details = box->detailedText();
+                    box->accept();
+                }
+            }
+        });
+        // Closes anything left open should the first timer miss the box.
+        QTimer::singleShot(10000, [] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                modal->close();
+            }
+        });
+        forms::Dialogs().showError(QStringLiteral("reportpad"), c.text);
+        ASSERT_GT(height, 0) << "no message box was shown";
+        EXPECT_LE(height, QGuiApplication::primaryScreen()->availableGeometry().height());
+        if (c.cut) {
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.size();
+            EXPECT_TRUE(text.startsWith(shown.chopped(1)));
+            EXPECT_EQ(details, text);
+        } else {
+            EXPECT_EQ(shown, c.text);
+            EXPECT_TRUE(details.isEmpty());
+        }
+    }
+}
+
+} // namespace

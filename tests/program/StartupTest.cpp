@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnsetCase{"NoConfigurationFile", nullptr, "The alias configuration file {config} does not exist", true},
         UnsetCase{"NoAlias", "[其他]\npath=x.sqlite\n",
                   "Alias '报表' is not defined in the alias configuration file {config}", true},
-        UnsetCase{"MalformedLine", "[报表]\npath x.sqlite\n", "{config}, line 2: malformed line", false}),
+        UnsetCase{"MalformedLine", "[报表]\npath x.sqlite\n", "{config}, line 2: the line is malformed", false}),
     [](const testing::TestParamInfo<UnsetCase> &info) { return std::string(info.param.name); });
 
 struct BrokenDatabase {

@@ -111,6 +111,13 @@ void PostgresServer::stop()
     }
 }
 
+void PostgresServer::stopImmediately()
+{
+    if (m_running) {
+        stopWith(QStringLiteral("immediate"));
+    }
+}
+
 void PostgresServer::stopWith(const QString &mode)
 {
     run(QStringLiteral("pg_ctl"),

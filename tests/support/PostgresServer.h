@@ -28,6 +28,9 @@ public:
     // Stops the server (fast shutdown: sessions are cut, committed work stays) and starts it
     // again on the same cluster, for tests of a server that goes away.
     void stop();
+    // Stops the server at once (immediate shutdown: every process quits without a word of
+    // farewell, as after a power cut the server recovers from at the next start).
+    void stopImmediately();
     void start();
     bool isRunning() const { return m_running; }
 
