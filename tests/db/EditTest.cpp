@@ -7,11 +7,6 @@
 
 namespace {
 
-TField &field(TTable &table, const char *name)
-{
-    return *table.fieldByName(QString::fromUtf8(name));
-}
-
 class Edit : public ::testing::TestWithParam<Driver> {};
 class BooleanText : public ::testing::TestWithParam<Driver> {};
 class Insert : public ::testing::TestWithParam<Driver> {};

@@ -10,11 +10,6 @@
 
 namespace {
 
-TField &field(TTable &table, const char *name)
-{
-    return *table.fieldByName(QString::fromUtf8(name));
-}
-
 class LiveUpdates : public ::testing::TestWithParam<Driver> {};
 
 TEST_P(LiveUpdates, AnotherProgramsPostsShowWithinASecondOnTheSameCurrentRow)

@@ -15,11 +15,6 @@
 
 namespace {
 
-TField &field(TTable &table, const char *name)
-{
-    return *table.fieldByName(QString::fromUtf8(name));
-}
-
 // An alias configuration of the test's own naming `settings`, and a table over it.
 struct ServerAlias {
     explicit ServerAlias(const db::ServerSettings &settings)

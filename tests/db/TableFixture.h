@@ -11,17 +11,10 @@
 #include <memory>
 #include <ostream>
 
-// Readable values in failure messages.
-inline void PrintTo(const QString &text, std::ostream *os)
+// A field of `table` by its name as the source spells it, in UTF-8.
+inline TField &field(TTable &table, const char *name)
 {
-    *os << '"' << text.toStdString() << '"';
-}
-
-inline void PrintTo(const QVariant &value, std::ostream *os)
-{
-    QString shown;
-    QDebug(&shown) << value;
-    *os << shown.toStdString();
+    return *table.fieldByName(QString::fromUtf8(name));
 }
 
 // A layout database of the test's own, and tables over it made the way a window makes them.

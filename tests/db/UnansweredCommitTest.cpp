@@ -24,11 +24,6 @@ namespace {
 
 using testsupport::CommitCutter;
 
-TField &field(TTable &table, const char *name)
-{
-    return *table.fieldByName(QString::fromUtf8(name));
-}
-
 enum class Key { Identity, Numbered };
 enum class Outcome {
     NotStored,  // the session ends before the commit is done

@@ -25,18 +25,6 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
-inline void PrintTo(const QVariant &value, std::ostream *os)
-{
-    QString shown;
-    QDebug(&shown) << value;
-    *os << shown.toStdString();
-}
-
 // A window like the program's main window, built from a description: the layout table in a
 // grid with a navigator and a button.
 class TGridForm : public TForm {

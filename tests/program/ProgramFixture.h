@@ -17,11 +17,6 @@
 #include <optional>
 #include <vector>
 
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 // Answers every box without showing one and remembers what it was asked.
 class RecordingDialogs : public forms::Dialogs {
 public:

@@ -15,11 +15,6 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 // A report window's parts as the program has them: a report at 96 pixels per inch on A4 with
 // 10 mm margins, one title band, and a report view of a layout database of the test's own.
 // The window object owns the components, as a window does.
