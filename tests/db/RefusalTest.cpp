@@ -4,6 +4,7 @@
 #include "TableFixture.h"
 
 #include "Session.h"
+#include "ShellMadeDatabase.h"
 #include "SqliteShell.h"
 
 #include <QFile>
@@ -22,39 +23,7 @@ const char *const layoutTable =
     "INSERT INTO item VALUES (1, 'a', 40, 1, '原文', 1), (2, 'b', 80, NULL, 'y', 0), "
     "(3, 'c', 120, 2.5, X'00FF', 1), (4, 'd', 160, 'abc', NULL, 0);\n";
 
-class ShellMadeFile : public testing::Test {
-protected:
-    void make(const QString &sql)
-    {
-        ASSERT_TRUE(dir.isValid());
-        testsupport::runSqliteShell(path(), sql);
-        QFile config(dir.filePath(QStringLiteral("databases.ini")));
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write("[报表]\npath=layout.sqlite\n");
-        config.close();
-        session = std::make_unique<db::Session>(config.fileName());
-    }
-
-    std::unique_ptr<TTable> table()
-    {
-        auto table = std::make_unique<TTable>();
-        table->setObjectName(QStringLiteral("Table2"));
-        table->setSession(session.get());
-        table->setDatabaseName(QStringLiteral("报表"));
-        table->setTableName(QStringLiteral("item"));
-        return table;
-    }
-
-    QString path() const { return dir.filePath(QStringLiteral("layout.sqlite")); }
-    // How the sentences name the table.
-    QString item() const
-    {
-        return QStringLiteral("table 'item' in the database file %1 of alias '报表'").arg(path());
-    }
-
-    QTemporaryDir dir;
-    std::unique_ptr<db::Session> session;
-};
+using ShellMadeFile = ShellMadeDatabase;
 
 struct RefusalCase {
     const char *name;

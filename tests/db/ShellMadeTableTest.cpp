@@ -1,6 +1,7 @@
 #include "TableFixture.h"
 
 #include "Session.h"
+#include "ShellMadeDatabase.h"
 #include "SqliteShell.h"
 
 #include <QFile>
@@ -11,37 +12,7 @@
 namespace {
 
 // A database made with the sqlite3 shell, as a user makes one, under alias 报表.
-class ShellMadeTable : public testing::Test {
-protected:
-    void make(const QString &sql)
-    {
-        ASSERT_TRUE(dir.isValid());
-        testsupport::runSqliteShell(path(), sql);
-        QFile config(dir.filePath(QStringLiteral("databases.ini")));
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write("[报表]\npath=layout.sqlite\n");
-        config.close();
-        session = std::make_unique<db::Session>(config.fileName());
-    }
-
-    std::unique_ptr<TTable> table(const QString &name = QStringLiteral("Table2"))
-    {
-        auto table = std::make_unique<TTable>();
-        table->setObjectName(name);
-        table->setSession(session.get());
-        table->setDatabaseName(QStringLiteral("报表"));
-        table->setTableName(QStringLiteral("item"));
-        return table;
-    }
-
-    // Rows as the shell prints them: "a|b|c" lines.
-    QString select(const QString &sql) { return testsupport::runSqliteShell(path(), sql).trimmed(); }
-
-    QString path() const { return dir.filePath(QStringLiteral("layout.sqlite")); }
-
-    QTemporaryDir dir;
-    std::unique_ptr<db::Session> session;
-};
+using ShellMadeTable = ShellMadeDatabase;
 
 // Kind and size of the field each declared type makes, by SQLite's own affinity rules.
 TEST_F(ShellMadeTable, DeclaredTypesMakeFieldsBySqlitesRules)
