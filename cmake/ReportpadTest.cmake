@@ -1,10 +1,30 @@
+# The time a test may take is its limit in a plain build times this factor; scripts/sanitize.sh
+# raises it for the instrumented build, whose tests run several times slower. Whole numbers only.
+set(REPORTPAD_TEST_TIME_FACTOR 1 CACHE STRING "Multiplies every test's time limit (a whole number)")
+if(NOT REPORTPAD_TEST_TIME_FACTOR MATCHES "^[1-9][0-9]*$")
+  message(FATAL_ERROR
+    "REPORTPAD_TEST_TIME_FACTOR must be a whole number of 1 or more, not '${REPORTPAD_TEST_TIME_FACTOR}'")
+endif()
+
+# reportpad_test_properties(<test> SECONDS <seconds> LABELS <labels...>)
+#
+# Gives a registered test its time limit, scaled by REPORTPAD_TEST_TIME_FACTOR, and its labels.
+# Every test is set up through here or reportpad_add_test(), so that no limit escapes the factor.
+function(reportpad_test_properties test)
+  cmake_parse_arguments(ARG "" "SECONDS" "LABELS" ${ARGN})
+  math(EXPR seconds "${ARG_SECONDS} * ${REPORTPAD_TEST_TIME_FACTOR}")
+  set_tests_properties(${test} PROPERTIES TIMEOUT ${seconds} LABELS "${ARG_LABELS}")
+endfunction()
+
 # reportpad_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>]
-#                    [ENVIRONMENT <VAR=value...>])
+#                    [TIMEOUT <seconds>] [ENVIRONMENT <VAR=value...>])
 #
 # Builds one GoogleTest program and registers it with CTest, so that no test program is ever
 # built and not run. Tests run headless on Qt's offscreen platform, each in its own HOME-free
 # temporary folders (see tests/support), in the C locale, whose texts they read, whatever the
-# developer's own locale; ENVIRONMENT adds to or overrides that.
+# developer's own locale; ENVIRONMENT adds to or overrides that. TIMEOUT is the limit in a plain
+# build, 240 seconds unless given. The first label is the test's folder under tests/, so that
+# `ctest -L <folder>` runs it; LABELS adds others.
 function(reportpad_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -14,7 +34,9 @@ function(reportpad_add_test name)
     set(ARG_TIMEOUT 240)
   endif()
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false;LANGUAGE=;LC_ALL=C.UTF-8;${ARG_ENVIRONMENT}"
-    TIMEOUT ${ARG_TIMEOUT}
-    LABELS "${ARG_LABELS}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false;LANGUAGE=;LC_ALL=C.UTF-8;${ARG_ENVIRONMENT}")
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set(labels ${folder} ${ARG_LABELS})
+  list(REMOVE_DUPLICATES labels)
+  reportpad_test_properties(${name} SECONDS ${ARG_TIMEOUT} LABELS ${labels})
 endfunction()

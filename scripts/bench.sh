@@ -9,10 +9,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${REPORTPAD_BENCH_BUILD_DIR:-$root/build-bench}
 "$root/scripts/deps.sh"
 
-echo "bench: configuring Release in $build"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DREPORTPAD_BENCHMARKS=ON >/dev/null
-echo "bench: compiling"
-cmake --build "$build" --target reportpad_bench -j"$(nproc)"
+REPORTPAD_BUILD_DIR=$build "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=Release -DREPORTPAD_BENCHMARKS=ON \
+  reportpad_bench
 
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export QT_LOGGING_RULES=${QT_LOGGING_RULES:-qt.qpa.*=false}

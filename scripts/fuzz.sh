@@ -4,8 +4,8 @@
 # Builds the fuzz targets with clang into build-fuzz/ (or $REPORTPAD_FUZZ_BUILD_DIR), runs each
 # on a scratch copy of its committed corpus (fuzz/corpus/<target>) plus its regression inputs
 # (fuzz/regressions/<target>), and exits non-zero on any finding, printing the file that
-# reproduces it. Needs the Debian packages clang and libclang-rt-dev (or clang-14 and
-# libclang-rt-14-dev).
+# reproduces it. Installs what is missing (scripts/deps.sh: clang and libclang-rt-dev among it);
+# CC and CXX may name another clang.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -16,6 +16,8 @@ if [[ ! $seconds =~ ^[0-9]+$ ]] || ((seconds < 1)); then
   echo "fuzz: usage: $0 [seconds per target]" >&2
   exit 2
 fi
+
+"$root/scripts/deps.sh"
 
 cc=${CC:-}
 cxx=${CXX:-}
@@ -32,11 +34,9 @@ if [[ -z $cxx ]]; then
   exit 2
 fi
 
-echo "fuzz: configuring $build with $cxx"
-CC=$cc CXX=$cxx cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DREPORTPAD_FUZZ=ON -DREPORTPAD_BENCHMARKS=OFF >/dev/null
-echo "fuzz: building ${targets[*]/%/_fuzzer}"
-cmake --build "$build" --target "${targets[@]/%/_fuzzer}" -j"$(nproc)"
+echo "fuzz: building with $cxx in $build"
+CC=$cc CXX=$cxx REPORTPAD_BUILD_DIR=$build "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DREPORTPAD_FUZZ=ON -DREPORTPAD_BENCHMARKS=OFF "${targets[@]/%/_fuzzer}"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/reportpad-fuzz.XXXXXX")
 status=0

@@ -14,11 +14,8 @@ build=${REPORTPAD_PACKAGE_BUILD_DIR:-$root/build-package}
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 ldflags=$(dpkg-buildflags --get LDFLAGS)
-echo "package: configuring Release in $build"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DREPORTPAD_TESTS=OFF -DREPORTPAD_BENCHMARKS=OFF \
-  -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
-echo "package: compiling"
-cmake --build "$build" -j"$(nproc)"
+REPORTPAD_BUILD_DIR=$build "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=Release -DREPORTPAD_TESTS=OFF \
+  -DREPORTPAD_BENCHMARKS=OFF -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags"
 
 echo "package: making the .deb"
 rm -f "$build"/reportpad_*.deb

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, creates the default database when there is none, and starts
-# reportpad. Without a display it says how to run it under a virtual one.
+# Installs what is missing, builds the two programs it starts (not the tests), creates the
+# default database when there is none, and starts reportpad. Without a display it says how to
+# run it under a virtual one.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" reportpad reportpad-db
 build=${REPORTPAD_BUILD_DIR:-$root/build}
 
 # The database engine's own tool registers the alias "报表" and creates its database with

@@ -11,7 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${REPORTPAD_BUILD_DIR:-$root/build}
 export QT_QPA_PLATFORM=offscreen
 echo "test: running the suite"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 
 if [[ ${CI:-} == true || ${REPORTPAD_FULL_CHECKS:-0} == 1 ]]; then
   echo "test: the suite under the sanitizers"

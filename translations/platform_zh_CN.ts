@@ -909,6 +909,11 @@
 <context>
     <name>TField</name>
     <message>
+        <source>, </source>
+        <extracomment>Between the pairs of boolean words in &quot;(also T/F, Yes/No, ...)&quot;.</extracomment>
+        <translation>、</translation>
+    </message>
+    <message>
         <source>%1 is out of range for field &apos;%2&apos;, which holds whole numbers from -2147483648 to 2147483647</source>
         <translation>%1 超出字段“%2”的范围，该字段保存 -2147483648 到 2147483647 之间的整数</translation>
     </message>
@@ -945,8 +950,8 @@
         <translation>字段“%1”不能修改</translation>
     </message>
     <message>
-        <source>&apos;%1&apos; is not a valid boolean for field &apos;%2&apos;; it takes True or False (also T/F, Yes/No, Y/N, 1/0, 是/否)</source>
-        <translation>“%1”不是字段“%2”的有效布尔值；该字段接受 True 或 False（也可以是 T/F、Yes/No、Y/N、1/0、是/否）</translation>
+        <source>&apos;%1&apos; is not a valid boolean for field &apos;%2&apos;; it takes True or False (also %3)</source>
+        <translation>“%1”不是字段“%2”的有效布尔值；该字段接受 True 或 False（也可以是 %3）</translation>
     </message>
 </context>
 <context>

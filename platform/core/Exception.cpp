@@ -1,5 +1,7 @@
 #include "Exception.h"
 
+#include "Languages.h"
+
 #include <QCoreApplication>
 
 #include <cxxabi.h>
@@ -40,13 +42,24 @@ QString fullStop()
     return QCoreApplication::translate("Exception", ".");
 }
 
-// A sentence that already ends in the language's own way; English has only the full stop.
+// A sentence that already ends in the language's own way. The language is the user's as long as
+// its catalogue gave the stop: a program whose catalogue is not installed speaks English
+// whatever the locale. English has only the full stop.
 bool endsLikeASentence(const QString &message, const QString &stop)
 {
-    if (stop == QLatin1String(".")) {
-        return message.endsWith(stop);
+    QStringList ends{stop};
+    const QString code = i18n::languageFor(QLocale());
+    for (const i18n::Language &language : i18n::languages()) {
+        if (language.code == code && language.sentenceEnds.contains(stop)) {
+            ends = language.sentenceEnds;
+        }
     }
-    return message.endsWith(stop) || message.endsWith(u'\uFF01') || message.endsWith(u'\uFF1F');
+    for (const QString &end : ends) {
+        if (message.endsWith(end)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace

@@ -42,11 +42,13 @@ QString demangledName(const std::type_info &type);
 
 // Adds a full stop to a message for display when its last character sorts after '.'.
 // Used by the application's default handler. The stop is the user's language's: under Chinese
-// it is '。', and a message already ending in '。', '！' or '？' gets none.
+// it is '。', and a message already ending in one of the language's sentence ends
+// (i18n::Language; '。', '！' or '？') gets none.
 QString withFullStopIfAfterDot(const QString &message);
 
-// Adds a full stop unless the message is empty or already ends in one (in Chinese, '。', and
-// none after '！' or '？'). Used by the last-chance handler.
+// Adds a full stop unless the message is empty or already ends in one, or in another of the
+// language's sentence ends (in Chinese, '。', and none after '！' or '？'). Used by the
+// last-chance handler.
 QString withFullStopUnlessPresent(const QString &message);
 
 // The text with every control character written as an escape ("\n", "\t", "\x1b") and

@@ -1,5 +1,7 @@
 #include "Graphics.h"
 
+#include "Languages.h"
+
 #include <QGuiApplication>
 #include <QPalette>
 
@@ -41,8 +43,8 @@ QStringList fontFamilies(const QString &name)
         }
     }
     // What fontconfig picks for a missing face under the C locale, so that English windows keep
-    // their look; then the face for the program's Chinese names.
-    for (const QString &fallback : {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")}) {
+    // their look; then the faces of the languages' scripts (the program's names are Chinese).
+    for (const QString &fallback : QStringList{QStringLiteral("DejaVu Sans")} + i18n::languageFonts()) {
         if (!families.contains(fallback, Qt::CaseInsensitive)) {
             families.append(fallback);
         }

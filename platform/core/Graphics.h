@@ -29,10 +29,10 @@ Q_FLAG_NS(TFontStyles)
 QColor toQColor(TColor color);
 
 // The families a font named `name` is drawn with, in order: the name, its metric-compatible
-// stand-in where the name is a well-known face that is seldom installed, then a Latin and a
-// Chinese face. Left to itself Qt asks fontconfig for a missing family, and fontconfig answers
-// by the user's language: under a Chinese locale a missing Latin face becomes a CJK one, wider
-// and taller, and the windows change size. Naming the fallbacks makes the choice the same in
+// stand-in where the name is a well-known face that is seldom installed, then a Latin face and
+// i18n::languageFonts(). Left to itself Qt asks fontconfig for a missing family, and fontconfig
+// answers by the user's language: under a Chinese locale a missing Latin face becomes a CJK
+// one, wider and taller, and the windows change size. Naming the fallbacks makes the choice the same in
 // every locale.
 QStringList fontFamilies(const QString &name);
 // `font` drawn with fontFamilies() of its family; the rest of it unchanged.

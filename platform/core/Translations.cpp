@@ -1,24 +1,13 @@
 #include "Translations.h"
 
+#include "Languages.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibraryInfo>
 #include <QTranslator>
 
 namespace i18n {
-
-QString languageFor(const QLocale &locale)
-{
-    const QStringList languages = locale.uiLanguages();
-    // The C locale has no language of its own: the sources' English.
-    const QLocale messages = languages.isEmpty() ? locale : QLocale(languages.first());
-    const bool simplified = messages.script() != QLocale::TraditionalHanScript;
-    if (messages.language() == QLocale::Chinese && simplified
-        && (messages.territory() == QLocale::China || messages.territory() == QLocale::Singapore)) {
-        return QStringLiteral("zh_CN");
-    }
-    return QString();
-}
 
 Translations::Translations(const QLocale &locale) : m_language(languageFor(locale))
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Languages.h"
+
 #include <QLocale>
 #include <QString>
 
@@ -9,11 +11,6 @@
 class QTranslator;
 
 namespace i18n {
-
-// The language the program speaks for a locale's messages: "zh_CN" (Simplified Chinese) for
-// mainland China and Singapore, an empty string for every other locale, which gets the English
-// the sources are written in.
-QString languageFor(const QLocale &locale);
 
 // While it lives, the running QCoreApplication translates with Qt's own catalogue for the
 // language (qtbase, from Qt's translations folder) and with every catalogue linked into the

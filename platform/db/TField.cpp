@@ -1,6 +1,7 @@
 #include "TField.h"
 
 #include "ForeignValue.h"
+#include "Languages.h"
 #include "TDataSet.h"
 
 #include <QRegularExpression>
@@ -37,19 +38,43 @@ QString narrowed(QString text)
     return text;
 }
 
-// The words a boolean field takes, in any letter case; the first of each list is what it shows.
+// The words a boolean field takes, in any letter case and whatever the user's language; the
+// first of each list is what it shows.
 const QStringList &trueWords()
 {
-    static const QStringList words{QStringLiteral("True"), QStringLiteral("T"), QStringLiteral("Yes"),
-                                   QStringLiteral("Y"), QStringLiteral("1"), QStringLiteral("是")};
+    static const QStringList words = [] {
+        QStringList english{QStringLiteral("True"), QStringLiteral("T"), QStringLiteral("Yes"), QStringLiteral("Y"),
+                            QStringLiteral("1")};
+        for (const i18n::Language &language : i18n::languages()) {
+            english.append(language.trueWords);
+        }
+        return english;
+    }();
     return words;
 }
 
 const QStringList &falseWords()
 {
-    static const QStringList words{QStringLiteral("False"), QStringLiteral("F"), QStringLiteral("No"),
-                                   QStringLiteral("N"), QStringLiteral("0"), QStringLiteral("否")};
+    static const QStringList words = [] {
+        QStringList english{QStringLiteral("False"), QStringLiteral("F"), QStringLiteral("No"), QStringLiteral("N"),
+                            QStringLiteral("0")};
+        for (const i18n::Language &language : i18n::languages()) {
+            english.append(language.falseWords);
+        }
+        return english;
+    }();
     return words;
+}
+
+// The pairs after True or False, as the refusal of another word lists them: "T/F, Yes/No, ...".
+QString otherBooleanWords()
+{
+    QStringList pairs;
+    for (qsizetype i = 1; i < trueWords().size() && i < falseWords().size(); ++i) {
+        pairs.append(trueWords().at(i) + u'/' + falseWords().at(i));
+    }
+    //: Between the pairs of boolean words in "(also T/F, Yes/No, ...)".
+    return pairs.join(TField::tr(", "));
 }
 
 bool isIntegerType(const QVariant &value)
@@ -342,9 +367,8 @@ bool TField::validatedBoolean(const QVariant &value) const
             return false;
         }
     }
-    throw EDatabaseError(TField::tr("'%1' is not a valid boolean for field '%2'; it takes True or False "
-                                    "(also T/F, Yes/No, Y/N, 1/0, 是/否)")
-                             .arg(text, m_fieldName));
+    throw EDatabaseError(TField::tr("'%1' is not a valid boolean for field '%2'; it takes True or False (also %3)")
+                             .arg(text, m_fieldName, otherBooleanWords()));
 }
 
 // The property DataSet needs the complete TDataSet type where its meta-object is made.

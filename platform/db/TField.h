@@ -80,8 +80,9 @@ public:
     void setValue(const QVariant &value);
     // Parses user text for this kind ("" means null) and writes it through setValue.
     // Integers: optional sign and decimal digits, spaces around ignored. Booleans: True/False,
-    // T/F, Yes/No, Y/N, 1/0 or 是/否, in any case. Full-width digits, signs and letters (an
-    // input method's full-width mode) count as their ASCII forms.
+    // T/F, Yes/No, Y/N, 1/0 or a language's words (i18n::Language; 是/否), in any case.
+    // Full-width digits, signs and letters (an input method's full-width mode) count as their
+    // ASCII forms.
     void setText(const QString &text);
 
     // Checks a value against this field's kind and size without writing it, and returns it in

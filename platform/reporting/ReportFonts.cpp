@@ -1,5 +1,7 @@
 #include "ReportFonts_p.h"
 
+#include "Languages.h"
+
 #include <QFontMetricsF>
 #include <QRawFont>
 #include <QStringView>
@@ -8,8 +10,8 @@ namespace reporting {
 
 QStringList fallbackFamilies()
 {
-    return {QStringLiteral("Liberation Sans"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans CJK TC"),
-            QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("AR PL UMing CN"), QStringLiteral("DejaVu Sans")};
+    return QStringList{QStringLiteral("Liberation Sans")} + i18n::languageFonts()
+           + QStringList{QStringLiteral("DejaVu Sans")};
 }
 
 bool fontHasGlyphs(const QFont &font, const QString &text)

@@ -13,8 +13,9 @@
 // Fonts and colours as the report puts them on paper. Qt Gui only.
 namespace reporting {
 
-// Families tried after a font's own, in order: a metric twin of the usual Latin face, then CJK
-// faces, so Chinese text always finds glyphs instead of depending on the system's fallback.
+// Families tried after a font's own, in order: a metric twin of the usual Latin face, then the
+// languages' faces (i18n::languageFonts()), so Chinese text always finds glyphs instead of
+// depending on the system's fallback.
 QStringList fallbackFamilies();
 
 // The Qt font that prints `text` in `font` with an em of `pixelSize` units (paper units or

@@ -2,6 +2,8 @@
 // and nobody translated (or a translation left from a text the sources dropped) fails here,
 // so that no text ships in English to a Chinese user, or with a translation of an old wording.
 
+#include "Languages.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -77,13 +79,23 @@ QString translationsFolder()
     return QStringLiteral(REPORTPAD_TRANSLATIONS_DIR);
 }
 
-TEST(TranslationFiles, EveryCatalogueHasAChineseAndAnEnglishFileAndNothingIsLeftUntranslated)
+TEST(TranslationFiles, EveryCatalogueHasAFilePerLanguageAndNothingIsLeftUntranslated)
 {
     const QDir folder(translationsFolder());
     const QStringList files = folder.entryList({QStringLiteral("*.ts")}, QDir::Files, QDir::Name);
+    QStringList codes{QStringLiteral("en")};
+    for (const i18n::Language &language : i18n::languages()) {
+        codes.append(language.code);
+    }
     for (const QString &catalogue : {QStringLiteral("platform"), QStringLiteral("reportpad")}) {
-        EXPECT_TRUE(files.contains(catalogue + QStringLiteral("_zh_CN.ts"))) << catalogue.toStdString();
-        EXPECT_TRUE(files.contains(catalogue + QStringLiteral("_en.ts"))) << catalogue.toStdString();
+        for (const QString &code : codes) {
+            const QString name = catalogue + u'_' + code + QStringLiteral(".ts");
+            EXPECT_TRUE(files.contains(name)) << name.toStdString();
+        }
+    }
+    // A file no language of the table names would be compiled into nothing and never shown.
+    for (const QString &name : files) {
+        EXPECT_TRUE(codes.contains(name.section(u'_', 1).chopped(3))) << name.toStdString() << " is no language's";
     }
     for (const QString &name : files) {
         QFile file(folder.filePath(name));

@@ -10,6 +10,10 @@
 
 namespace {
 
+// Six looks of the watch: the bound only ends a test that would otherwise wait for ever, and
+// follows the interval wherever the product sets it.
+constexpr int watchBound = 6 * TTable::watchIntervalMs;
+
 class LiveUpdates : public ::testing::TestWithParam<Driver> {};
 
 TEST_P(LiveUpdates, AnotherProgramsPostsShowWithinASecondOnTheSameCurrentRow)
@@ -27,9 +31,8 @@ TEST_P(LiveUpdates, AnotherProgramsPostsShowWithinASecondOnTheSameCurrentRow)
     field(*other, "是否打印").setText(QStringLiteral("True"));
     other->post();
 
-    // The bound only ends a test that would otherwise wait for ever; the table looks every
-    // watchIntervalMs.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return field(*mine, "项目").asString() == QStringLiteral("changed"); }, 3000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return field(*mine, "项目").asString() == QStringLiteral("changed"); }, watchBound));
     EXPECT_EQ(mine->currentKey(), qint64(2));
     ASSERT_EQ(mine->lastRows(1).size(), 1u);
     EXPECT_EQ(mine->lastRows(1).front().key, 4);
@@ -37,7 +40,7 @@ TEST_P(LiveUpdates, AnotherProgramsPostsShowWithinASecondOnTheSameCurrentRow)
     // A delete shows too; the current row moves on only when it is the deleted one.
     other->locate(2);
     other->deleteRecord();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return mine->currentKey() != qint64(2); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mine->currentKey() != qint64(2); }, watchBound));
     EXPECT_EQ(mine->currentKey(), qint64(3));
 }
 
@@ -60,7 +63,7 @@ TEST_P(LiveUpdates, ARowBeingEditedIsLeftAloneUntilTheUserIsDone)
 
     QSignalSpy changed(mine.get(), &TDataSet::dataChanged);
     mine->cancel();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return changed.count() > 0; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return changed.count() > 0; }, watchBound));
     EXPECT_EQ(mine->currentKey(), qint64(1));
 }
 
@@ -82,8 +85,8 @@ TEST_P(LiveUpdates, OtherRowsShowWhileARowIsEditedAndTheEditedRowKeepsItsTypingA
     field(*other, "是否打印").setText(QStringLiteral("True"));
     other->post();
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return mine->rowsBefore(2, 5).empty() && changed.count() > 0; }, 3000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return mine->rowsAfter(2, 5).size() == 2; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mine->rowsBefore(2, 5).empty() && changed.count() > 0; }, watchBound));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mine->rowsAfter(2, 5).size() == 2; }, watchBound));
     EXPECT_EQ(mine->rowsAfter(2, 5).back().values.value(1), QVariant(QStringLiteral("added")));
     EXPECT_EQ(mine->state(), DataSetState::Edit);
     EXPECT_EQ(mine->currentKey(), qint64(2));
@@ -99,7 +102,7 @@ TEST_P(LiveUpdates, OtherRowsShowWhileARowIsEditedAndTheEditedRowKeepsItsTypingA
 
     // Once the user is done with the row, it shows what the other program wrote.
     mine->cancel();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return field(*mine, "com").asInteger() == 99; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field(*mine, "com").asInteger() == 99; }, watchBound));
 }
 
 TEST_P(LiveUpdates, ATablesOwnPostsDoNotMakeItReadAgain)
@@ -127,7 +130,7 @@ TEST_P(LiveUpdates, OneChangeByAnotherProgramIsReadOnce)
     field(*other, "com").setText(QStringLiteral("99"));
     other->post();
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return changed.count() > 0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changed.count() > 0; }, watchBound));
     QTest::qWait(4 * TTable::watchIntervalMs);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(mine->rowsAfter(1, 1).front().values.value(2).toInt(), 99);
@@ -152,7 +155,8 @@ TEST(ServerLiveUpdates, PostsMadeWhileTheSessionWasGoneShowOnceItIsBack)
 
     // The grid paints the rows under the current one: the read that finds the session gone.
     EXPECT_EQ(mine->rowsAfter(1, 5).size(), 1u);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return field(*mine, "项目").asString() == QStringLiteral("theirs"); }, 3000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return field(*mine, "项目").asString() == QStringLiteral("theirs"); }, watchBound))
         << field(*mine, "项目").asString().toStdString();
     EXPECT_EQ(mine->currentKey(), qint64(1));
 }

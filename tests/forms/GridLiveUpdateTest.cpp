@@ -7,6 +7,9 @@
 
 namespace {
 
+// Six looks of the table's watch: the bound only ends a test that would otherwise wait for ever.
+constexpr int watchBound = 6 * TTable::watchIntervalMs;
+
 class GridLiveUpdateTest : public GridFormTest {};
 
 TEST_F(GridLiveUpdateTest, AnotherProgramsChangeShowsOnTheSameRowAndScrollPosition)
@@ -37,7 +40,7 @@ TEST_F(GridLiveUpdateTest, AnotherProgramsChangeShowsOnTheSameRowAndScrollPositi
                     .arg(*current)
                     .arg(model->keyAt(below).value_or(0)));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return model->index(screenRow, contents).data().toString() == QStringLiteral("别人改的"); }, 3000));
+        [&] { return model->index(screenRow, contents).data().toString() == QStringLiteral("别人改的"); }, watchBound));
     EXPECT_EQ(model->index(below, contents).data().toString(), QStringLiteral("别人改的"));
     EXPECT_EQ(table()->currentKey(), current);
     EXPECT_EQ(model->currentRow(), screenRow);
@@ -67,7 +70,7 @@ TEST_F(GridLiveUpdateTest, OtherRowsShowWhileTheUserTypesAndTheEditedRowStaysAsT
 
     sqliteShell(QStringLiteral("DELETE FROM item WHERE ID = 1; UPDATE item SET \"内容\" = '别人改的' WHERE ID IN (3, 4); "
                                "INSERT INTO item (\"项目\", com, line, \"内容\", \"是否打印\") VALUES ('新', 6, 0, '新行', 1);"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == 5 && model->keyAt(4) == qint64(6); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == 5 && model->keyAt(4) == qint64(6); }, watchBound));
     EXPECT_EQ(model->keyAt(0), qint64(2));
     EXPECT_EQ(model->currentRow(), 1);
     EXPECT_EQ(model->index(2, contents).data().toString(), QStringLiteral("别人改的"));

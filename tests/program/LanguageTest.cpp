@@ -4,7 +4,7 @@
 //
 // The language is chosen in-process through QLocale's default, which is what the program
 // reads; the tool runs as a separate process with LANG set, as a user starts it. ctest runs
-// this program once in the C locale and once in zh_CN (the fonts' case needs the latter).
+// this program once in the C locale and once in each language's (the fonts' case needs those).
 
 #include "ProgramFixture.h"
 
