@@ -47,11 +47,13 @@ public:
 
         // The band draws its elements in order, so text i is element i's; each in the font the
         // builder chooses for it.
-        const QList<TQRDBText *> &band = harness.report().QRBand1->elements();
+        const QList<TQRPrintable *> &band = harness.report().QRBand1->elements();
         texts.reserve(std::size_t(elements));
         for (qsizetype i = 0; i < elements; ++i) {
             const reporting::RecordedText &recorded = page.texts().at(i);
-            const TFont &font = band.at(i)->effectiveFont();
+            const auto *element = qobject_cast<const TQRDBText *>(band.at(i));
+            require(element != nullptr, QStringLiteral("Element %1 of the band is not a text").arg(i));
+            const TFont &font = element->effectiveFont();
             const QString key = font.toQFont().toString() + u'\n' + recorded.text;
             auto found = fonts.find(key);
             if (found == fonts.end()) {

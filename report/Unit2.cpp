@@ -1,15 +1,13 @@
 #include "Unit2.h"
 
 #include "Description.h"
+#include "ReportClasses.h"
 
 TForm2 *Form2 = nullptr;
 
 TForm2::TForm2(QWidget *owner) : TForm(owner), m_runElements(new QObject(this))
 {
-    auto &registry = forms::ClassRegistry::instance();
-    registry.add<TQuickRep>();
-    registry.add<TQRBand>();
-    registry.add<TQRDBText>();
+    reporting::registerReportClasses(forms::ClassRegistry::instance());
 
     loadDescription(QStringLiteral(":/report/Unit2.form"));
     QuickRep1 = component<TQuickRep>("QuickRep1");

@@ -4,10 +4,23 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPicture>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 
 namespace reporting {
+
+// Where an element printed on a page, and which element it was: `band` is the band's place in
+// its report's list of bands and `element` the element's place in that band's list of elements,
+// both when the report was built. A band printed more than once (a detail band, one printing per
+// row) gives its elements a box for each printing.
+struct ElementBox {
+    // The box the element drew in, in the page's paper units from the sheet's corner: for a text
+    // the box it is laid out in, as wide as the text when it sizes itself.
+    QRectF box;
+    int band = -1;
+    int element = -1;
+};
 
 // A built report: its pages as vector recordings, drawn once when the report was built, and
 // what a printer or PDF writer needs to know about the paper. A value: copies share the
@@ -16,6 +29,8 @@ struct ReportDocument {
     // One recording per page, in paper units (hundredths of a millimetre) from the sheet's
     // top-left corner; each one's bounding rectangle is the whole sheet.
     QList<QPicture> pages;
+    // For each page, in the order the elements were drawn.
+    QList<QList<ElementBox>> elementBoxes;
     // The sheet (upright) and how it is turned.
     QPageSize pageSize;
     QPageLayout::Orientation orientation = QPageLayout::Portrait;

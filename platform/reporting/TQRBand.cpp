@@ -1,7 +1,7 @@
 #include "TQRBand.h"
 
 #include "ReportGeometry.h"
-#include "TQRDBText.h"
+#include "TQRPrintable.h"
 
 TQRBand::TQRBand(QObject *owner) : QObject(owner), m_size(new TQRSize(this)), m_frame(new TQRFrame(this))
 {
@@ -56,7 +56,7 @@ void TQRBand::setHeight(int pixels)
     m_size->setHeight(reporting::pixelsToTenths(pixels, pixelsPerInch()));
 }
 
-const QList<TQRDBText *> &TQRBand::elements() const
+const QList<TQRPrintable *> &TQRBand::elements() const
 {
     if (m_gaps > 0) {
         m_elements.removeAll(nullptr);
@@ -68,15 +68,15 @@ const QList<TQRDBText *> &TQRBand::elements() const
     return m_elements;
 }
 
-void TQRBand::attachElement(TQRDBText *element)
+void TQRBand::attachElement(TQRPrintable *element)
 {
-    // TQRDBText::setBand detaches from the old band first and ignores the same band, so an
+    // TQRPrintable::setBand detaches from the old band first and ignores the same band, so an
     // element is never here twice.
     element->m_bandSlot = m_elements.size();
     m_elements.append(element);
 }
 
-void TQRBand::detachElement(TQRDBText *element)
+void TQRBand::detachElement(TQRPrintable *element)
 {
     const qsizetype slot = element->m_bandSlot;
     if (slot >= 0 && slot < m_elements.size() && m_elements[slot] == element) {

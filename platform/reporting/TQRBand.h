@@ -9,7 +9,7 @@
 #include <QObject>
 #include <QPointer>
 
-class TQRDBText;
+class TQRPrintable;
 
 // A horizontal strip of a report printed as a whole: the title once, a detail band per row, and
 // so on. Owned by its window; Parent names the report it belongs to (not its QObject parent).
@@ -71,15 +71,15 @@ public:
     double pixelsPerInch() const;
 
     // The elements standing on this band, in the order they came. Not owned.
-    const QList<TQRDBText *> &elements() const;
+    const QList<TQRPrintable *> &elements() const;
 
 private:
-    friend class TQRDBText;
+    friend class TQRPrintable;
     // Constant time each: a preview attaches and later destroys hundreds of thousands of
     // elements. The element remembers its slot; leaving empties the slot and the list closes
     // its gaps in one pass the next time it is read.
-    void attachElement(TQRDBText *element);
-    void detachElement(TQRDBText *element);
+    void attachElement(TQRPrintable *element);
+    void detachElement(TQRPrintable *element);
 
     QPointer<TQuickRep> m_report;
     BandType m_bandType = rbTitle;
@@ -92,6 +92,6 @@ private:
     int m_left = 0;
     int m_top = 0;
     // In attach order; a slot is nullptr after its element left until the next compaction.
-    mutable QList<TQRDBText *> m_elements;
+    mutable QList<TQRPrintable *> m_elements;
     mutable qsizetype m_gaps = 0;
 };

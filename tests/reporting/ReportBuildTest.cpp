@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 namespace {
@@ -192,6 +193,108 @@ TEST(ReportBuild, BandsThatDoNotFitGoOnTheNextPage)
     EXPECT_EQ(PageInspector(document.pages[4]).strings(), QStringList{QStringLiteral("11")});
 }
 
+// --- Where the document says each element printed -------------------------------------------
+
+struct BoxCase {
+    std::string why;
+    int left, top, width, height; // pixels at 96 ppi
+    bool alignToBand;
+    QRectF expected; // mm from the sheet's corner
+};
+
+// All in one report, in this order, so that each box's id must also lead back to its element.
+const BoxCase BoxCases[] = {
+    // (40, 64): 10 mm margins + 10.583, 16.933 mm; 100 by 20 px are 26.458 by 5.292 mm.
+    {"DesignedPlace", 40, 64, 100, 20, false, QRectF(20.583, 26.933, 26.458, 5.292)},
+    {"BandCorner", 0, 0, 50, 10, false, QRectF(10, 10, 13.229, 2.646)},
+    // Across the band's 190 mm from the left margin, whatever its own left and width, at its top.
+    {"AlignedToBand", 300, 200, 50, 30, true, QRectF(10, 62.917, 190, 7.938)},
+    // Far below the 299 px band: a box is not cut at the band's edge.
+    {"BelowTheBand", 300, 900, 40, 40, false, QRectF(89.375, 248.125, 10.583, 10.583)},
+};
+
+QRectF paperUnitsToMm(const QRectF &box)
+{
+    return {box.x() / 100, box.y() / 100, box.width() / 100, box.height() / 100};
+}
+
+TEST(ElementBoxes, SayWhereEachElementPrintedAndLeadBackToIt)
+{
+    ReportFixture fixture;
+    QList<TQRDBText *> made;
+    for (const BoxCase &c : BoxCases) {
+        TQRDBText *element = fixture.addText(u8("内容"), c.left, c.top);
+        element->setAutoSize(false);
+        element->setAlignToBand(c.alignToBand);
+        element->setWidth(c.width);
+        element->setHeight(c.height);
+        made.append(element);
+    }
+
+    const reporting::ReportDocument document = reporting::buildReport(*fixture.report);
+    ASSERT_EQ(document.pages.size(), 1);
+    ASSERT_EQ(document.elementBoxes.size(), 1);
+    const QList<reporting::ElementBox> &boxes = document.elementBoxes.first();
+    ASSERT_EQ(boxes.size(), qsizetype(std::size(BoxCases)));
+    const QList<TQRBand *> &bands = fixture.report->bands();
+    for (qsizetype i = 0; i < boxes.size(); ++i) {
+        const BoxCase &c = BoxCases[i];
+        SCOPED_TRACE(c.why);
+        const reporting::ElementBox &box = boxes[i];
+        ASSERT_TRUE(box.band >= 0 && box.band < bands.size()) << box.band;
+        const QList<TQRPrintable *> &elements = bands[box.band]->elements();
+        ASSERT_TRUE(box.element >= 0 && box.element < elements.size()) << box.element;
+        EXPECT_EQ(elements[box.element], made[i]);
+        const QRectF mm = paperUnitsToMm(box.box);
+        EXPECT_NEAR(mm.x(), c.expected.x(), Tolerance);
+        EXPECT_NEAR(mm.y(), c.expected.y(), Tolerance);
+        EXPECT_NEAR(mm.width(), c.expected.width(), Tolerance);
+        EXPECT_NEAR(mm.height(), c.expected.height(), Tolerance);
+    }
+}
+
+// A band printed on several pages gives its element a box on each, under the same id; an
+// auto-sized element's box is the line of text it printed.
+TEST(ElementBoxes, FollowTheirBandFromPageToPage)
+{
+    ReportFixture fixture;
+    fixture.addText(u8("项目"), 40, 64);
+    auto *detail = new TQRBand(&fixture.window);
+    detail->setReport(fixture.report);
+    detail->setBandType(TQRBand::rbDetail);
+    detail->setHeight(20);
+    detail->setForceNewPage(true);
+    fixture.addText(u8("内容"), 10, 5, detail);
+    fixture.report->setDataSet(fixture.table);
+
+    // The title band's page, then one page per row of the two.
+    const reporting::ReportDocument document = reporting::buildReport(*fixture.report);
+    ASSERT_EQ(document.pages.size(), 3);
+    ASSERT_EQ(document.elementBoxes.size(), 3);
+    const QString printed[3] = {u8("内容"), u8("第一行"), u8("甲乙 text")};
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE(page);
+        ASSERT_EQ(document.elementBoxes[page].size(), 1);
+        const reporting::ElementBox &box = document.elementBoxes[page].first();
+        EXPECT_EQ(box.band, page == 0 ? 0 : 1);
+        EXPECT_EQ(box.element, 0);
+        const QRectF mm = paperUnitsToMm(box.box);
+        if (page == 0) {
+            EXPECT_NEAR(mm.x(), 20.583, Tolerance);
+            EXPECT_NEAR(mm.y(), 26.933, Tolerance);
+        } else {
+            // (10, 5) px from the corner of a band at the top of its page: 10 + 2.646, 10 + 1.323 mm.
+            EXPECT_NEAR(mm.x(), 12.646, Tolerance);
+            EXPECT_NEAR(mm.y(), 11.323, Tolerance);
+        }
+        const PageInspector inspector(document.pages[page]);
+        const RecordedText *text = findText(inspector.texts(), printed[page]);
+        ASSERT_NE(text, nullptr) << inspector.strings().join(u'|').toStdString();
+        EXPECT_NEAR(mm.x(), text->topLeft.x(), Tolerance);
+        EXPECT_NEAR(mm.width(), text->width, Tolerance);
+    }
+}
+
 // --- Paper -----------------------------------------------------------------------------------
 
 TEST(ReportPage, CustomPaperKeepsEveryDistanceAndNamedPaperTakesItsSize)
@@ -365,7 +468,7 @@ TEST(ReportBuild, ARecordingIgnoresLaterChangesToTheElements)
     moved->setDataField(u8("项目"));
     delete removed;
     fixture.report->font()->setSize(20);
-    EXPECT_EQ(fixture.band->elements(), QList<TQRDBText *>{moved});
+    EXPECT_EQ(fixture.band->elements(), QList<TQRPrintable *>{moved});
 
     const QList<RecordedText> textsAfter = reporting::recordedTexts(before.pages.first());
     ASSERT_EQ(textsAfter.size(), textsBefore.size());
@@ -552,11 +655,11 @@ TEST(ReportElement, MovesBetweenBandsAndLeavesItsBandWhenDestroyed)
     other->setReport(fixture.report);
     other->setBandType(TQRBand::rbSummary);
     TQRDBText *element = fixture.addText(u8("内容"), 0, 0);
-    EXPECT_EQ(fixture.band->elements(), QList<TQRDBText *>{element});
+    EXPECT_EQ(fixture.band->elements(), QList<TQRPrintable *>{element});
 
     element->setProperty("Parent", QVariant::fromValue(other));
     EXPECT_TRUE(fixture.band->elements().isEmpty());
-    EXPECT_EQ(other->elements(), QList<TQRDBText *>{element});
+    EXPECT_EQ(other->elements(), QList<TQRPrintable *>{element});
     EXPECT_EQ(element->parent(), &fixture.window) << "the window still owns it";
 
     // Printed with the summary band, under the 299 px title band.
@@ -600,17 +703,17 @@ TEST(ReportElement, ABandKeepsTheOrderElementsCameInWhileOthersLeaveAndReturn)
     // leaves and comes back stands last, as a newcomer does.
     delete made[1];
     made[3]->setBand(other);
-    EXPECT_EQ(fixture.band->elements(), (QList<TQRDBText *>{made[0], made[2], made[4]}));
+    EXPECT_EQ(fixture.band->elements(), (QList<TQRPrintable *>{made[0], made[2], made[4]}));
     delete made[0];
     made[3]->setBand(fixture.band);
     TQRDBText *late = fixture.addText(u8("项目"), 0, 0);
-    EXPECT_EQ(fixture.band->elements(), (QList<TQRDBText *>{made[2], made[4], made[3], late}));
+    EXPECT_EQ(fixture.band->elements(), (QList<TQRPrintable *>{made[2], made[4], made[3], late}));
     EXPECT_TRUE(other->elements().isEmpty());
     // Read back twice in a row and after a leave right after a read: the slots stay right.
     delete made[4];
-    EXPECT_EQ(fixture.band->elements(), (QList<TQRDBText *>{made[2], made[3], late}));
+    EXPECT_EQ(fixture.band->elements(), (QList<TQRPrintable *>{made[2], made[3], late}));
     delete late;
-    EXPECT_EQ(fixture.band->elements(), (QList<TQRDBText *>{made[2], made[3]}));
+    EXPECT_EQ(fixture.band->elements(), (QList<TQRPrintable *>{made[2], made[3]}));
     const PageInspector page(reporting::buildReport(*fixture.report).pages.first());
     EXPECT_EQ(page.texts().size(), 2);
 }
