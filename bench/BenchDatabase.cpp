@@ -1,9 +1,9 @@
 #include "BenchDatabase.h"
 
-#include "Connection.h"
+#include "SqliteConnection.h"
 #include "EDatabaseError.h"
 #include "Session.h"
-#include "Transaction.h"
+#include "SqliteTransaction.h"
 
 #include <QFile>
 

@@ -1,12 +1,12 @@
 #include "LayoutTable.h"
 
-#include "Connection.h"
+#include "SqliteConnection.h"
 #include "EDatabaseError.h"
 #include "PgConnection.h"
 #include "PgError.h"
 #include "PgTransaction.h"
-#include "Statement.h"
-#include "Transaction.h"
+#include "SqliteStatement.h"
+#include "SqliteTransaction.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "TableFixture.h"
 
 #include "AliasConfig.h"
-#include "Connection.h"
+#include "SqliteConnection.h"
 #include "DefaultDatabase.h"
 
 #include <QCryptographicHash>

@@ -1,7 +1,7 @@
 #include "TableFixture.h"
 
-#include "Connection.h"
-#include "Statement.h"
+#include "SqliteConnection.h"
+#include "SqliteStatement.h"
 
 #include <QCryptographicHash>
 #include <QDir>

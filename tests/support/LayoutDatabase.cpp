@@ -1,8 +1,8 @@
 #include "LayoutDatabase.h"
 
-#include "Connection.h"
+#include "SqliteConnection.h"
 #include "EDatabaseError.h"
-#include "Statement.h"
+#include "SqliteStatement.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,13 +5,13 @@
 #include "SqliteTextStarts_p.h"
 
 #include "AliasConfig.h"
-#include "Connection.h"
+#include "SqliteConnection.h"
 #include "PgDriver_p.h"
 #include "Session.h"
 #include "SqliteError.h"
 #include "SqliteProblem_p.h"
-#include "Statement.h"
-#include "Transaction.h"
+#include "SqliteStatement.h"
+#include "SqliteTransaction.h"
 
 #include <QCoreApplication>
 

@@ -1,13 +1,13 @@
 #include "SqliteTable_p.h"
 
 #include "AliasConfig.h"
-#include "Connection.h"
+#include "SqliteConnection.h"
 #include "EDatabaseError.h"
 #include "ForeignValue.h"
 #include "SqliteError.h"
 #include "SqliteProblem_p.h"
 #include "SqliteTextStarts_p.h"
-#include "Statement.h"
+#include "SqliteStatement.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

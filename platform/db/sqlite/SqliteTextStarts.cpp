@@ -1,8 +1,8 @@
 #include "SqliteTextStarts_p.h"
 
-#include "Connection.h"
+#include "SqliteConnection.h"
 #include "SqliteError.h"
-#include "Statement.h"
+#include "SqliteStatement.h"
 
 #include <sqlite3.h>
 

@@ -1,7 +1,7 @@
-#include "Connection.h"
+#include "SqliteConnection.h"
 
 #include "SqliteError.h"
-#include "Statement.h"
+#include "SqliteStatement.h"
 
 #include <QCoreApplication>
 #include <QUrl>

@@ -1,8 +1,8 @@
-#include "Statement.h"
+#include "SqliteStatement.h"
 
 #include <QCoreApplication>
 
-#include "Connection.h"
+#include "SqliteConnection.h"
 #include "ForeignValue.h"
 
 #include <sqlite3.h>

@@ -1,6 +1,6 @@
-#include "Transaction.h"
+#include "SqliteTransaction.h"
 
-#include "Connection.h"
+#include "SqliteConnection.h"
 
 #include <sqlite3.h>
 
