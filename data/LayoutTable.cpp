@@ -108,13 +108,13 @@ void removeCreated(const QString &path)
     QFile::remove(path + QStringLiteral("-journal"));
 }
 
-void fill(db::Connection &connection, const std::vector<LayoutRow> &rows)
+void fill(db::SqliteConnection &connection, const std::vector<LayoutRow> &rows)
 {
     connection.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     connection.exec(QStringLiteral("PRAGMA synchronous=FULL"));
-    db::Transaction transaction(connection);
+    db::SqliteTransaction transaction(connection);
     connection.exec(createStatement());
-    db::Statement insert(connection,
+    db::SqliteStatement insert(connection,
                          QStringLiteral("INSERT INTO \"item\" (\"项目\", \"com\", \"line\", \"内容\", \"是否打印\") "
                                         "VALUES (?, ?, ?, ?, ?)"));
     for (const LayoutRow &row : rows) {
@@ -137,7 +137,7 @@ void createLayoutDatabase(const QString &path, const std::vector<LayoutRow> &row
                 .arg(path));
     }
     try {
-        auto connection = std::make_unique<db::Connection>(path, db::Connection::Mode::Create);
+        auto connection = std::make_unique<db::SqliteConnection>(path, db::SqliteConnection::Mode::Create);
         fill(*connection, rows);
     } catch (...) {
         removeCreated(path);

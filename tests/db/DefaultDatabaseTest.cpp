@@ -82,7 +82,7 @@ TEST_F(FirstStart, WithoutAConfigurationMakesTheDefaultDatabaseAndItsAlias)
     EXPECT_EQ(files(), QStringList({QStringLiteral(".config/reportpad/databases.ini"),
                                     QStringLiteral(".local/share/reportpad/报表.sqlite")}));
     EXPECT_EQ(db::AliasConfig::fromFile(configPath()).resolve(QStringLiteral("报表")).path, databasePath());
-    db::Connection connection(databasePath(), db::Connection::Mode::Existing);
+    db::SqliteConnection connection(databasePath(), db::SqliteConnection::Mode::Existing);
     EXPECT_EQ(connection.queryText(QStringLiteral("SELECT count(*) FROM item")).toInt(),
               int(LayoutTable::sampleRows().size()));
 

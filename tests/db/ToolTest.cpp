@@ -57,7 +57,7 @@ protected:
 
     int rowCount()
     {
-        db::Connection connection(databasePath(), db::Connection::Mode::Existing);
+        db::SqliteConnection connection(databasePath(), db::SqliteConnection::Mode::Existing);
         return connection.queryText(QStringLiteral("SELECT count(*) FROM item")).toInt();
     }
 
@@ -98,7 +98,7 @@ TEST_F(Tool, InitNeverOverwritesAnExistingDatabaseItOnlyRegistersIt)
 {
     ASSERT_EQ(run({QStringLiteral("init")}).exitCode, 0);
     {
-        db::Connection connection(databasePath(), db::Connection::Mode::Existing);
+        db::SqliteConnection connection(databasePath(), db::SqliteConnection::Mode::Existing);
         connection.exec(QStringLiteral("DELETE FROM item WHERE ID > 1"));
     }
     ASSERT_TRUE(QFile::remove(configPath()));
