@@ -4,6 +4,7 @@
 #include "EDatabaseError.h"
 #include "LayoutTable.h"
 #include "PgConnection.h"
+#include "ServerSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,8 +27,9 @@ namespace {
 // of that name (in any case, as tables open) is there already.
 QString initOnServer(const db::AliasEntry &entry)
 {
-    db::PgConnection connection(entry.name, entry.server);
-    const QString schema = entry.server.schemaOrDefault();
+    const db::ServerSettings server = db::ServerSettings::of(entry);
+    db::PgConnection connection(entry.name, server);
+    const QString schema = server.schemaOrDefault();
     // The schema and table as the program finds them when it opens the alias: the names as
     // given, or differing only in case.
     const db::PgResult schemas = connection.exec(
@@ -39,7 +41,7 @@ QString initOnServer(const db::AliasEntry &entry)
                                                          "Schema '%1' does not exist in the PostgreSQL database %2 of "
                                                          "alias '%3'; create it on the server first, or name another "
                                                          "with schema=")
-                                 .arg(schema, entry.server.describe(), entry.name));
+                                 .arg(schema, server.describe(), entry.name));
     }
     const db::PgResult found = connection.exec(
         QStringLiteral("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
@@ -49,7 +51,7 @@ QString initOnServer(const db::AliasEntry &entry)
         return QCoreApplication::translate("DefaultDatabase",
                                            "Alias '%1' names the PostgreSQL database %2, which has table %3 "
                                            "already; nothing was changed.")
-            .arg(entry.name, entry.server.describe(), LayoutTable::tableName());
+            .arg(entry.name, server.describe(), LayoutTable::tableName());
     }
     const std::vector<LayoutRow> rows = LayoutTable::sampleRows();
     LayoutTable::createLayoutTable(connection, rows, schemas.text(0, 0));
@@ -58,7 +60,7 @@ QString initOnServer(const db::AliasEntry &entry)
                                        "alias '%4'.")
         .arg(LayoutTable::tableName())
         .arg(rows.size())
-        .arg(entry.server.describe(), entry.name);
+        .arg(server.describe(), entry.name);
 }
 
 } // namespace
@@ -68,7 +70,7 @@ QString init()
     db::AliasConfig config = db::AliasConfig::fromFileOrEmpty(db::AliasConfig::defaultPath());
     const QString alias = LayoutTable::alias();
     if (const db::AliasEntry *existing = config.find(alias)) {
-        if (existing->driver == db::AliasEntry::postgresqlDriver) {
+        if (existing->driver == QStringLiteral("postgresql")) {
             return initOnServer(*existing);
         }
         return QCoreApplication::translate("DefaultDatabase",

@@ -72,7 +72,7 @@ TEST_F(Tool, InitCreatesTheDatabaseAndTheAliasThatTablesOpen)
     EXPECT_EQ(rowCount(), int(LayoutTable::sampleRows().size()));
 
     db::Session session(configPath());
-    EXPECT_EQ(session.config().resolve(LayoutTable::alias()).path, databasePath());
+    EXPECT_EQ(session.config().resolve(LayoutTable::alias()).setting(QStringLiteral("path")), databasePath());
     TTable table;
     table.setSession(&session);
     table.setDatabaseName(LayoutTable::alias());
@@ -105,7 +105,7 @@ TEST_F(Tool, InitNeverOverwritesAnExistingDatabaseItOnlyRegistersIt)
     const ToolRun again = run({QStringLiteral("init")});
     EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
     EXPECT_EQ(rowCount(), 1);
-    EXPECT_EQ(db::AliasConfig::fromFile(configPath()).resolve(LayoutTable::alias()).path, databasePath());
+    EXPECT_EQ(db::AliasConfig::fromFile(configPath()).resolve(LayoutTable::alias()).setting(QStringLiteral("path")), databasePath());
 }
 
 TEST_F(Tool, SetAddsAndChangesAliasesKeepingTheRestOfTheFile)

@@ -5,7 +5,8 @@
 
 #include "PgDriver_p.h"
 
-#include "AliasConfig.h"
+#include "AliasEntry.h"
+#include "ServerSettings.h"
 #include "PgConnection.h"
 #include "PgError.h"
 #include "PgTransaction.h"
@@ -27,9 +28,9 @@ namespace {
 class PgDriver : public TableDriver {
 public:
     PgDriver(const AliasEntry &entry, const QString &owner)
-        : m_alias(entry.name), m_owner(owner), m_settings(entry.server),
+        : m_alias(entry.name), m_owner(owner), m_settings(ServerSettings::of(entry)),
           m_where(QCoreApplication::translate("TTable", "the database of alias '%1' on the PostgreSQL server (%2)")
-                      .arg(entry.name, entry.server.describe()))
+                      .arg(entry.name, m_settings.describe()))
     {
         try {
             connect();

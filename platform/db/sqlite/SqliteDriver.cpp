@@ -4,7 +4,8 @@
 #include "SqliteTable_p.h"
 #include "SqliteTextStarts_p.h"
 
-#include "AliasConfig.h"
+#include "AliasEntry.h"
+#include "SqliteDatabase.h"
 #include "SqliteConnection.h"
 #include "PgDriver_p.h"
 #include "Session.h"
@@ -28,14 +29,13 @@ static_assert(Session::defaultTimeLimit.count() == pg::statementTimeoutMs);
 class SqliteDriver : public TableDriver {
 public:
     SqliteDriver(const AliasEntry &entry, const QString &owner)
-        : m_alias(entry.name), m_file(entry.path),
-          m_where(
-              QCoreApplication::translate("TTable", "the database file %1 of alias '%2'").arg(entry.path, entry.name)),
+        : m_alias(entry.name), m_file(entry.setting(SqliteDatabase::pathKey())),
+          m_where(QCoreApplication::translate("TTable", "the database file %1 of alias '%2'").arg(m_file, entry.name)),
           m_owner(owner)
     {
         m_place.where = m_where;
         try {
-            m_connection = probeDatabaseFile(entry, owner, m_where);
+            m_connection = probeDatabaseFile(m_file, owner, m_where);
         } catch (const SqliteError &error) {
             throw cannotOpen(owner, error);
         }

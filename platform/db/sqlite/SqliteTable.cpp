@@ -1,6 +1,5 @@
 #include "SqliteTable_p.h"
 
-#include "AliasConfig.h"
 #include "SqliteConnection.h"
 #include "EDatabaseError.h"
 #include "ForeignValue.h"
@@ -53,9 +52,9 @@ DeclaredKind declaredKind(const QString &declared)
     return {};
 }
 
-std::unique_ptr<SqliteConnection> probeDatabaseFile(const AliasEntry &entry, const QString &owner, const QString &where)
+std::unique_ptr<SqliteConnection> probeDatabaseFile(const QString &file, const QString &owner, const QString &where)
 {
-    const QFileInfo info(entry.path);
+    const QFileInfo info(file);
     if (!info.exists()) {
         throw EDatabaseError(QCoreApplication::translate("TTable", "%1: %2 does not exist").arg(owner, where));
     }
@@ -67,7 +66,7 @@ std::unique_ptr<SqliteConnection> probeDatabaseFile(const AliasEntry &entry, con
     std::unique_ptr<SqliteConnection> connection;
     // Read before anything could write: a file that is not a database must stay as it was.
     const auto verify = [&](SqliteConnection::Mode mode) {
-        connection = std::make_unique<SqliteConnection>(entry.path, mode);
+        connection = std::make_unique<SqliteConnection>(file, mode);
         connection->exec(QStringLiteral("PRAGMA busy_timeout=5000"));
         try {
             connection->queryText(QStringLiteral("SELECT 1 FROM sqlite_schema LIMIT 1"));

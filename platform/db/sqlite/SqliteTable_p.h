@@ -32,10 +32,10 @@ struct DeclaredKind {
 };
 DeclaredKind declaredKind(const QString &declared);
 
-// Opens the alias's existing file and makes sure it is a database before anything could write
+// Opens the alias's existing database file and makes sure it is a database before anything could write
 // to it. Refuses, naming `owner` and `where`, a missing file, a directory and a file that is not
 // a database. Raises SqliteError for other failures.
-std::unique_ptr<SqliteConnection> probeDatabaseFile(const AliasEntry &entry, const QString &owner, const QString &where);
+std::unique_ptr<SqliteConnection> probeDatabaseFile(const QString &file, const QString &owner, const QString &where);
 
 // Reads the table's columns and how its rows are found. Refuses, naming the table, a name that
 // is missing or a view, and a table without row IDs that has no integer key to use instead.

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "DatabaseDriver.h"
+
+namespace db::sqlite {
+
+// Aliases that name a SQLite database file: driver=sqlite (the default) and path=, absolute or
+// relative to the configuration file's folder, "~/" being the home folder.
+class SqliteDatabase : public DatabaseDriver {
+public:
+    QString name() const override;
+    QStringList keys() const override;
+    QString problem(const QString &alias, const QString &key, const QString &value) const override;
+    QString kept(const QString &key, const QString &value, const QString &folder) const override;
+    QString lack(const AliasEntry &entry) const override;
+    QString keyRefusal(const QString &key, const QString &alias) const override;
+    QString describe(const AliasEntry &entry) const override;
+    QString database(const AliasEntry &entry) const override;
+    bool present(const AliasEntry &entry) const override;
+    std::unique_ptr<TableDriver> openTable(const AliasEntry &entry, const QString &owner) const override;
+
+    // The key that names the file.
+    static QString pathKey();
+};
+
+} // namespace db::sqlite
