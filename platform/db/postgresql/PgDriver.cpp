@@ -104,7 +104,10 @@ public:
     {
         refuseCutText(written);
         if (const std::optional<qint64> landed =
-                looking([&] { return m_unanswered.settleInsert(*m_connection, written); })) {
+                looking([&] {
+                    PgWriteRecord record(*m_connection, m_layout.kinds);
+                    return m_unanswered.settleInsert(record, written);
+                })) {
             return *landed;
         }
         return writing([&](PgTransaction &transaction) {
@@ -137,7 +140,10 @@ public:
     {
         refuseCutText(written);
         QVariantList against = compared;
-        if (looking([&] { return m_unanswered.settleChange(*m_connection, key, written, against); })) {
+        if (looking([&] {
+                PgWriteRecord record(*m_connection, m_layout.kinds);
+                return m_unanswered.settleChange(record, key, written, against);
+            })) {
             return true;
         }
         QVariantList binds = written;
@@ -152,7 +158,10 @@ public:
     {
         QVariantList binds{key};
         QVariantList against = compared;
-        if (looking([&] { return m_unanswered.settleChange(*m_connection, key, std::nullopt, against); })) {
+        if (looking([&] {
+                PgWriteRecord record(*m_connection, m_layout.kinds);
+                return m_unanswered.settleChange(record, key, std::nullopt, against);
+            })) {
             return true;
         }
         binds.append(against);

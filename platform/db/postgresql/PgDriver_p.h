@@ -4,6 +4,7 @@
 // (PgDriver.cpp).
 
 #include "TableDriver_p.h"
+#include "UnansweredWrites.h"
 
 #include <QSet>
 
@@ -63,71 +64,19 @@ QString insertSql(const PgConnection &connection, const ServerTable &table, cons
 // values, of these kinds, in order.
 RowData readRow(const PgResult &result, int row, const QList<FieldKind> &kinds);
 
-// A write's transaction on the server, as the server names it: enough to ask later how it ended.
-struct ServerTransaction {
-    QString xid;  // pg_current_xact_id(), as text; empty: not known
-    int pid = 0;  // the server process of the session that ran it
-};
-
-// Writes whose COMMIT went out and got no answer, the session having dropped on the way: no
-// one can tell whether they are stored without looking. They are remembered, and the next
-// write of the same row looks first (PgUnanswered.cpp), so that a row is never stored twice
-// and the user's own change is never taken for another user's. What the row holds settles it
-// when it holds every value the write carried; otherwise the server's record of the write's
-// transaction does, once that transaction has ended.
-class UnansweredWrites {
+// The server's side of settling writes whose COMMIT went unanswered (PgWriteRecord.cpp), over
+// `connection` (borrowed), whose session has prepared tableStatements(); rows read as `kinds`
+// (borrowed). Raises PgError.
+class PgWriteRecord : public WriteRecord {
 public:
-    // The fields' kinds, which of them a post writes and which it finds unchanged, from
-    // prepare().
-    void setLayout(const TableLayout &layout);
-
-    // Each remembers a write whose COMMIT went unanswered and gives the reason its failure
-    // reads, after `lost`: the sentence of the lost connection.
-    QString insertLost(qint64 key, const QVariantList &written, const ServerTransaction &transaction,
-                       const QString &lost);
-    QString updateLost(qint64 key, const QVariantList &written, const ServerTransaction &transaction,
-                       const QString &lost);
-    QString removeLost(qint64 key, const ServerTransaction &transaction, const QString &lost);
-
-    // Before an insert of `written`: the key of the row an unanswered insert stored after
-    // all; nullopt when there was none or it was not stored (the insert goes ahead). Refuses,
-    // with WriteFailure, a new row whose values differ from the stored one's, and any write
-    // while the server cannot say yet whether the unanswered one was stored. Raises PgError.
-    std::optional<qint64> settleInsert(PgConnection &connection, const QVariantList &written);
-    // Before an update (with `written`) or a delete (without) of `key`: true when an
-    // unanswered write of that row stored it already. Otherwise the write goes ahead; when
-    // an unanswered update of the row was stored after all, `compared` becomes the row as it
-    // left it, so that the write is checked against what the user's own change made of it.
-    // Refuses, with WriteFailure, while the server cannot say whether the unanswered write
-    // was stored. Raises PgError.
-    bool settleChange(PgConnection &connection, qint64 key, const std::optional<QVariantList> &written,
-                      QVariantList &compared);
+    PgWriteRecord(PgConnection &connection, const QList<FieldKind> &kinds);
+    std::optional<RowData> holding(qint64 key, const QVariantList &written) override;
+    bool exists(qint64 key) override;
+    Fate fateOf(const ServerTransaction &transaction) override;
 
 private:
-    enum class Fate {
-        Committed,
-        Aborted,
-        Running,  // its session is still at it: the server will know in a while
-        Unknown,  // the server has no record of it any more
-    };
-    // How the write's transaction ended, waiting a little for a session that is still ending.
-    static Fate fateOf(PgConnection &connection, const ServerTransaction &transaction);
-
-    struct Insert {
-        qint64 key = 0;
-        QVariantList written;
-        ServerTransaction transaction;
-    };
-    struct Change {
-        qint64 key = 0;
-        std::optional<QVariantList> written;  // none: a delete
-        ServerTransaction transaction;
-    };
-    std::optional<Insert> m_insert;
-    std::optional<Change> m_change;
-    QList<FieldKind> m_kinds;
-    QList<int> m_writable;
-    QList<int> m_compared;
+    PgConnection &m_connection;
+    const QList<FieldKind> &m_kinds;
 };
 
 } // namespace db::pg
