@@ -489,6 +489,18 @@
         <source>the PostgreSQL database %1</source>
         <translation>PostgreSQL 数据库 %1</translation>
     </message>
+    <message>
+        <source>Schema &apos;%1&apos; does not exist in the PostgreSQL database %2 of alias &apos;%3&apos;; create it on the server first, or name another with schema=</source>
+        <translation>别名“%3”的 PostgreSQL 数据库 %2 中不存在模式“%1”；请先在服务器上创建它，或用 schema= 指定其他模式</translation>
+    </message>
+    <message>
+        <source>Alias &apos;%1&apos; names the PostgreSQL database %2, which has table %3 already; nothing was changed.</source>
+        <translation>别名“%1”指向 PostgreSQL 数据库 %2，其中已有表 %3；未做任何更改。</translation>
+    </message>
+    <message>
+        <source>Created table %1 with %2 sample rows in the PostgreSQL database %3 of alias &apos;%4&apos;.</source>
+        <translation>已在别名“%4”的 PostgreSQL 数据库 %3 中创建表 %1，含 %2 条示例记录。</translation>
+    </message>
 </context>
 <context>
     <name>QAbstractFileIconProvider</name>

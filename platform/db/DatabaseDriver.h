@@ -4,16 +4,18 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace db {
 
 struct AliasEntry;
+struct TableDefinition;
 class TableDriver;
 
 // One kind of database an alias can name, as the rest of the engine sees it: the settings its
-// aliases take, how it names what an alias points at, and the table driver a TTable opens
-// through. Each driver lives in a folder of its own and is registered once, in
-// DriverRegistry.cpp; nothing outside that folder knows its settings.
+// aliases take, how it names what an alias points at, the table driver a TTable opens through,
+// and how a tool makes a table there. Each driver lives in a folder of its own and is
+// registered once, in DriverRegistry.cpp; nothing outside that folder knows its settings.
 class DatabaseDriver {
 public:
     virtual ~DatabaseDriver() = default;
@@ -48,6 +50,11 @@ public:
     // The table driver over the database `entry` names, reached and checked to be one; refuses,
     // naming `owner` and the alias, a database that cannot be used.
     virtual std::unique_ptr<TableDriver> openTable(const AliasEntry &entry, const QString &owner) const = 0;
+    // `reportpad-db init` for an alias that is defined already: makes `definition` with its rows
+    // where `entry` points, unless a table of that name is there (which is never touched), and
+    // says what was done in one sentence. nullopt: this driver leaves a defined alias alone (a
+    // database file is the user's). Raises EDatabaseError naming the alias on failure.
+    virtual std::optional<QString> init(const AliasEntry &entry, const TableDefinition &definition) const = 0;
 };
 
 } // namespace db
