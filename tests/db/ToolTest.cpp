@@ -1,5 +1,6 @@
 #include "TableFixture.h"
 
+#include "DriverRegistry.h"
 #include "SqliteConnection.h"
 #include "SqliteStatement.h"
 
@@ -63,6 +64,20 @@ protected:
 
     QTemporaryDir home;
 };
+
+// The help names every driver an alias may name, with the keys it takes in the order a file
+// shows them, so a driver added to the registry is announced without touching the tool.
+TEST_F(Tool, HelpListsEveryRegisteredDriverWithItsKeys)
+{
+    const ToolRun help = run({QStringLiteral("--help")});
+    ASSERT_EQ(help.exitCode, 0) << help.err.toStdString();
+    EXPECT_TRUE(help.out.contains(QStringLiteral("\n  sqlite: path\n"))) << help.out.toStdString();
+    EXPECT_TRUE(help.out.contains(QStringLiteral("\n  postgresql: host, port, dbname, user, sslmode, service, schema\n")))
+        << help.out.toStdString();
+    for (const db::DatabaseDriver *driver : db::DriverRegistry::drivers()) {
+        EXPECT_TRUE(help.out.contains(QStringLiteral("\n  %1: ").arg(driver->name()))) << driver->name().toStdString();
+    }
+}
 
 TEST_F(Tool, InitCreatesTheDatabaseAndTheAliasThatTablesOpen)
 {
