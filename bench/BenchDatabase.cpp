@@ -1,9 +1,9 @@
 #include "BenchDatabase.h"
 
-#include "Connection.h"
+#include "SqliteConnection.h"
 #include "EDatabaseError.h"
 #include "Session.h"
-#include "Transaction.h"
+#include "SqliteTransaction.h"
 
 #include <QFile>
 
@@ -35,11 +35,11 @@ QString generatedContent(qint64 index)
 
 // The generated rows through SQLite's own API: binding UTF-8 straight from a buffer keeps a
 // million rows at a couple of seconds.
-void insertGenerated(db::Connection &connection, qint64 rowCount)
+void insertGenerated(db::SqliteConnection &connection, qint64 rowCount)
 {
     sqlite3 *handle = connection.handle();
     connection.exec(QStringLiteral("PRAGMA synchronous=OFF"));
-    db::Transaction transaction(connection);
+    db::SqliteTransaction transaction(connection);
     sqlite3_stmt *insert = nullptr;
     const char sql[] = "INSERT INTO \"item\" (\"项目\", \"com\", \"line\", \"内容\", \"是否打印\") VALUES (?, ?, ?, ?, ?)";
     if (sqlite3_prepare_v2(handle, sql, -1, &insert, nullptr) != SQLITE_OK) {
@@ -83,7 +83,7 @@ BenchDatabase::BenchDatabase(qint64 rowCount, Journal journal) : m_rowCount(rowC
     makeFolder();
     LayoutTable::createLayoutDatabase(databasePath(), {});
     {
-        db::Connection connection(databasePath(), db::Connection::Mode::Existing);
+        db::SqliteConnection connection(databasePath(), db::SqliteConnection::Mode::Existing);
         insertGenerated(connection, rowCount);
         if (journal == Journal::Rollback) {
             connection.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));

@@ -54,7 +54,7 @@ public:
                         {rows});
         connection.exec(QStringLiteral("VACUUM ANALYZE \"item\""));
         db::AliasConfig config = db::AliasConfig::fromFileOrEmpty(m_dir.filePath(QStringLiteral("databases.ini")));
-        config.setServerAlias(LayoutTable::alias(), m_settings);
+        config.setDriverAlias(LayoutTable::alias(), QStringLiteral("postgresql"), m_settings.given());
         config.save();
         m_configPath = config.filePath();
     }

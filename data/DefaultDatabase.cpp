@@ -1,9 +1,9 @@
 #include "DefaultDatabase.h"
 
 #include "AliasConfig.h"
+#include "DriverRegistry.h"
 #include "EDatabaseError.h"
 #include "LayoutTable.h"
-#include "PgConnection.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,56 +20,18 @@ QString path()
     return base + QStringLiteral("/reportpad/") + LayoutTable::alias() + QStringLiteral(".sqlite");
 }
 
-namespace {
-
-// The layout table and its sample rows in the server database an alias names, unless a table
-// of that name (in any case, as tables open) is there already.
-QString initOnServer(const db::AliasEntry &entry)
-{
-    db::PgConnection connection(entry.name, entry.server);
-    const QString schema = entry.server.schemaOrDefault();
-    // The schema and table as the program finds them when it opens the alias: the names as
-    // given, or differing only in case.
-    const db::PgResult schemas = connection.exec(
-        QStringLiteral("SELECT nspname FROM pg_namespace WHERE lower(nspname) = lower($1) "
-                       "ORDER BY nspname = $1 DESC LIMIT 1"),
-        {schema});
-    if (schemas.rowCount() == 0) {
-        throw EDatabaseError(QCoreApplication::translate("DefaultDatabase",
-                                                         "Schema '%1' does not exist in the PostgreSQL database %2 of "
-                                                         "alias '%3'; create it on the server first, or name another "
-                                                         "with schema=")
-                                 .arg(schema, entry.server.describe(), entry.name));
-    }
-    const db::PgResult found = connection.exec(
-        QStringLiteral("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                       "WHERE lower(c.relname) = lower($1) AND n.nspname = $2"),
-        {LayoutTable::tableName(), schemas.text(0, 0)});
-    if (found.text(0, 0).toInt() > 0) {
-        return QCoreApplication::translate("DefaultDatabase",
-                                           "Alias '%1' names the PostgreSQL database %2, which has table %3 "
-                                           "already; nothing was changed.")
-            .arg(entry.name, entry.server.describe(), LayoutTable::tableName());
-    }
-    const std::vector<LayoutRow> rows = LayoutTable::sampleRows();
-    LayoutTable::createLayoutTable(connection, rows, schemas.text(0, 0));
-    return QCoreApplication::translate("DefaultDatabase",
-                                       "Created table %1 with %2 sample rows in the PostgreSQL database %3 of "
-                                       "alias '%4'.")
-        .arg(LayoutTable::tableName())
-        .arg(rows.size())
-        .arg(entry.server.describe(), entry.name);
-}
-
-} // namespace
-
 QString init()
 {
     db::AliasConfig config = db::AliasConfig::fromFileOrEmpty(db::AliasConfig::defaultPath());
     const QString alias = LayoutTable::alias();
     if (const db::AliasEntry *existing = config.find(alias)) {
-        if (existing->driver == db::AliasEntry::postgresqlDriver) {
-            return initOnServer(*existing);
+        // A driver that makes tables where its aliases point (a server) makes the layout table
+        // there; a database file is the user's.
+        if (const db::DatabaseDriver *driver = db::DriverRegistry::find(existing->driver)) {
+            if (const std::optional<QString> done =
+                    driver->init(*existing, LayoutTable::definition(LayoutTable::sampleRows()))) {
+                return *done;
+            }
         }
         return QCoreApplication::translate("DefaultDatabase",
                                            "Alias '%1' is already defined in %2 (database %3); nothing was changed.")

@@ -13,8 +13,9 @@ QString path();
 
 // Defines the alias for path() in the engine's configuration unless the alias is defined
 // already; makes the database first unless the file exists (an existing file is never
-// overwritten, only registered). When the alias names a PostgreSQL database instead, makes the
-// layout table with its sample rows there unless the table exists (which is never touched).
+// overwritten, only registered). When the alias names a database its driver makes tables in (a
+// PostgreSQL server), makes the layout table with its sample rows there unless the table exists
+// (which is never touched).
 // Returns one sentence saying what was done. Raises EConfigError or EDatabaseError naming the
 // file or the alias on failure.
 QString init();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TableDefinition.h"
+
 #include <QString>
 
 #include <optional>
@@ -43,6 +45,9 @@ QString createStatement();
 //   "项目" VARCHAR(50), "com" INTEGER, "line" INTEGER, "内容" VARCHAR(50),
 //   "是否打印" BOOLEAN NOT NULL)
 QString serverCreateStatement();
+
+// The table with `rows`, as every driver makes it (DatabaseDriver::init).
+db::TableDefinition definition(const std::vector<LayoutRow> &rows);
 
 // A few rows that make a good first preview: each names a field of the table at its own
 // position; the last row's values are what every element prints.

@@ -4,6 +4,7 @@
 
 #include "AliasConfig.h"
 #include "DefaultDatabase.h"
+#include "DriverRegistry.h"
 #include "EDatabaseError.h"
 #include "Exception.h"
 #include "ReportpadVersion.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -69,8 +71,8 @@ int list()
         return 0;
     }
     for (const auto &[name, entry] : config.aliases()) {
-        const bool isFile = entry.driver == db::AliasEntry::sqliteDriver;
-        const QString missing = !isFile || QFileInfo::exists(entry.path)
+        const db::DatabaseDriver *driver = db::DriverRegistry::find(entry.driver);
+        const QString missing = !driver || driver->present(entry)
             ? QString()
             : QCoreApplication::translate("reportpad-db", "  (file missing)");
         // A name or path may hold control characters; shown escaped, each alias keeps to its
@@ -94,11 +96,13 @@ int set(const QString &alias, const QString &path)
     return 0;
 }
 
-// `set ALIAS driver=postgresql key=value ...`: the settings are checked one by one here, so a
-// mistake is named as typed, and again by the configuration, which refuses what it cannot read.
-int setServer(const QString &alias, const QStringList &settings)
+// `set ALIAS driver=NAME key=value ...`: the settings are checked one by one here, against the
+// keys the driver takes, so a mistake is named as typed, and again by the configuration, which
+// refuses what it cannot read.
+int setWithSettings(const QString &alias, const QStringList &settings)
 {
-    db::ServerSettings server;
+    const db::DatabaseDriver *driver = nullptr;
+    QList<std::pair<QString, QString>> given;
     QStringList seen;
     for (const QString &setting : settings) {
         const qsizetype equals = setting.indexOf(QLatin1Char('='));
@@ -111,14 +115,16 @@ int setServer(const QString &alias, const QStringList &settings)
         const QString value = setting.mid(equals + 1);
         if (key == QStringLiteral("password")) {
             throw EConfigError(QCoreApplication::translate("reportpad-db", "a password is not accepted: %1")
-                                   .arg(db::ServerSettings::passwordRefusal()));
+                                   .arg(db::AliasConfig::passwordRefusal()));
         }
         if (seen.contains(key)) {
             throw EConfigError(QCoreApplication::translate("reportpad-db", "setting '%1' is given twice").arg(key));
         }
         seen.append(key);
         if (key == QStringLiteral("driver")) {
-            if (value.compare(db::AliasEntry::postgresqlDriver, Qt::CaseInsensitive) != 0) {
+            driver = db::DriverRegistry::find(value);
+            // The default driver's alias is a database file, which has a command of its own.
+            if (!driver || driver == &db::DriverRegistry::defaultDriver()) {
                 throw EConfigError(
                     QCoreApplication::translate("reportpad-db",
                                                 "driver '%1' cannot be set with settings; a sqlite alias is set "
@@ -127,19 +133,23 @@ int setServer(const QString &alias, const QStringList &settings)
             }
             continue;
         }
-        if (!db::ServerSettings::keys().contains(key)) {
+        if (!driver->keys().contains(key)) {
             throw EConfigError(
                 QCoreApplication::translate("reportpad-db",
-                                            "unknown setting '%1'; the settings of a postgresql alias are driver, %2")
-                    .arg(key, db::ServerSettings::keys().join(QStringLiteral(", "))));
+                                            "unknown setting '%1'; the settings of a %3 alias are driver, %2")
+                    .arg(key, driver->keys().join(QStringLiteral(", ")), driver->name()));
         }
-        server.setValue(key, value);
+        given.append({key, value});
     }
+    // In the order the driver lists its keys, as the file shows them.
+    std::stable_sort(given.begin(), given.end(), [driver](const auto &a, const auto &b) {
+        return driver->keys().indexOf(a.first) < driver->keys().indexOf(b.first);
+    });
     db::AliasConfig config = db::AliasConfig::fromFileOrEmpty(db::AliasConfig::defaultPath());
-    config.setServerAlias(alias, server);
+    config.setDriverAlias(alias, driver->name(), given);
     config.save();
-    say(QCoreApplication::translate("reportpad-db", "Alias '%1' now names the PostgreSQL database %2 (in %3).")
-            .arg(alias, config.resolve(alias).server.describe(), config.filePath()));
+    say(QCoreApplication::translate("reportpad-db", "Alias '%1' now names %2 (in %3).")
+            .arg(alias, driver->database(config.resolve(alias)), config.filePath()));
     return 0;
 }
 
@@ -158,6 +168,11 @@ int main(int argc, char **argv)
     try {
         if (command == QStringLiteral("--help") || command == QStringLiteral("-h") || command == QStringLiteral("help")) {
             say(usage().arg(DefaultDatabase::path(), db::AliasConfig::defaultPath()));
+            say(QString());
+            say(QCoreApplication::translate("reportpad-db", "Drivers, each with the keys its aliases take besides driver:"));
+            for (const db::DatabaseDriver *driver : db::DriverRegistry::drivers()) {
+                say(QStringLiteral("  %1: %2").arg(driver->name(), driver->keys().join(QStringLiteral(", "))));
+            }
             return 0;
         }
         if (command == QStringLiteral("--version") && arguments.size() == 1) {
@@ -169,7 +184,7 @@ int main(int argc, char **argv)
         }
         if (command == QStringLiteral("set") && arguments.size() >= 3
             && arguments.at(2).startsWith(QStringLiteral("driver="), Qt::CaseInsensitive)) {
-            return setServer(arguments.at(1), arguments.mid(2));
+            return setWithSettings(arguments.at(1), arguments.mid(2));
         }
         if (command == QStringLiteral("set") && arguments.size() == 3) {
             return set(arguments.at(1), arguments.at(2));

@@ -1,4 +1,6 @@
 #include "AliasConfig.h"
+#include "DriverRegistry.h"
+#include "ServerSettings.h"
 #include "EDatabaseError.h"
 #include "FuzzCheck.h"
 
@@ -24,9 +26,8 @@ void checkSameAliases(const db::AliasConfig &a, const db::AliasConfig &b)
     for (const auto &[name, entry] : a.aliases()) {
         const db::AliasEntry *other = b.find(name);
         FUZZ_CHECK(other != nullptr, "an alias vanished on re-reading");
-        FUZZ_CHECK(other->path == entry.path, "an alias's path changed on re-reading");
         FUZZ_CHECK(other->driver == entry.driver, "an alias's driver changed on re-reading");
-        FUZZ_CHECK(other->server == entry.server, "an alias's server settings changed on re-reading");
+        FUZZ_CHECK(other->settings == entry.settings, "an alias's settings changed on re-reading");
     }
 }
 
@@ -39,18 +40,19 @@ void checkAccepted(const db::AliasConfig &config, const QByteArray &text)
         FUZZ_CHECK(config.find(name) == &entry, "find() misses an alias by its own name");
         FUZZ_CHECK(&config.resolve(name) == &entry, "resolve() misses an alias by its own name");
         FUZZ_CHECK(entry.line >= 1, "an alias has no line");
-        if (entry.driver == db::AliasEntry::postgresqlDriver) {
-            FUZZ_CHECK(entry.path.isEmpty(), "a server alias has a path");
-            for (const auto &[key, value] : entry.server.given()) {
-                FUZZ_CHECK(db::ServerSettings::problem(entry.name, key, value).isEmpty(),
-                           "a server setting was accepted that the settings refuse");
-            }
-            continue;
+        const db::DatabaseDriver *driver = db::DriverRegistry::find(entry.driver);
+        FUZZ_CHECK(driver != nullptr && driver->name() == entry.driver, "an alias has an unknown driver");
+        for (const auto &[key, value] : entry.settings) {
+            FUZZ_CHECK(driver->keys().contains(key), "an alias has a key its driver does not take");
+            FUZZ_CHECK(driver->problem(entry.name, key, value).isEmpty(),
+                       "a setting was accepted that its driver refuses");
         }
-        FUZZ_CHECK(entry.driver == db::AliasEntry::sqliteDriver, "an alias has an unknown driver");
-        FUZZ_CHECK(entry.server == db::ServerSettings(), "a sqlite alias has server settings");
-        FUZZ_CHECK(QDir::isAbsolutePath(entry.path), "an alias's path is not absolute");
-        FUZZ_CHECK(QDir::cleanPath(entry.path) == entry.path, "an alias's path is not clean");
+        FUZZ_CHECK(driver->lack(entry).isEmpty(), "an alias its driver finds incomplete was accepted");
+        if (entry.driver == QStringLiteral("sqlite")) {
+            const QString path = entry.setting(QStringLiteral("path"));
+            FUZZ_CHECK(QDir::isAbsolutePath(path), "an alias's path is not absolute");
+            FUZZ_CHECK(QDir::cleanPath(path) == path, "an alias's path is not clean");
+        }
     }
     checkSameAliases(config, db::AliasConfig::parse(config.text(), configPath));
 }
@@ -86,7 +88,7 @@ void checkSetAlias(const db::AliasConfig &config, const QString &newName, const 
     const QString expected = newPath.startsWith(QStringLiteral("~/"))
                                  ? QDir::home().absoluteFilePath(newPath.mid(2))
                                  : QDir(QStringLiteral("/fuzz/config")).absoluteFilePath(newPath);
-    FUZZ_CHECK(added->path == QDir::cleanPath(expected), "setAlias() wrote another path");
+    FUZZ_CHECK(added->setting(QStringLiteral("path")) == QDir::cleanPath(expected), "setAlias() wrote another path");
     FUZZ_CHECK(changed.aliases().size() == config.aliases().size() + (previous ? 0 : 1),
                "setAlias() added or lost other aliases");
     for (const auto &[name, entry] : config.aliases()) {
@@ -95,8 +97,8 @@ void checkSetAlias(const db::AliasConfig &config, const QString &newName, const 
         }
         const db::AliasEntry *kept = changed.find(name);
         FUZZ_CHECK(kept != nullptr, "setAlias() lost another alias");
-        FUZZ_CHECK(kept->path == entry.path, "setAlias() changed another alias's path");
-        FUZZ_CHECK(kept->server == entry.server, "setAlias() changed another alias's server");
+        FUZZ_CHECK(kept->driver == entry.driver && kept->settings == entry.settings,
+                   "setAlias() changed another alias's settings");
     }
     checkAccepted(changed, changed.text());
 }
@@ -111,28 +113,29 @@ void checkSetServerAlias(const db::AliasConfig &config, const QString &newName, 
     server.dbname = QStringLiteral("报表");
     db::AliasConfig changed = config;
     try {
-        changed.setServerAlias(newName, server);
+        changed.setDriverAlias(newName, QStringLiteral("postgresql"), server.given());
     } catch (const EConfigError &error) {
         if (mayRefuse && !error.message().startsWith(configPath + QStringLiteral(", line"))) {
-            FUZZ_CHECK(changed.text() == config.text(), "a refused setServerAlias() changed the configuration");
+            FUZZ_CHECK(changed.text() == config.text(), "a refused setDriverAlias() changed the configuration");
             return;
         }
         std::fprintf(stderr, "%s\n", error.what());
-        FUZZ_CHECK(false, "setServerAlias() refused a valid name and settings on an accepted file");
+        FUZZ_CHECK(false, "setDriverAlias() refused a valid name and settings on an accepted file");
     }
     const db::AliasEntry *added = changed.find(newName);
-    FUZZ_CHECK(added != nullptr && added->driver == db::AliasEntry::postgresqlDriver && added->server == server,
-               "setServerAlias() did not write the settings");
+    FUZZ_CHECK(added != nullptr && added->driver == QStringLiteral("postgresql")
+                   && db::ServerSettings::of(*added) == server,
+               "setDriverAlias() did not write the settings");
     const db::AliasEntry *previous = config.find(newName);
     FUZZ_CHECK(changed.aliases().size() == config.aliases().size() + (previous ? 0 : 1),
-               "setServerAlias() added or lost other aliases");
+               "setDriverAlias() added or lost other aliases");
     for (const auto &[name, entry] : config.aliases()) {
         if (&entry == previous) {
             continue;
         }
         const db::AliasEntry *kept = changed.find(name);
-        FUZZ_CHECK(kept != nullptr && kept->path == entry.path && kept->server == entry.server,
-                   "setServerAlias() changed another alias");
+        FUZZ_CHECK(kept != nullptr && kept->driver == entry.driver && kept->settings == entry.settings,
+                   "setDriverAlias() changed another alias");
     }
     checkAccepted(changed, changed.text());
 }

@@ -40,10 +40,6 @@
         <translation>别名“%1”中的键“driver”设置了两次</translation>
     </message>
     <message>
-        <source>key &apos;path&apos; is set twice in alias &apos;%1&apos;</source>
-        <translation>别名“%1”中的键“path”设置了两次</translation>
-    </message>
-    <message>
         <source>the path of alias &apos;%1&apos; is empty</source>
         <translation>别名“%1”的路径为空</translation>
     </message>
@@ -80,10 +76,6 @@
         <translation>别名“%1”含有密码；%2</translation>
     </message>
     <message>
-        <source>unknown driver &apos;%1&apos; for alias &apos;%2&apos;; the drivers are sqlite and postgresql</source>
-        <translation>别名“%2”的驱动程序“%1”未知；驱动程序是 sqlite 和 postgresql</translation>
-    </message>
-    <message>
         <source>key &apos;%1&apos; is set twice in alias &apos;%2&apos;</source>
         <translation>别名“%2”中的键“%1”设置了两次</translation>
     </message>
@@ -110,6 +102,10 @@
     <message>
         <source>the line is malformed; expected [alias], key=value or a comment</source>
         <translation>此行格式错误；应为 [别名]、键=值或注释</translation>
+    </message>
+    <message>
+        <source>unknown driver &apos;%1&apos; for alias &apos;%2&apos;; the drivers are %3</source>
+        <translation>别名“%2”的驱动程序“%1”未知；驱动程序是 %3</translation>
     </message>
 </context>
 <context>
@@ -381,6 +377,17 @@
     </message>
 </context>
 <context>
+    <name>DriverRegistry</name>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1、%2</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 和 %2</translation>
+    </message>
+</context>
+<context>
     <name>Exception</name>
     <message>
         <source>.</source>
@@ -474,6 +481,25 @@
     <message>
         <source>The PostgreSQL server of alias &apos;%1&apos; at %2 has no database &apos;%3&apos;; the alias&apos;s dbname (or the user&apos;s name, when it gives none) must name a database there</source>
         <translation>别名“%1”的 PostgreSQL 服务器（%2）上没有数据库“%3”；别名的 dbname（未给出时为用户名）必须是该服务器上的数据库</translation>
+    </message>
+</context>
+<context>
+    <name>PgDatabase</name>
+    <message>
+        <source>the PostgreSQL database %1</source>
+        <translation>PostgreSQL 数据库 %1</translation>
+    </message>
+    <message>
+        <source>Schema &apos;%1&apos; does not exist in the PostgreSQL database %2 of alias &apos;%3&apos;; create it on the server first, or name another with schema=</source>
+        <translation>别名“%3”的 PostgreSQL 数据库 %2 中不存在模式“%1”；请先在服务器上创建它，或用 schema= 指定其他模式</translation>
+    </message>
+    <message>
+        <source>Alias &apos;%1&apos; names the PostgreSQL database %2, which has table %3 already; nothing was changed.</source>
+        <translation>别名“%1”指向 PostgreSQL 数据库 %2，其中已有表 %3；未做任何更改。</translation>
+    </message>
+    <message>
+        <source>Created table %1 with %2 sample rows in the PostgreSQL database %3 of alias &apos;%4&apos;.</source>
+        <translation>已在别名“%4”的 PostgreSQL 数据库 %3 中创建表 %1，含 %2 条示例记录。</translation>
     </message>
 </context>
 <context>
@@ -662,6 +688,13 @@
     <message>
         <source>no password is kept in the alias configuration; put it in ~/.pgpass (or the file PGPASSFILE names), where the PostgreSQL client library finds it</source>
         <translation>别名配置中不保存密码；请将密码放入 ~/.pgpass（或 PGPASSFILE 指定的文件），PostgreSQL 客户端库会在那里找到它</translation>
+    </message>
+</context>
+<context>
+    <name>SqliteDatabase</name>
+    <message>
+        <source>the database file %1</source>
+        <translation>数据库文件 %1</translation>
     </message>
 </context>
 <context>

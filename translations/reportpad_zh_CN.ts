@@ -23,18 +23,6 @@
         <source>%1; alias &apos;%2&apos; is defined in %3.</source>
         <translation>%1；别名“%2”已在 %3 中定义。</translation>
     </message>
-    <message>
-        <source>Alias &apos;%1&apos; names the PostgreSQL database %2, which has table %3 already; nothing was changed.</source>
-        <translation>别名“%1”指向 PostgreSQL 数据库 %2，其中已有表 %3；未做任何更改。</translation>
-    </message>
-    <message>
-        <source>Created table %1 with %2 sample rows in the PostgreSQL database %3 of alias &apos;%4&apos;.</source>
-        <translation>已在别名“%4”的 PostgreSQL 数据库 %3 中创建表 %1，含 %2 条示例记录。</translation>
-    </message>
-    <message>
-        <source>Schema &apos;%1&apos; does not exist in the PostgreSQL database %2 of alias &apos;%3&apos;; create it on the server first, or name another with schema=</source>
-        <translation>别名“%3”的 PostgreSQL 数据库 %2 中不存在模式“%1”；请先在服务器上创建它，或用 schema= 指定其他模式</translation>
-    </message>
 </context>
 <context>
     <name>LayoutCheck</name>
@@ -169,14 +157,6 @@ ${XDG_CONFIG_HOME:-$HOME/.config}/reportpad/databases.ini；该文件由 reportp
         <translation>驱动程序“%1”不能用设置项指定；sqlite 别名用以下命令设置：reportpad-db set 别名 路径</translation>
     </message>
     <message>
-        <source>unknown setting &apos;%1&apos;; the settings of a postgresql alias are driver, %2</source>
-        <translation>未知的设置“%1”；postgresql 别名的设置是 driver、%2</translation>
-    </message>
-    <message>
-        <source>Alias &apos;%1&apos; now names the PostgreSQL database %2 (in %3).</source>
-        <translation>别名“%1”现在指向 PostgreSQL 数据库 %2（在 %3 中）。</translation>
-    </message>
-    <message>
         <source>Usage: reportpad-db COMMAND
 
 Commands:
@@ -222,6 +202,18 @@ ${XDG_CONFIG_HOME:-$HOME/.config}/reportpad/databases.ini (now: %2).</source>
 
 配置文件为 $REPORTPAD_DB_CONFIG（如已设置），否则为
 ${XDG_CONFIG_HOME:-$HOME/.config}/reportpad/databases.ini（当前：%2）。</translation>
+    </message>
+    <message>
+        <source>unknown setting &apos;%1&apos;; the settings of a %3 alias are driver, %2</source>
+        <translation>未知的设置“%1”；%3 别名的设置是 driver、%2</translation>
+    </message>
+    <message>
+        <source>Alias &apos;%1&apos; now names %2 (in %3).</source>
+        <translation>别名“%1”现在指向 %2（在 %3 中）。</translation>
+    </message>
+    <message>
+        <source>Drivers, each with the keys its aliases take besides driver:</source>
+        <translation>驱动程序，以及各自别名除 driver 之外可用的键：</translation>
     </message>
 </context>
 </TS>

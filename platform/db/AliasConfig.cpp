@@ -3,6 +3,7 @@
 // because reading and writing share the file's grammar; see AliasConfig.h.
 #include "AliasConfig.h"
 
+#include "DriverRegistry.h"
 #include "EDatabaseError.h"
 #include "Exception.h"
 
@@ -28,15 +29,15 @@ namespace {
 constexpr qint64 maxFileBytes = 1024 * 1024;
 
 const QString driverKey = QStringLiteral("driver");
-const QString pathKey = QStringLiteral("path");
 const QString passwordKey = QStringLiteral("password");
-const QString &sqliteDriver = AliasEntry::sqliteDriver;
-const QString &postgresqlDriver = AliasEntry::postgresqlDriver;
+// The alias setAlias() writes: a database file, the way `reportpad-db set ALIAS PATH` names one.
+const QString fileDriver = QStringLiteral("sqlite");
+const QString pathKey = QStringLiteral("path");
 
-// The server key `key` names, in its canonical spelling; empty when it names none.
-QString serverKey(const QString &key)
+// The key of `driver` that `key` names, in the driver's spelling; empty when it names none.
+QString keyOf(const DatabaseDriver &driver, const QString &key)
 {
-    for (const QString &known : ServerSettings::keys()) {
+    for (const QString &known : driver.keys()) {
         if (key.compare(known, Qt::CaseInsensitive) == 0) {
             return known;
         }
@@ -44,23 +45,30 @@ QString serverKey(const QString &key)
     return QString();
 }
 
-QString sqliteKeyRefusal(const QString &key, const QString &alias)
+// The first driver other than `except` that takes `key`, and the key in its spelling.
+std::pair<const DatabaseDriver *, QString> otherDriverTaking(const QString &key, const DatabaseDriver &except)
 {
-    return QCoreApplication::translate("AliasConfig", "unknown key '%1' in alias '%2'; the keys are driver and path")
-        .arg(key, alias);
+    for (const DatabaseDriver *driver : DriverRegistry::drivers()) {
+        if (driver == &except) {
+            continue;
+        }
+        const QString known = keyOf(*driver, key);
+        if (!known.isEmpty()) {
+            return {driver, known};
+        }
+    }
+    return {nullptr, QString()};
 }
 
-QString postgresqlKeyRefusal(const QString &key, const QString &alias)
-{
-    return QCoreApplication::translate("AliasConfig",
-                                       "unknown key '%1' in alias '%2'; the keys of a postgresql alias are driver, %3")
-        .arg(key, alias, ServerSettings::keys().join(QStringLiteral(", ")));
-}
-
-QString passwordRefusal(const QString &alias)
+QString passwordRefusalOf(const QString &alias)
 {
     return QCoreApplication::translate("AliasConfig", "alias '%1' has a password; %2")
-        .arg(alias, ServerSettings::passwordRefusal());
+        .arg(alias, AliasConfig::passwordRefusal());
+}
+
+QString twiceRefusal(const QString &key, const QString &alias)
+{
+    return QCoreApplication::translate("AliasConfig", "key '%1' is set twice in alias '%2'").arg(key, alias);
 }
 
 // Names, keys and values in the problem come from the file and may hold anything; a line is
@@ -167,37 +175,57 @@ AliasConfig AliasConfig::fromFileOrEmpty(const QString &path)
     return fromFile(path);
 }
 
+namespace {
+
+// A setting of the section being read, kept until its driver is known: a section may name its
+// driver after its settings, and until then a key of another driver may be the mistake.
+struct GivenKey {
+    QString key;      // in its driver's spelling
+    QString shown;    // as a refusal names it
+    int line = 0;
+    QString problem;  // what is wrong with it, should its driver be the section's; empty: nothing
+};
+
+} // namespace
+
 AliasConfig AliasConfig::parse(const QByteArray &text, const QString &path)
 {
     AliasConfig config;
     config.m_filePath = path;
     config.m_text = text;
-    const QDir folder = QFileInfo(path).absoluteDir();
+    const QString folder = QFileInfo(path).absoluteDir().absolutePath();
+    const DatabaseDriver &defaultDriver = DriverRegistry::defaultDriver();
 
     const QList<QByteArray> lines = splitLines(text);
     AliasEntry *current = nullptr;
-    bool currentHasDriver = false;
-    bool currentHasPath = false;
-    int currentPathLine = 0;
-    QStringList currentServerKeys;
-    // The first server key of a section whose driver is not known yet: wrong unless a later
-    // driver line says postgresql.
-    int pendingServerLine = 0;
-    QString pendingServerKey;
-    int pendingProblemLine = 0;
-    QString pendingProblem;
+    const DatabaseDriver *currentDriver = nullptr;  // null until the section names its driver
+    QList<GivenKey> given;
 
+    // The first setting, in line order, that `driver` does not take; then the first that it
+    // would refuse.
+    auto checkGiven = [&](const DatabaseDriver &driver) {
+        for (const GivenKey &setting : std::as_const(given)) {
+            if (!driver.keys().contains(setting.key)) {
+                failAt(path, setting.line, driver.keyRefusal(setting.shown, current->name));
+            }
+        }
+        for (const GivenKey &setting : std::as_const(given)) {
+            if (!setting.problem.isEmpty()) {
+                failAt(path, setting.line, setting.problem);
+            }
+        }
+    };
     auto finishSection = [&]() {
         if (!current) {
             return;
         }
-        if (current->driver == sqliteDriver && pendingServerLine > 0) {
-            failAt(path, pendingServerLine, sqliteKeyRefusal(pendingServerKey, current->name));
+        const DatabaseDriver &driver = currentDriver ? *currentDriver : defaultDriver;
+        checkGiven(driver);
+        const QString lack = driver.lack(*current);
+        if (!lack.isEmpty()) {
+            failAt(path, current->line, lack);
         }
-        if (current->driver == sqliteDriver && !currentHasPath) {
-            failAt(path, current->line,
-                   QCoreApplication::translate("AliasConfig", "alias '%1' has no path").arg(current->name));
-        }
+        current->description = driver.describe(*current);
     };
 
     for (int i = 0; i < lines.size(); ++i) {
@@ -229,18 +257,12 @@ AliasConfig AliasConfig::parse(const QByteArray &text, const QString &path)
             }
             AliasEntry entry;
             entry.name = name;
-            entry.driver = sqliteDriver;
+            entry.driver = defaultDriver.name();
             entry.line = lineNumber;
             current = &config.m_aliases.emplace(name, entry).first->second;
             config.m_folded.emplace(name.toCaseFolded(), name);
-            currentHasDriver = false;
-            currentHasPath = false;
-            currentPathLine = 0;
-            currentServerKeys.clear();
-            pendingServerLine = 0;
-            pendingServerKey.clear();
-            pendingProblemLine = 0;
-            pendingProblem.clear();
+            currentDriver = nullptr;
+            given.clear();
             continue;
         }
         const qsizetype equals = trimmed.indexOf(QLatin1Char('='));
@@ -255,84 +277,53 @@ AliasConfig AliasConfig::parse(const QByteArray &text, const QString &path)
             failAt(path, lineNumber,
                    QCoreApplication::translate("AliasConfig", "key '%1' is outside any [alias] section").arg(key));
         }
-        const bool isPostgresql = currentHasDriver && current->driver == postgresqlDriver;
-        const QString server = serverKey(key);
         if (key.compare(driverKey, Qt::CaseInsensitive) == 0) {
-            if (currentHasDriver) {
+            if (currentDriver) {
                 failAt(path, lineNumber,
                        QCoreApplication::translate("AliasConfig", "key 'driver' is set twice in alias '%1'")
                            .arg(current->name));
             }
-            if (value.compare(sqliteDriver, Qt::CaseInsensitive) == 0) {
-                current->driver = sqliteDriver;
-                if (pendingServerLine > 0) {
-                    failAt(path, pendingServerLine, sqliteKeyRefusal(pendingServerKey, current->name));
-                }
-            } else if (value.compare(postgresqlDriver, Qt::CaseInsensitive) == 0) {
-                current->driver = postgresqlDriver;
-                if (currentHasPath) {
-                    failAt(path, currentPathLine, postgresqlKeyRefusal(pathKey, current->name));
-                }
-                if (pendingProblemLine > 0) {
-                    failAt(path, pendingProblemLine, pendingProblem);
-                }
-            } else {
+            currentDriver = DriverRegistry::find(value);
+            if (!currentDriver) {
                 failAt(path, lineNumber,
-                       QCoreApplication::translate(
-                           "AliasConfig", "unknown driver '%1' for alias '%2'; the drivers are sqlite and postgresql")
-                           .arg(value, current->name));
+                       QCoreApplication::translate("AliasConfig",
+                                                   "unknown driver '%1' for alias '%2'; the drivers are %3")
+                           .arg(value, current->name, DriverRegistry::names()));
             }
-            currentHasDriver = true;
-        } else if (key.compare(pathKey, Qt::CaseInsensitive) == 0) {
-            if (isPostgresql) {
-                failAt(path, lineNumber, postgresqlKeyRefusal(key, current->name));
-            }
-            if (currentHasPath) {
-                failAt(path, lineNumber,
-                       QCoreApplication::translate("AliasConfig", "key 'path' is set twice in alias '%1'")
-                           .arg(current->name));
-            }
-            if (value.isEmpty()) {
-                failAt(
-                    path, lineNumber,
-                    QCoreApplication::translate("AliasConfig", "the path of alias '%1' is empty").arg(current->name));
-            }
-            // "~/" is the user's home folder, as a shell would read it; other paths are
-            // absolute or relative to the configuration's folder.
-            const bool home = value.startsWith(QStringLiteral("~/"));
-            current->path = QDir::cleanPath(home ? QDir::home().absoluteFilePath(value.mid(2))
-                                                 : folder.absoluteFilePath(value));
-            currentHasPath = true;
-            currentPathLine = lineNumber;
-        } else if (key.compare(passwordKey, Qt::CaseInsensitive) == 0) {
-            // The value is never repeated: a message may end up in a log or on a screen.
-            failAt(path, lineNumber, passwordRefusal(current->name));
-        } else if (!server.isEmpty() && (isPostgresql || !currentHasDriver)) {
-            const QString problem = currentServerKeys.contains(server)
-                ? QCoreApplication::translate("AliasConfig", "key '%1' is set twice in alias '%2'")
-                      .arg(server, current->name)
-                : ServerSettings::problem(current->name, server, value);
-            if (!problem.isEmpty()) {
-                if (isPostgresql) {
-                    failAt(path, lineNumber, problem);
-                }
-                // Until the driver is known, the key itself may be the mistake.
-                if (pendingProblemLine == 0) {
-                    pendingProblemLine = lineNumber;
-                    pendingProblem = problem;
-                }
-            }
-            current->server.setValue(server, value);
-            currentServerKeys.append(server);
-            if (!currentHasDriver && pendingServerLine == 0) {
-                pendingServerLine = lineNumber;
-                pendingServerKey = key;
-            }
-        } else if (isPostgresql) {
-            failAt(path, lineNumber, postgresqlKeyRefusal(key, current->name));
-        } else {
-            failAt(path, lineNumber, sqliteKeyRefusal(key, current->name));
+            current->driver = currentDriver->name();
+            checkGiven(*currentDriver);
+            continue;
         }
+        if (key.compare(passwordKey, Qt::CaseInsensitive) == 0) {
+            // The value is never repeated: a message may end up in a log or on a screen.
+            failAt(path, lineNumber, passwordRefusalOf(current->name));
+        }
+        // Until the section names its driver, a key is read as the default driver's; a key
+        // only another driver takes waits for the driver line, its problem with it.
+        const DatabaseDriver &reading = currentDriver ? *currentDriver : defaultDriver;
+        QString known = keyOf(reading, key);
+        GivenKey setting{known, known, lineNumber, QString()};
+        if (known.isEmpty()) {
+            const auto [other, otherKey] = currentDriver ? std::pair<const DatabaseDriver *, QString>()
+                                                         : otherDriverTaking(key, defaultDriver);
+            if (!other) {
+                failAt(path, lineNumber, reading.keyRefusal(key, current->name));
+            }
+            setting = GivenKey{otherKey, key, lineNumber, QString()};
+            const bool twice = current->settings.count(otherKey) > 0;
+            setting.problem = twice ? twiceRefusal(otherKey, current->name) : other->problem(current->name, otherKey, value);
+            current->settings[otherKey] = value;
+        } else {
+            if (current->settings.count(known) > 0) {
+                failAt(path, lineNumber, twiceRefusal(known, current->name));
+            }
+            const QString problem = reading.problem(current->name, known, value);
+            if (!problem.isEmpty()) {
+                failAt(path, lineNumber, problem);
+            }
+            current->settings[known] = reading.kept(known, value, folder);
+        }
+        given.append(setting);
     }
     finishSection();
     return config;
@@ -399,7 +390,7 @@ void AliasConfig::setAlias(const QString &name, const QString &path)
     const QByteArray pathLine = "path=" + path.toUtf8();
 
     const AliasEntry *existing = find(name);
-    if (!existing || existing->driver != sqliteDriver) {
+    if (!existing || existing->driver != fileDriver) {
         writeSection(name, {QByteArrayLiteral("driver=sqlite"), pathLine});
         return;
     }
@@ -425,17 +416,27 @@ void AliasConfig::setAlias(const QString &name, const QString &path)
     *this = parse(text, m_filePath);
 }
 
-void AliasConfig::setServerAlias(const QString &name, const ServerSettings &settings)
+void AliasConfig::setDriverAlias(const QString &name, const QString &driver,
+                                 const QList<std::pair<QString, QString>> &settings)
 {
     checkWritableName(name);
-    QList<QByteArray> keyLines = {"driver=" + postgresqlDriver.toUtf8()};
-    for (const auto &[key, value] : settings.given()) {
+    const DatabaseDriver *kind = DriverRegistry::find(driver);
+    if (!kind) {
+        throw EConfigError(QCoreApplication::translate("AliasConfig", "Cannot set alias '%1' in %2: %3")
+                               .arg(name, m_filePath,
+                                    QCoreApplication::translate(
+                                        "AliasConfig", "unknown driver '%1' for alias '%2'; the drivers are %3")
+                                        .arg(driver, name, DriverRegistry::names())));
+    }
+    QList<QByteArray> keyLines = {"driver=" + kind->name().toUtf8()};
+    for (const auto &[key, value] : settings) {
         if (value.trimmed() != value || value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))) {
             throw EConfigError(
                 QCoreApplication::translate("AliasConfig", "'%1' cannot be written as the %2 of alias '%3' in %4")
                     .arg(value, key, name, m_filePath));
         }
-        const QString problem = ServerSettings::problem(name, key, value);
+        const QString problem =
+            kind->keys().contains(key) ? kind->problem(name, key, value) : kind->keyRefusal(key, name);
         if (!problem.isEmpty()) {
             throw EConfigError(QCoreApplication::translate("AliasConfig", "Cannot set alias '%1' in %2: %3")
                                    .arg(name, m_filePath, problem));
@@ -475,13 +476,12 @@ void AliasConfig::writeSection(const QString &name, const QList<QByteArray> &key
     *this = parse(text, m_filePath);
 }
 
-QString AliasEntry::target() const
+QString AliasConfig::passwordRefusal()
 {
-    if (driver == postgresqlDriver) {
-        const QString settings = server.describe();
-        return settings.isEmpty() ? postgresqlDriver : postgresqlDriver + QLatin1Char(' ') + settings;
-    }
-    return path;
+    return QCoreApplication::translate(
+        "ServerSettings",
+        "no password is kept in the alias configuration; put it in ~/.pgpass (or the file "
+        "PGPASSFILE names), where the PostgreSQL client library finds it");
 }
 
 void AliasConfig::save() const

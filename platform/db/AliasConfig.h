@@ -1,50 +1,35 @@
 #pragma once
 
-#include "ServerSettings.h"
+#include "AliasEntry.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
 #include <map>
+#include <utility>
 
 namespace db {
-
-// One alias of the engine's configuration.
-struct AliasEntry {
-    static inline const QString sqliteDriver = QStringLiteral("sqlite");
-    static inline const QString postgresqlDriver = QStringLiteral("postgresql");
-
-    QString name;
-    QString driver;         // sqliteDriver or postgresqlDriver
-    QString path;           // sqlite: absolute, resolved against the configuration file's folder,
-                            // or against the home folder when written with a leading "~/"
-    ServerSettings server;  // postgresql: where the server is
-    int line = 0;           // where the section starts, for messages
-
-    // What the alias names, on one line: the database file's path, or "postgresql " and the
-    // server's settings.
-    QString target() const;
-};
 
 // The engine's alias configuration: an INI-style file with one section per alias,
 //   [报表]
 //   driver=sqlite
 //   path=报表.sqlite
-// or, for a database on a PostgreSQL server, libpq's settings (ServerSettings: host, port,
-// dbname, user, sslmode, service; those left out are libpq's business):
+// or, for another driver, that driver's settings (a PostgreSQL server's: host, port, dbname...):
 //   [报表]
 //   driver=postgresql
 //   host=db1.example.org
 //   dbname=layouts
 // Lines starting with '#' or ';' are comments; blank lines are ignored; driver may be left out
-// (it is sqlite then); keys are matched without regard to case. Alias names are matched
-// without regard to case too, so two sections may not differ only in case.
+// (it is the registry's default, sqlite, then); keys are matched without regard to case. Alias
+// names are matched without regard to case too, so two sections may not differ only in case.
+// This is the grammar only: which keys a driver takes, what their values may be and what a
+// section must hold are the driver's (DriverRegistry).
 //
 // Reading refuses, with an EConfigError naming the file and line, anything it does not
 // understand: a missing or unreadable file, text that is not UTF-8, a malformed line, a
-// duplicate alias or key, an unknown driver or key, a sqlite section without a path, a setting
-// libpq would not take, and a password: no password is ever kept in this file.
+// duplicate alias or key, an unknown driver or key, a section its driver finds incomplete, a
+// value its driver would not take, and a password: no password is ever kept in this file.
 class AliasConfig {
 public:
     static AliasConfig fromFile(const QString &path);
@@ -57,6 +42,8 @@ public:
     // The file the engine reads: $REPORTPAD_DB_CONFIG if set, else
     // ${XDG_CONFIG_HOME:-$HOME/.config}/reportpad/databases.ini.
     static QString defaultPath();
+    // Why a password is refused, and where it goes instead.
+    static QString passwordRefusal();
 
     const QString &filePath() const { return m_filePath; }
     const std::map<QString, AliasEntry> &aliases() const { return m_aliases; }
@@ -70,10 +57,12 @@ public:
     // Raises EConfigError for a name or path that cannot be written on one line.
     // An alias that named a server becomes a sqlite alias; its comments stay.
     void setAlias(const QString &name, const QString &path);
-    // Adds the alias or changes it to name the PostgreSQL server `settings` describe, keeping
-    // the section's comments and every other section. Raises EConfigError for a name or a
-    // setting that cannot be written, naming it.
-    void setServerAlias(const QString &name, const ServerSettings &settings);
+    // Adds the alias or changes it to name what driver `driver` finds with `settings` (its keys
+    // and their values), keeping the section's comments and every other section. Raises
+    // EConfigError for an unknown driver, and for a name or a setting that cannot be written,
+    // naming it.
+    void setDriverAlias(const QString &name, const QString &driver,
+                        const QList<std::pair<QString, QString>> &settings);
     // The file's text as it would be saved.
     QByteArray text() const { return m_text; }
     // Writes the text to filePath() atomically (a reader sees the old file or the new one),

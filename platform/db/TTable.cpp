@@ -1,10 +1,9 @@
 #include "TTable.h"
 
 #include "AliasConfig.h"
+#include "DriverRegistry.h"
 #include "EDatabaseError.h"
-#include "PgDriver_p.h"
 #include "Session.h"
-#include "SqliteTable_p.h"
 #include "TableDriver_p.h"
 
 #include <QCoreApplication>
@@ -102,10 +101,13 @@ void checkFieldAgainstColumn(const TField &field, const db::Column &column, cons
 // Reaches the database the alias names, through the driver for its kind.
 std::unique_ptr<db::TableDriver> makeDriver(const db::AliasEntry &entry, const QString &owner)
 {
-    if (entry.driver == db::AliasEntry::postgresqlDriver) {
-        return db::pg::makeDriver(entry, owner);
+    const db::DatabaseDriver *driver = db::DriverRegistry::find(entry.driver);
+    if (!driver) {  // the configuration takes only registered drivers; an entry made by hand may not
+        throw EConfigError(QCoreApplication::translate("AliasConfig",
+                                                       "unknown driver '%1' for alias '%2'; the drivers are %3")
+                               .arg(entry.driver, entry.name, db::DriverRegistry::names()));
     }
-    return db::sqlite::makeDriver(entry, owner);
+    return driver->openTable(entry, owner);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "AliasConfig.h"
+#include "ServerSettings.h"
 #include "EDatabaseError.h"
 
 #include <QFile>
@@ -121,11 +122,11 @@ TEST(AliasConfig, ReadsCommentsBlankLinesLineEndsAndRelativePaths)
         file);
     ASSERT_EQ(config.aliases().size(), 3u);
     const db::AliasEntry &layout = config.resolve(QStringLiteral("报表"));
-    EXPECT_EQ(layout.path, QStringLiteral("/etc/reportpad/报表.sqlite"));
+    EXPECT_EQ(layout.setting(QStringLiteral("path")), QStringLiteral("/etc/reportpad/报表.sqlite"));
     EXPECT_EQ(layout.driver, QStringLiteral("sqlite"));
     EXPECT_EQ(layout.line, 4);
-    EXPECT_EQ(config.resolve(QStringLiteral("ABS")).path, QStringLiteral("/srv/abs.sqlite"));
-    EXPECT_EQ(config.resolve(QStringLiteral("up")).path, QStringLiteral("/etc/up.sqlite"));
+    EXPECT_EQ(config.resolve(QStringLiteral("ABS")).setting(QStringLiteral("path")), QStringLiteral("/srv/abs.sqlite"));
+    EXPECT_EQ(config.resolve(QStringLiteral("up")).setting(QStringLiteral("path")), QStringLiteral("/etc/up.sqlite"));
     try {
         config.resolve(QStringLiteral("other"));
         FAIL() << "no error";
@@ -141,15 +142,15 @@ TEST(AliasConfig, ReadsServerAliasesWithWhatLibpqIsToBeTold)
         "[svc]\ndriver=postgresql\nservice=layouts\n[bare]\ndriver=postgresql\n",
         file);
     const db::AliasEntry &full = config.resolve(QStringLiteral("服务器"));
-    EXPECT_EQ(full.driver, db::AliasEntry::postgresqlDriver);
-    EXPECT_TRUE(full.path.isEmpty());
+    EXPECT_EQ(full.driver, QStringLiteral("postgresql"));
+    EXPECT_TRUE(full.setting(QStringLiteral("path")).isEmpty());
     db::ServerSettings expected;
     expected.host = QStringLiteral("db1.example.org");
     expected.port = QStringLiteral("5433");
     expected.dbname = QStringLiteral("报表");
     expected.user = QStringLiteral("clerk");
     expected.sslmode = QStringLiteral("verify-full");
-    EXPECT_EQ(full.server, expected);
+    EXPECT_EQ(db::ServerSettings::of(full), expected);
     EXPECT_EQ(full.target(),
               QStringLiteral("postgresql host=db1.example.org port=5433 dbname=报表 user=clerk sslmode=verify-full"));
     EXPECT_EQ(config.resolve(QStringLiteral("svc")).target(), QStringLiteral("postgresql service=layouts"));
@@ -173,13 +174,13 @@ TEST(AliasConfig, SetServerAliasRewritesTheSectionAndKeepsItsComments)
     server.host = QStringLiteral("db1");
     server.dbname = QStringLiteral("layouts");
     server.user = QStringLiteral("clerk");
-    config.setServerAlias(QStringLiteral("报表"), server);
+    config.setDriverAlias(QStringLiteral("报表"), QStringLiteral("postgresql"), server.given());
     EXPECT_EQ(config.text(), QByteArray("# keep me\n[报表]\ndriver=postgresql\nhost=db1\ndbname=layouts\nuser=clerk\n"
                                         "; and me\n\n[two]\npath=/t\n"));
-    EXPECT_EQ(config.resolve(QStringLiteral("报表")).server, server);
+    EXPECT_EQ(db::ServerSettings::of(config.resolve(QStringLiteral("报表"))), server);
 
     config.setAlias(QStringLiteral("报表"), QStringLiteral("/back/报表.sqlite"));
-    config.setServerAlias(QStringLiteral("new"), serverWith(QStringLiteral("service"), QStringLiteral("layouts")));
+    config.setDriverAlias(QStringLiteral("new"), QStringLiteral("postgresql"), serverWith(QStringLiteral("service"), QStringLiteral("layouts")).given());
     EXPECT_EQ(config.text(), QByteArray("# keep me\n[报表]\ndriver=sqlite\npath=/back/报表.sqlite\n; and me\n\n[two]\n"
                                         "path=/t\n\n[new]\ndriver=postgresql\nservice=layouts\n"));
 
@@ -200,7 +201,7 @@ TEST(AliasConfig, SetServerAliasRewritesTheSectionAndKeepsItsComments)
                          .arg(path)},
          }) {
         try {
-            config.setServerAlias(QStringLiteral("new"), r.settings);
+            config.setDriverAlias(QStringLiteral("new"), QStringLiteral("postgresql"), r.settings.given());
             ADD_FAILURE() << "accepted " << r.error.toStdString();
         } catch (const EConfigError &error) {
             EXPECT_EQ(error.message(), r.error);
@@ -226,7 +227,7 @@ TEST(AliasConfig, ATildeSlashMeansTheHomeFolder)
     for (const auto &c : cases) {
         const db::AliasConfig config =
             db::AliasConfig::parse(QByteArray("[a]\npath=") + c.written + "\n", file);
-        EXPECT_EQ(config.resolve(QStringLiteral("a")).path, QString::fromUtf8(c.resolved)) << c.written;
+        EXPECT_EQ(config.resolve(QStringLiteral("a")).setting(QStringLiteral("path")), QString::fromUtf8(c.resolved)) << c.written;
     }
     qputenv("HOME", savedHome);
 }
@@ -271,8 +272,8 @@ TEST(AliasConfig, SetAliasKeepsOtherLinesAndSavesWhatItWouldRead)
                                         "\n[three]\ndriver=sqlite\npath=3.sqlite\n"));
     config.save();
     const db::AliasConfig read = db::AliasConfig::fromFile(path);
-    EXPECT_EQ(read.resolve(QStringLiteral("报表")).path, QStringLiteral("/new/报表.sqlite"));
-    EXPECT_EQ(read.resolve(QStringLiteral("three")).path, dir.filePath(QStringLiteral("sub/3.sqlite")));
+    EXPECT_EQ(read.resolve(QStringLiteral("报表")).setting(QStringLiteral("path")), QStringLiteral("/new/报表.sqlite"));
+    EXPECT_EQ(read.resolve(QStringLiteral("three")).setting(QStringLiteral("path")), dir.filePath(QStringLiteral("sub/3.sqlite")));
     EXPECT_EQ(read.aliases().size(), 3u);
 
     for (const auto &[name, target] : {std::pair{QStringLiteral("a\nb"), QStringLiteral("/x")},

@@ -1,7 +1,7 @@
 #include "TableFixture.h"
 
 #include "AliasConfig.h"
-#include "Connection.h"
+#include "SqliteConnection.h"
 #include "DefaultDatabase.h"
 
 #include <QCryptographicHash>
@@ -81,8 +81,8 @@ TEST_F(FirstStart, WithoutAConfigurationMakesTheDefaultDatabaseAndItsAlias)
 
     EXPECT_EQ(files(), QStringList({QStringLiteral(".config/reportpad/databases.ini"),
                                     QStringLiteral(".local/share/reportpad/报表.sqlite")}));
-    EXPECT_EQ(db::AliasConfig::fromFile(configPath()).resolve(QStringLiteral("报表")).path, databasePath());
-    db::Connection connection(databasePath(), db::Connection::Mode::Existing);
+    EXPECT_EQ(db::AliasConfig::fromFile(configPath()).resolve(QStringLiteral("报表")).setting(QStringLiteral("path")), databasePath());
+    db::SqliteConnection connection(databasePath(), db::SqliteConnection::Mode::Existing);
     EXPECT_EQ(connection.queryText(QStringLiteral("SELECT count(*) FROM item")).toInt(),
               int(LayoutTable::sampleRows().size()));
 
@@ -104,7 +104,7 @@ TEST_F(FirstStart, FollowsTheXdgFolders)
     EXPECT_TRUE(DefaultDatabase::initOnFirstStart());
 
     EXPECT_EQ(files(), QStringList({QStringLiteral("cfg/reportpad/databases.ini"), QStringLiteral("data/reportpad/报表.sqlite")}));
-    EXPECT_EQ(db::AliasConfig::fromFile(config + QStringLiteral("/reportpad/databases.ini")).resolve(QStringLiteral("报表")).path,
+    EXPECT_EQ(db::AliasConfig::fromFile(config + QStringLiteral("/reportpad/databases.ini")).resolve(QStringLiteral("报表")).setting(QStringLiteral("path")),
               data + QStringLiteral("/reportpad/报表.sqlite"));
 }
 
@@ -122,7 +122,7 @@ TEST_F(FirstStart, RegistersADatabaseLeftFromBeforeWithoutTouchingIt)
     EXPECT_TRUE(DefaultDatabase::initOnFirstStart());
 
     EXPECT_EQ(digest(databasePath()), before);
-    EXPECT_EQ(db::AliasConfig::fromFile(configPath()).resolve(QStringLiteral("报表")).path, databasePath());
+    EXPECT_EQ(db::AliasConfig::fromFile(configPath()).resolve(QStringLiteral("报表")).setting(QStringLiteral("path")), databasePath());
 }
 
 // A link at the database's place whose target is gone (a disk not mounted, a share moved) is

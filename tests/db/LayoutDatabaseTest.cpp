@@ -27,7 +27,7 @@ TEST_P(LayoutDatabaseKinds, HoldsTheRowsAndAnAliasThatResolvesToTheFile)
     EXPECT_EQ(database.storedJournalMode().toStdString(), std::string(GetParam().stored));
     EXPECT_EQ(database.otherFiles().join(u' ').toStdString(), "");
     const auto session = database.session();
-    EXPECT_EQ(session->config().resolve(QStringLiteral("报表")).path, database.databasePath());
+    EXPECT_EQ(session->config().resolve(QStringLiteral("报表")).setting(QStringLiteral("path")), database.databasePath());
 
     const QList<QVariantList> stored = database.query(
         QStringLiteral("SELECT ID, \"项目\", com, line, \"内容\", \"是否打印\" FROM item ORDER BY ID"));

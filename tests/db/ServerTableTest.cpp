@@ -20,7 +20,7 @@ struct ServerAlias {
     explicit ServerAlias(const db::ServerSettings &settings)
     {
         db::AliasConfig config = db::AliasConfig::fromFileOrEmpty(folder.filePath(QStringLiteral("databases.ini")));
-        config.setServerAlias(LayoutTable::alias(), settings);
+        config.setDriverAlias(LayoutTable::alias(), QStringLiteral("postgresql"), settings.given());
         config.save();
         session = std::make_unique<db::Session>(config.filePath());
     }

@@ -1,7 +1,8 @@
 #include "TableFixture.h"
 
-#include "Connection.h"
-#include "Statement.h"
+#include "DriverRegistry.h"
+#include "SqliteConnection.h"
+#include "SqliteStatement.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -57,12 +58,26 @@ protected:
 
     int rowCount()
     {
-        db::Connection connection(databasePath(), db::Connection::Mode::Existing);
+        db::SqliteConnection connection(databasePath(), db::SqliteConnection::Mode::Existing);
         return connection.queryText(QStringLiteral("SELECT count(*) FROM item")).toInt();
     }
 
     QTemporaryDir home;
 };
+
+// The help names every driver an alias may name, with the keys it takes in the order a file
+// shows them, so a driver added to the registry is announced without touching the tool.
+TEST_F(Tool, HelpListsEveryRegisteredDriverWithItsKeys)
+{
+    const ToolRun help = run({QStringLiteral("--help")});
+    ASSERT_EQ(help.exitCode, 0) << help.err.toStdString();
+    EXPECT_TRUE(help.out.contains(QStringLiteral("\n  sqlite: path\n"))) << help.out.toStdString();
+    EXPECT_TRUE(help.out.contains(QStringLiteral("\n  postgresql: host, port, dbname, user, sslmode, service, schema\n")))
+        << help.out.toStdString();
+    for (const db::DatabaseDriver *driver : db::DriverRegistry::drivers()) {
+        EXPECT_TRUE(help.out.contains(QStringLiteral("\n  %1: ").arg(driver->name()))) << driver->name().toStdString();
+    }
+}
 
 TEST_F(Tool, InitCreatesTheDatabaseAndTheAliasThatTablesOpen)
 {
@@ -72,7 +87,7 @@ TEST_F(Tool, InitCreatesTheDatabaseAndTheAliasThatTablesOpen)
     EXPECT_EQ(rowCount(), int(LayoutTable::sampleRows().size()));
 
     db::Session session(configPath());
-    EXPECT_EQ(session.config().resolve(LayoutTable::alias()).path, databasePath());
+    EXPECT_EQ(session.config().resolve(LayoutTable::alias()).setting(QStringLiteral("path")), databasePath());
     TTable table;
     table.setSession(&session);
     table.setDatabaseName(LayoutTable::alias());
@@ -98,14 +113,14 @@ TEST_F(Tool, InitNeverOverwritesAnExistingDatabaseItOnlyRegistersIt)
 {
     ASSERT_EQ(run({QStringLiteral("init")}).exitCode, 0);
     {
-        db::Connection connection(databasePath(), db::Connection::Mode::Existing);
+        db::SqliteConnection connection(databasePath(), db::SqliteConnection::Mode::Existing);
         connection.exec(QStringLiteral("DELETE FROM item WHERE ID > 1"));
     }
     ASSERT_TRUE(QFile::remove(configPath()));
     const ToolRun again = run({QStringLiteral("init")});
     EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
     EXPECT_EQ(rowCount(), 1);
-    EXPECT_EQ(db::AliasConfig::fromFile(configPath()).resolve(LayoutTable::alias()).path, databasePath());
+    EXPECT_EQ(db::AliasConfig::fromFile(configPath()).resolve(LayoutTable::alias()).setting(QStringLiteral("path")), databasePath());
 }
 
 TEST_F(Tool, SetAddsAndChangesAliasesKeepingTheRestOfTheFile)

@@ -112,7 +112,7 @@ TEST_F(Startup, AUserTheServerRefusesGivesOneApplicationErrorNamingTheUser)
     db::ServerSettings settings = database.settings();
     settings.user = QStringLiteral("typist");
     db::AliasConfig config = db::AliasConfig::fromFile(database.configPath());
-    config.setServerAlias(LayoutTable::alias(), settings);
+    config.setDriverAlias(LayoutTable::alias(), QStringLiteral("postgresql"), settings.given());
     config.save();
     database.exportConfigToEnvironment();
     qputenv("PGPASSWORD", "Wrong-Horse-8");

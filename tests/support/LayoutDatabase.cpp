@@ -1,8 +1,8 @@
 #include "LayoutDatabase.h"
 
-#include "Connection.h"
+#include "SqliteConnection.h"
 #include "EDatabaseError.h"
-#include "Statement.h"
+#include "SqliteStatement.h"
 
 #include <QDir>
 #include <QFile>
@@ -153,9 +153,9 @@ void LayoutDatabase::exec(const QString &sql, const QVariantList &binds) const
 
 QList<QVariantList> LayoutDatabase::query(const QString &sql, const QVariantList &binds) const
 {
-    db::Connection connection(databasePath(), db::Connection::Mode::Existing);
+    db::SqliteConnection connection(databasePath(), db::SqliteConnection::Mode::Existing);
     connection.exec(QStringLiteral("PRAGMA busy_timeout=5000"));
-    db::Statement statement(connection, sql);
+    db::SqliteStatement statement(connection, sql);
     statement.bindAll(binds);
     QList<QVariantList> rows;
     while (statement.step()) {

@@ -47,7 +47,7 @@ ServerLayoutDatabase::ServerLayoutDatabase(PostgresServer &server, const std::ve
     LayoutTable::createLayoutTable(connection, rows);
 
     db::AliasConfig config = db::AliasConfig::fromFileOrEmpty(configPath());
-    config.setServerAlias(LayoutTable::alias(), settings());
+    config.setDriverAlias(LayoutTable::alias(), QStringLiteral("postgresql"), settings().given());
     config.save();
 }
 

@@ -1,7 +1,7 @@
-#include "Connection.h"
+#include "SqliteConnection.h"
 
 #include "SqliteError.h"
-#include "Statement.h"
+#include "SqliteStatement.h"
 
 #include <QCoreApplication>
 #include <QUrl>
@@ -49,7 +49,7 @@ QString sqliteText(const char *text)
 
 } // namespace
 
-Connection::Connection(const QString &path, Mode mode) : m_path(path)
+SqliteConnection::SqliteConnection(const QString &path, Mode mode) : m_path(path)
 {
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE;
     QByteArray utf8 = path.toUtf8();
@@ -70,12 +70,12 @@ Connection::Connection(const QString &path, Mode mode) : m_path(path)
     sqlite3_extended_result_codes(m_handle, 1);
     // Every thousand virtual-machine steps is often enough to stop within milliseconds of the
     // limit, and rare enough to cost nothing measurable.
-    sqlite3_progress_handler(m_handle, 1000, &Connection::progress, this);
+    sqlite3_progress_handler(m_handle, 1000, &SqliteConnection::progress, this);
 }
 
-int Connection::progress(void *data)
+int SqliteConnection::progress(void *data)
 {
-    auto *connection = static_cast<Connection *>(data);
+    auto *connection = static_cast<SqliteConnection *>(data);
     if (!connection->m_deadline || std::chrono::steady_clock::now() < *connection->m_deadline) {
         return 0;
     }
@@ -83,7 +83,7 @@ int Connection::progress(void *data)
     return 1;
 }
 
-Connection::Work::Work(Connection &connection) : m_connection(connection), m_outermost(!connection.m_working)
+SqliteConnection::Work::Work(SqliteConnection &connection) : m_connection(connection), m_outermost(!connection.m_working)
 {
     if (m_outermost) {
         m_connection.m_working = true;
@@ -93,7 +93,7 @@ Connection::Work::Work(Connection &connection) : m_connection(connection), m_out
     }
 }
 
-Connection::Work::~Work()
+SqliteConnection::Work::~Work()
 {
     if (m_outermost) {
         m_connection.m_working = false;
@@ -101,54 +101,54 @@ Connection::Work::~Work()
     }
 }
 
-Connection::~Connection()
+SqliteConnection::~SqliteConnection()
 {
     // close_v2 so that a statement someone forgot cannot keep the handle from closing later.
     sqlite3_close_v2(m_handle);
 }
 
-void Connection::exec(const QString &sql)
+void SqliteConnection::exec(const QString &sql)
 {
-    Statement statement(*this, sql);
+    SqliteStatement statement(*this, sql);
     while (statement.step()) {
     }
 }
 
-QString Connection::queryText(const QString &sql)
+QString SqliteConnection::queryText(const QString &sql)
 {
-    Statement statement(*this, sql);
+    SqliteStatement statement(*this, sql);
     if (!statement.step()) {
         return QString();
     }
     return statement.columnText(0);
 }
 
-bool Connection::isReadOnly() const
+bool SqliteConnection::isReadOnly() const
 {
     return sqlite3_db_readonly(m_handle, "main") == 1;
 }
 
-qint64 Connection::lastInsertRowid() const
+qint64 SqliteConnection::lastInsertRowid() const
 {
     return sqlite3_last_insert_rowid(m_handle);
 }
 
-int Connection::changes() const
+int SqliteConnection::changes() const
 {
     return sqlite3_changes(m_handle);
 }
 
-QString Connection::lastErrorMessage() const
+QString SqliteConnection::lastErrorMessage() const
 {
     return sqliteText(sqlite3_errmsg(m_handle));
 }
 
-int Connection::lastErrorCode() const
+int SqliteConnection::lastErrorCode() const
 {
     return sqlite3_extended_errcode(m_handle);
 }
 
-void Connection::raise(int code, const QString &what) const
+void SqliteConnection::raise(int code, const QString &what) const
 {
     QString detail = lastErrorMessage();
     QString own = QString::fromUtf8(sqlite3_errmsg(m_handle));

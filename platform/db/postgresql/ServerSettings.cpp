@@ -1,5 +1,7 @@
 #include "ServerSettings.h"
 
+#include "AliasEntry.h"
+
 #include <QCoreApplication>
 #include <QStringList>
 
@@ -40,12 +42,13 @@ QString ServerSettings::problem(const QString &alias, const QString &key, const 
     return QString();
 }
 
-QString ServerSettings::passwordRefusal()
+ServerSettings ServerSettings::of(const AliasEntry &entry)
 {
-    return QCoreApplication::translate(
-        "ServerSettings",
-        "no password is kept in the alias configuration; put it in ~/.pgpass (or the file "
-        "PGPASSFILE names), where the PostgreSQL client library finds it");
+    ServerSettings settings;
+    for (const auto &[key, value] : entry.settings) {
+        settings.setValue(key, value);
+    }
+    return settings;
 }
 
 QString ServerSettings::value(const QString &key) const

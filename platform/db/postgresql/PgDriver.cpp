@@ -5,7 +5,8 @@
 
 #include "PgDriver_p.h"
 
-#include "AliasConfig.h"
+#include "AliasEntry.h"
+#include "ServerSettings.h"
 #include "PgConnection.h"
 #include "PgError.h"
 #include "PgTransaction.h"
@@ -27,9 +28,9 @@ namespace {
 class PgDriver : public TableDriver {
 public:
     PgDriver(const AliasEntry &entry, const QString &owner)
-        : m_alias(entry.name), m_owner(owner), m_settings(entry.server),
+        : m_alias(entry.name), m_owner(owner), m_settings(ServerSettings::of(entry)),
           m_where(QCoreApplication::translate("TTable", "the database of alias '%1' on the PostgreSQL server (%2)")
-                      .arg(entry.name, entry.server.describe()))
+                      .arg(entry.name, m_settings.describe()))
     {
         try {
             connect();
@@ -103,7 +104,10 @@ public:
     {
         refuseCutText(written);
         if (const std::optional<qint64> landed =
-                looking([&] { return m_unanswered.settleInsert(*m_connection, written); })) {
+                looking([&] {
+                    PgWriteRecord record(*m_connection, m_layout.kinds);
+                    return m_unanswered.settleInsert(record, written);
+                })) {
             return *landed;
         }
         return writing([&](PgTransaction &transaction) {
@@ -136,7 +140,10 @@ public:
     {
         refuseCutText(written);
         QVariantList against = compared;
-        if (looking([&] { return m_unanswered.settleChange(*m_connection, key, written, against); })) {
+        if (looking([&] {
+                PgWriteRecord record(*m_connection, m_layout.kinds);
+                return m_unanswered.settleChange(record, key, written, against);
+            })) {
             return true;
         }
         QVariantList binds = written;
@@ -151,7 +158,10 @@ public:
     {
         QVariantList binds{key};
         QVariantList against = compared;
-        if (looking([&] { return m_unanswered.settleChange(*m_connection, key, std::nullopt, against); })) {
+        if (looking([&] {
+                PgWriteRecord record(*m_connection, m_layout.kinds);
+                return m_unanswered.settleChange(record, key, std::nullopt, against);
+            })) {
             return true;
         }
         binds.append(against);

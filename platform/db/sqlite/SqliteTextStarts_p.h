@@ -34,27 +34,27 @@ public:
 
     // Null for a table without row IDs. `columns` tells which columns are generated (computed,
     // so not to be read as stored bytes).
-    static std::unique_ptr<TextStarts> make(Connection &connection, const TableLayout &layout,
+    static std::unique_ptr<TextStarts> make(SqliteConnection &connection, const TableLayout &layout,
                                             const QList<Column> &columns);
     ~TextStarts();
     TextStarts(const TextStarts &) = delete;
     TextStarts &operator=(const TextStarts &) = delete;
 
     // Every row `statement` (one of the table's reads, beginning with readSelect()) gives.
-    std::vector<RowData> read(Statement &statement, const QList<FieldKind> &kinds, const QVariantList &binds);
+    std::vector<RowData> read(SqliteStatement &statement, const QList<FieldKind> &kinds, const QVariantList &binds);
 
 private:
-    TextStarts(Connection &connection, const TableLayout &layout, QList<bool> fromBlob);
+    TextStarts(SqliteConnection &connection, const TableLayout &layout, QList<bool> fromBlob);
     // The same read with each text column asked for its type only, made on first need; null
     // for a statement that is not one of the table's reads.
-    Statement *twin(const Statement &statement);
-    std::vector<RowData> readThroughBlobs(Statement &twin, const QList<FieldKind> &kinds, const QVariantList &binds);
+    SqliteStatement *twin(const SqliteStatement &statement);
+    std::vector<RowData> readThroughBlobs(SqliteStatement &twin, const QList<FieldKind> &kinds, const QVariantList &binds);
 
-    Connection &m_connection;
+    SqliteConnection &m_connection;
     TableLayout m_layout;
     QString m_select;          // readSelect(m_layout)
     QList<bool> m_fromBlob;    // per field: a stored text or blob column, read through blob I/O
-    std::map<QString, std::unique_ptr<Statement>> m_twins; // by the read's SQL
+    std::map<QString, std::unique_ptr<SqliteStatement>> m_twins; // by the read's SQL
     std::optional<bool> m_utf8; // the file's encoding, once a long row needed it
 };
 

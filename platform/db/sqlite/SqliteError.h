@@ -23,7 +23,7 @@ public:
     int primaryCode() const noexcept { return m_code & 0xff; }
     // Still locked by another connection when the busy timeout ran out (SQLITE_BUSY).
     bool isBusy() const noexcept { return primaryCode() == SQLITE_BUSY; }
-    // Stopped by the connection's time limit (Connection::Work), or interrupted otherwise.
+    // Stopped by the connection's time limit (SqliteConnection::Work), or interrupted otherwise.
     bool isInterrupted() const noexcept { return primaryCode() == SQLITE_INTERRUPT; }
     // SQLite's own words for the failure, without the statement ("CHECK constraint failed: x",
     // a trigger's RAISE text); empty when there were none.

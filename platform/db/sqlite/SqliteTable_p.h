@@ -16,8 +16,8 @@
 
 namespace db {
 
-class Connection;
-class Statement;
+class SqliteConnection;
+class SqliteStatement;
 struct AliasEntry;
 
 namespace sqlite {
@@ -32,54 +32,54 @@ struct DeclaredKind {
 };
 DeclaredKind declaredKind(const QString &declared);
 
-// Opens the alias's existing file and makes sure it is a database before anything could write
+// Opens the alias's existing database file and makes sure it is a database before anything could write
 // to it. Refuses, naming `owner` and `where`, a missing file, a directory and a file that is not
 // a database. Raises SqliteError for other failures.
-std::unique_ptr<Connection> probeDatabaseFile(const AliasEntry &entry, const QString &owner, const QString &where);
+std::unique_ptr<SqliteConnection> probeDatabaseFile(const QString &file, const QString &owner, const QString &where);
 
 // Reads the table's columns and how its rows are found. Refuses, naming the table, a name that
 // is missing or a view, and a table without row IDs that has no integer key to use instead.
-TableSchema readSchema(Connection &connection, const QString &tableName, const QString &owner, const QString &where);
+TableSchema readSchema(SqliteConnection &connection, const QString &tableName, const QString &owner, const QString &where);
 
 // This connection's own settings for an open table; the file's settings stay as they are.
-void applyConnectionSettings(Connection &connection);
+void applyConnectionSettings(SqliteConnection &connection);
 
 // Every statement an open table runs, prepared once on its connection. Destroy before the
 // connection.
 struct Statements {
-    std::unique_ptr<Statement> first, last, after, before, read;
-    std::unique_ptr<Statement> rowsFirst, rowsLast, rowsAfter, rowsBefore;
-    std::unique_ptr<Statement> bounds, seek;
+    std::unique_ptr<SqliteStatement> first, last, after, before, read;
+    std::unique_ptr<SqliteStatement> rowsFirst, rowsLast, rowsAfter, rowsBefore;
+    std::unique_ptr<SqliteStatement> bounds, seek;
     // A delete, and whether a row still holds what was read: found by its key and the values
     // of the compared fields as read, bound after it.
-    std::unique_ptr<Statement> remove, holds;
+    std::unique_ptr<SqliteStatement> remove, holds;
     // The largest program-numbered key; null when the database numbers the rows.
-    std::unique_ptr<Statement> largestKey;
+    std::unique_ptr<SqliteStatement> largestKey;
 
     // An update that writes `columns` (bound first, then the key and the compared values), and
     // an insert that writes them (the others get the column's default). Each set of columns
     // is prepared once, on first use.
-    Statement &update(Connection &connection, const QStringList &columns);
-    Statement &insert(Connection &connection, const QStringList &columns);
+    SqliteStatement &update(SqliteConnection &connection, const QStringList &columns);
+    SqliteStatement &insert(SqliteConnection &connection, const QStringList &columns);
 
     // What those are made of.
     QString table, original, assignedKey, returning;
-    std::map<QStringList, std::unique_ptr<Statement>> updates, inserts;
+    std::map<QStringList, std::unique_ptr<SqliteStatement>> updates, inserts;
 
     Statements();
     Statements(Statements &&) noexcept;
     Statements &operator=(Statements &&) noexcept;
     ~Statements();
 };
-Statements prepareStatements(Connection &connection, const TableLayout &layout);
+Statements prepareStatements(SqliteConnection &connection, const TableLayout &layout);
 // What every read statement starts with: "SELECT <key>, <each field's column> FROM <table> ".
 QString readSelect(const TableLayout &layout);
 
 // The row a read statement stands on: its key, then each field's value in the form its kind
 // reads (an integer as int when it fits, a boolean as bool, a column of no kind as text).
-RowData readRow(const Statement &statement, const QList<FieldKind> &kinds);
+RowData readRow(const SqliteStatement &statement, const QList<FieldKind> &kinds);
 // One value of that row, in the form a field of `kind` reads.
-QVariant readValue(const Statement &statement, int column, FieldKind kind);
+QVariant readValue(const SqliteStatement &statement, int column, FieldKind kind);
 // How a blob shows: by its size.
 QString blobSize(qint64 bytes);
 // A text (or, with `blob`, a blob) as a field of `kind` reads it: a string field's UTF-8 text
@@ -92,14 +92,14 @@ class TextStarts; // SqliteTextStarts_p.h
 // Runs a read statement with `binds` for one row (none: nothing there) or for every row it
 // gives. Each leaves the statement reset, holding no lock. With `starts`, a row holding a long
 // text holds only its start (RowData::starts); without, every value is read whole.
-std::optional<RowData> readOne(Statement &statement, const QList<FieldKind> &kinds, const QVariantList &binds,
+std::optional<RowData> readOne(SqliteStatement &statement, const QList<FieldKind> &kinds, const QVariantList &binds,
                                TextStarts *starts = nullptr);
-std::vector<RowData> readMany(Statement &statement, const QList<FieldKind> &kinds, const QVariantList &binds,
+std::vector<RowData> readMany(SqliteStatement &statement, const QList<FieldKind> &kinds, const QVariantList &binds,
                               TextStarts *starts = nullptr);
 
 // The smallest and largest key, for positions on the scroll bar; nothing in an empty table.
 using Bounds = KeyBounds;
-std::optional<Bounds> readBounds(Statement &statement);
+std::optional<Bounds> readBounds(SqliteStatement &statement);
 
 // The table in the SQLite file `entry` names, behind the driver interface (SqliteDriver.cpp).
 std::unique_ptr<TableDriver> makeDriver(const AliasEntry &entry, const QString &owner);

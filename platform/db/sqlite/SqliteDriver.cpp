@@ -4,14 +4,15 @@
 #include "SqliteTable_p.h"
 #include "SqliteTextStarts_p.h"
 
-#include "AliasConfig.h"
-#include "Connection.h"
+#include "AliasEntry.h"
+#include "SqliteDatabase.h"
+#include "SqliteConnection.h"
 #include "PgDriver_p.h"
 #include "Session.h"
 #include "SqliteError.h"
 #include "SqliteProblem_p.h"
-#include "Statement.h"
-#include "Transaction.h"
+#include "SqliteStatement.h"
+#include "SqliteTransaction.h"
 
 #include <QCoreApplication>
 
@@ -28,14 +29,13 @@ static_assert(Session::defaultTimeLimit.count() == pg::statementTimeoutMs);
 class SqliteDriver : public TableDriver {
 public:
     SqliteDriver(const AliasEntry &entry, const QString &owner)
-        : m_alias(entry.name), m_file(entry.path),
-          m_where(
-              QCoreApplication::translate("TTable", "the database file %1 of alias '%2'").arg(entry.path, entry.name)),
+        : m_alias(entry.name), m_file(entry.setting(SqliteDatabase::pathKey())),
+          m_where(QCoreApplication::translate("TTable", "the database file %1 of alias '%2'").arg(m_file, entry.name)),
           m_owner(owner)
     {
         m_place.where = m_where;
         try {
-            m_connection = probeDatabaseFile(entry, owner, m_where);
+            m_connection = probeDatabaseFile(m_file, owner, m_where);
         } catch (const SqliteError &error) {
             throw cannotOpen(owner, error);
         }
@@ -62,7 +62,7 @@ public:
     {
         m_place.table = tableName;
         try {
-            const Connection::Work work(*m_connection);
+            const SqliteConnection::Work work(*m_connection);
             TableSchema schema = sqlite::readSchema(*m_connection, tableName, owner, m_where);
             m_columns = schema.columns;
             m_place.table = schema.table;
@@ -75,12 +75,12 @@ public:
     void prepare(const TableLayout &layout, const QString &owner) override
     {
         try {
-            const Connection::Work work(*m_connection);
+            const SqliteConnection::Work work(*m_connection);
             m_readOnly = m_connection->isReadOnly();
             applyConnectionSettings(*m_connection);
             m_statements = prepareStatements(*m_connection, layout);
             m_starts = TextStarts::make(*m_connection, layout, m_columns);
-            m_dataVersion = std::make_unique<Statement>(*m_connection, QStringLiteral("PRAGMA data_version"));
+            m_dataVersion = std::make_unique<SqliteStatement>(*m_connection, QStringLiteral("PRAGMA data_version"));
             m_lastVersion = dataVersion();
         } catch (const SqliteError &error) {
             throw cannotOpen(owner, error);
@@ -161,10 +161,10 @@ public:
             }
         }
         try {
-            const Connection::Work work(*m_connection);
-            Transaction transaction(*m_connection);
+            const SqliteConnection::Work work(*m_connection);
+            SqliteTransaction transaction(*m_connection);
             checkKeyLeft();
-            Statement &insert = m_statements.insert(*m_connection, columns);
+            SqliteStatement &insert = m_statements.insert(*m_connection, columns);
             qint64 key = 0;
             {
                 StatementReset reset(insert);
@@ -269,7 +269,7 @@ private:
     std::invoke_result_t<Read &> reading(Read &&read)
     {
         try {
-            const Connection::Work work(*m_connection);
+            const SqliteConnection::Work work(*m_connection);
             return read();
         } catch (const SqliteError &error) {
             throw EDatabaseError(QCoreApplication::translate("TTable", "%1 cannot read its rows: %2")
@@ -278,11 +278,11 @@ private:
     }
 
     // Runs an update or delete of one row; false, and nothing committed, when it found none.
-    bool changeOne(Statement &statement, const QVariantList &binds)
+    bool changeOne(SqliteStatement &statement, const QVariantList &binds)
     {
         try {
-            const Connection::Work work(*m_connection);
-            Transaction transaction(*m_connection);
+            const SqliteConnection::Work work(*m_connection);
+            SqliteTransaction transaction(*m_connection);
             int changed = 0;
             {
                 StatementReset reset(statement);
@@ -320,11 +320,11 @@ private:
     bool m_readOnly = false;
     QList<FieldKind> m_kinds;
     TableLayout m_layout;
-    std::unique_ptr<Connection> m_connection;
+    std::unique_ptr<SqliteConnection> m_connection;
     Statements m_statements;
     QList<Column> m_columns;             // as readSchema() found them
     std::unique_ptr<TextStarts> m_starts; // null: every read is whole
-    std::unique_ptr<Statement> m_dataVersion;
+    std::unique_ptr<SqliteStatement> m_dataVersion;
     qint64 m_lastVersion = 0;
 };
 

@@ -1,34 +1,23 @@
-// Writes to a table on a PostgreSQL server whose COMMIT got no answer (PgDriver.cpp): what is
-// remembered of them, what the user reads, and how the next write of the row finds out whether
-// they were stored.
+// Writes to a table on a database server whose COMMIT got no answer: what is remembered of them,
+// what the user reads, and how the next write of the row finds out whether they were stored.
+// What the server holds and remembers is asked through WriteRecord, which each server driver
+// answers in its own SQL.
 
-#include "PgDriver_p.h"
-
-#include "PgConnection.h"
-#include "PgError.h"
-#include "PgResult.h"
+#include "UnansweredWrites.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 
 #include <utility>
 
-namespace db::pg {
+namespace db {
 
 void UnansweredWrites::setLayout(const TableLayout &layout)
 {
-    m_kinds = layout.kinds;
     m_writable = layout.writable;
     m_compared = layout.compared;
 }
 
 namespace {
-
-// How long the next write waits for the session that lost its COMMIT to end on the server. A
-// session the server ended itself is gone at once; one cut off by the network may live on
-// until the server notices, and the user is told to try again rather than kept waiting.
-constexpr int endingSessionWaitMs = 3000;
 
 QString notDecidedYet()
 {
@@ -39,47 +28,6 @@ QString notDecidedYet()
 }
 
 } // namespace
-
-UnansweredWrites::Fate UnansweredWrites::fateOf(PgConnection &connection, const ServerTransaction &transaction)
-{
-    if (transaction.xid.isEmpty()) {
-        return Fate::Unknown;
-    }
-    QElapsedTimer waited;
-    waited.start();
-    while (true) {
-        PgResult result;
-        try {
-            // While its session lives the transaction may still end either way, even where the
-            // record already reads committed: others see its rows only once it has ended.
-            result = connection.exec(
-                QStringLiteral("SELECT pg_xact_status($1::xid8), EXISTS (SELECT 1 FROM pg_stat_activity "
-                               "WHERE pid = $2 AND pid <> pg_backend_pid())"),
-                {transaction.xid, transaction.pid});
-        } catch (const PgError &error) {
-            if (error.kind() != PgError::Kind::Statement) {
-                throw;
-            }
-            // A transaction number the server does not know (a server put back from a copy).
-            return Fate::Unknown;
-        }
-        const QString status = result.text(0, 0);
-        const bool sessionLives = result.value(0, 1).toBool();
-        if (!sessionLives && status == QStringLiteral("committed")) {
-            return Fate::Committed;
-        }
-        if (!sessionLives && status == QStringLiteral("aborted")) {
-            return Fate::Aborted;
-        }
-        if (!sessionLives && result.isNull(0, 0)) {
-            return Fate::Unknown;
-        }
-        if (waited.elapsed() >= endingSessionWaitMs) {
-            return Fate::Running;
-        }
-        QThread::msleep(20);
-    }
-}
 
 QString UnansweredWrites::insertLost(qint64 key, const QVariantList &written, const ServerTransaction &transaction,
                                      const QString &lost)
@@ -116,7 +64,7 @@ QString UnansweredWrites::removeLost(qint64 key, const ServerTransaction &transa
         .arg(lost);
 }
 
-std::optional<qint64> UnansweredWrites::settleInsert(PgConnection &connection, const QVariantList &written)
+std::optional<qint64> UnansweredWrites::settleInsert(WriteRecord &record, const QVariantList &written)
 {
     if (!m_insert) {
         return std::nullopt;
@@ -125,14 +73,12 @@ std::optional<qint64> UnansweredWrites::settleInsert(PgConnection &connection, c
     // The row under the key holding every value the insert carried is the insert's. Another
     // user who typed exactly the same row cannot be told apart, and need not be: the table
     // holds the row this post wants.
-    QVariantList binds{unanswered.key};
-    binds.append(unanswered.written);
-    const bool holds = connection.execPrepared(QStringLiteral("holding"), binds).rowCount() > 0;
+    const bool holds = record.holding(unanswered.key, unanswered.written).has_value();
     Fate fate = Fate::Committed;
     if (!holds) {
         // Not there as written: never stored, or stored and changed or deleted since by
         // another user; and a key the program numbered may by now be another workstation's.
-        fate = fateOf(connection, unanswered.transaction);
+        fate = record.fateOf(unanswered.transaction);
     }
     switch (fate) {
     case Fate::Committed: {
@@ -164,7 +110,7 @@ std::optional<qint64> UnansweredWrites::settleInsert(PgConnection &connection, c
                            .arg(key));
 }
 
-bool UnansweredWrites::settleChange(PgConnection &connection, qint64 key, const std::optional<QVariantList> &written,
+bool UnansweredWrites::settleChange(WriteRecord &record, qint64 key, const std::optional<QVariantList> &written,
                                     QVariantList &compared)
 {
     if (!m_change || m_change->key != key) {
@@ -174,32 +120,26 @@ bool UnansweredWrites::settleChange(PgConnection &connection, qint64 key, const 
     // A delete was stored when the row is gone, an update when the row holds every value it
     // wrote. Another user who wrote exactly the same values in between cannot be told apart,
     // and need not be: the row is as this write wants it.
-    QVariantList binds{key};
-    if (unanswered.written) {
-        binds.append(*unanswered.written);
-    }
-    const PgResult result =
-        connection.execPrepared(unanswered.written ? QStringLiteral("holding") : QStringLiteral("read"), binds);
     if (!unanswered.written) {
+        const bool gone = !record.exists(key);
         m_change.reset();
-        return !written && result.rowCount() == 0;
+        return !written && gone;
     }
-    if (result.rowCount() > 0) {
+    if (const std::optional<RowData> stored = record.holding(key, *unanswered.written)) {
         const bool same = written == unanswered.written;
         m_change.reset();
         if (same) {
             return true;
         }
-        const RowData stored = readRow(result, 0, m_kinds);
         compared.clear();
         for (int index : std::as_const(m_compared)) {
-            compared.append(stored.values.value(index));
+            compared.append(stored->values.value(index));
         }
         return false;
     }
     // The row no longer holds what the update wrote: it was never stored, or another user
     // changed the row after it was. Only the server's record of the update tells which.
-    switch (fateOf(connection, unanswered.transaction)) {
+    switch (record.fateOf(unanswered.transaction)) {
     case Fate::Aborted:
         m_change.reset();
         return false;
@@ -231,4 +171,4 @@ bool UnansweredWrites::settleChange(PgConnection &connection, qint64 key, const 
     return false;
 }
 
-} // namespace db::pg
+} // namespace db

@@ -1,17 +1,17 @@
-#include "Transaction.h"
+#include "SqliteTransaction.h"
 
-#include "Connection.h"
+#include "SqliteConnection.h"
 
 #include <sqlite3.h>
 
 namespace db {
 
-Transaction::Transaction(Connection &connection) : m_connection(connection)
+SqliteTransaction::SqliteTransaction(SqliteConnection &connection) : m_connection(connection)
 {
     m_connection.exec(QStringLiteral("BEGIN IMMEDIATE"));
 }
 
-Transaction::~Transaction()
+SqliteTransaction::~SqliteTransaction()
 {
     if (!m_done && sqlite3_get_autocommit(m_connection.handle()) == 0) {
         // Not exec(): a destructor must not throw, and a failed rollback leaves nothing to do.
@@ -19,7 +19,7 @@ Transaction::~Transaction()
     }
 }
 
-void Transaction::commit()
+void SqliteTransaction::commit()
 {
     m_connection.exec(QStringLiteral("COMMIT"));
     m_done = true;

@@ -7,7 +7,7 @@ struct sqlite3_stmt;
 
 namespace db {
 
-class Connection;
+class SqliteConnection;
 
 // A prepared SQLite statement on a borrowed connection (which must outlive it). Values are
 // always bound, never pasted into the SQL text.
@@ -16,12 +16,12 @@ class Connection;
 // rollback journal, a shared lock that holds off every other program's commit); use
 // StatementReset (or reset()) so that a cursor never pins an old snapshot and other
 // connections' writes become visible.
-class Statement {
+class SqliteStatement {
 public:
-    Statement(Connection &connection, const QString &sql);
-    ~Statement();
-    Statement(const Statement &) = delete;
-    Statement &operator=(const Statement &) = delete;
+    SqliteStatement(SqliteConnection &connection, const QString &sql);
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement &) = delete;
+    SqliteStatement &operator=(const SqliteStatement &) = delete;
 
     // Binds a value to the 1-based parameter `index`. An invalid QVariant binds NULL; bool binds
     // 0/1; integers bind as 64-bit integers; a double as a real; a QByteArray as a blob; a
@@ -51,7 +51,7 @@ public:
     const QString &sql() const { return m_sql; }
 
 private:
-    Connection &m_connection;
+    SqliteConnection &m_connection;
     sqlite3_stmt *m_statement = nullptr;
     QString m_sql;
 };
@@ -59,13 +59,13 @@ private:
 // Resets a statement when leaving a scope, on success or failure.
 class StatementReset {
 public:
-    explicit StatementReset(Statement &statement) : m_statement(statement) {}
+    explicit StatementReset(SqliteStatement &statement) : m_statement(statement) {}
     ~StatementReset() { m_statement.reset(); }
     StatementReset(const StatementReset &) = delete;
     StatementReset &operator=(const StatementReset &) = delete;
 
 private:
-    Statement &m_statement;
+    SqliteStatement &m_statement;
 };
 
 } // namespace db

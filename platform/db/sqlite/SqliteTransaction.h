@@ -2,22 +2,22 @@
 
 namespace db {
 
-class Connection;
+class SqliteConnection;
 
 // A write transaction on a borrowed connection: BEGIN IMMEDIATE on construction (so that a
 // competing writer is met at the start, within the busy timeout, not halfway), ROLLBACK on
 // destruction unless commit() succeeded.
-class Transaction {
+class SqliteTransaction {
 public:
-    explicit Transaction(Connection &connection);
-    ~Transaction();
-    Transaction(const Transaction &) = delete;
-    Transaction &operator=(const Transaction &) = delete;
+    explicit SqliteTransaction(SqliteConnection &connection);
+    ~SqliteTransaction();
+    SqliteTransaction(const SqliteTransaction &) = delete;
+    SqliteTransaction &operator=(const SqliteTransaction &) = delete;
 
     void commit();
 
 private:
-    Connection &m_connection;
+    SqliteConnection &m_connection;
     bool m_done = false;
 };
 

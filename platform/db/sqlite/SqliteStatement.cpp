@@ -1,15 +1,15 @@
-#include "Statement.h"
+#include "SqliteStatement.h"
 
 #include <QCoreApplication>
 
-#include "Connection.h"
+#include "SqliteConnection.h"
 #include "ForeignValue.h"
 
 #include <sqlite3.h>
 
 namespace db {
 
-Statement::Statement(Connection &connection, const QString &sql) : m_connection(connection), m_sql(sql)
+SqliteStatement::SqliteStatement(SqliteConnection &connection, const QString &sql) : m_connection(connection), m_sql(sql)
 {
     const QByteArray utf8 = sql.toUtf8();
     const int rc = sqlite3_prepare_v3(connection.handle(), utf8.constData(), int(utf8.size()),
@@ -19,12 +19,12 @@ Statement::Statement(Connection &connection, const QString &sql) : m_connection(
     }
 }
 
-Statement::~Statement()
+SqliteStatement::~SqliteStatement()
 {
     sqlite3_finalize(m_statement);
 }
 
-void Statement::bind(int index, const QVariant &value)
+void SqliteStatement::bind(int index, const QVariant &value)
 {
     int rc = SQLITE_OK;
     if (!value.isValid() || value.isNull()) {
@@ -76,7 +76,7 @@ void Statement::bind(int index, const QVariant &value)
     }
 }
 
-void Statement::bindAll(const QVariantList &values)
+void SqliteStatement::bindAll(const QVariantList &values)
 {
     sqlite3_clear_bindings(m_statement);
     for (int i = 0; i < values.size(); ++i) {
@@ -84,7 +84,7 @@ void Statement::bindAll(const QVariantList &values)
     }
 }
 
-bool Statement::step()
+bool SqliteStatement::step()
 {
     const int rc = sqlite3_step(m_statement);
     if (rc == SQLITE_ROW) {
@@ -99,18 +99,18 @@ bool Statement::step()
     m_connection.raise(rc, QCoreApplication::translate("Statement", "Cannot run \"%1\"").arg(m_sql));
 }
 
-void Statement::reset()
+void SqliteStatement::reset()
 {
     sqlite3_reset(m_statement);
     sqlite3_clear_bindings(m_statement);
 }
 
-int Statement::columnCount() const
+int SqliteStatement::columnCount() const
 {
     return sqlite3_column_count(m_statement);
 }
 
-Statement::Storage Statement::storage(int column) const
+SqliteStatement::Storage SqliteStatement::storage(int column) const
 {
     switch (sqlite3_column_type(m_statement, column)) {
     case SQLITE_INTEGER:
@@ -126,31 +126,31 @@ Statement::Storage Statement::storage(int column) const
     }
 }
 
-bool Statement::isNull(int column) const
+bool SqliteStatement::isNull(int column) const
 {
     return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
 }
 
-qint64 Statement::columnInt64(int column) const
+qint64 SqliteStatement::columnInt64(int column) const
 {
     return sqlite3_column_int64(m_statement, column);
 }
 
-QString Statement::columnText(int column) const
+QString SqliteStatement::columnText(int column) const
 {
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
     const int bytes = sqlite3_column_bytes(m_statement, column);
     return text ? QString::fromUtf8(text, bytes) : QString();
 }
 
-QByteArray Statement::columnBytes(int column) const
+QByteArray SqliteStatement::columnBytes(int column) const
 {
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
     const int bytes = sqlite3_column_bytes(m_statement, column);
     return text ? QByteArray(text, bytes) : QByteArray();
 }
 
-QVariant Statement::column(int column) const
+QVariant SqliteStatement::column(int column) const
 {
     switch (sqlite3_column_type(m_statement, column)) {
     case SQLITE_NULL:

@@ -1,13 +1,12 @@
 #include "SqliteTable_p.h"
 
-#include "AliasConfig.h"
-#include "Connection.h"
+#include "SqliteConnection.h"
 #include "EDatabaseError.h"
 #include "ForeignValue.h"
 #include "SqliteError.h"
 #include "SqliteProblem_p.h"
 #include "SqliteTextStarts_p.h"
-#include "Statement.h"
+#include "SqliteStatement.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -53,9 +52,9 @@ DeclaredKind declaredKind(const QString &declared)
     return {};
 }
 
-std::unique_ptr<Connection> probeDatabaseFile(const AliasEntry &entry, const QString &owner, const QString &where)
+std::unique_ptr<SqliteConnection> probeDatabaseFile(const QString &file, const QString &owner, const QString &where)
 {
-    const QFileInfo info(entry.path);
+    const QFileInfo info(file);
     if (!info.exists()) {
         throw EDatabaseError(QCoreApplication::translate("TTable", "%1: %2 does not exist").arg(owner, where));
     }
@@ -64,10 +63,10 @@ std::unique_ptr<Connection> probeDatabaseFile(const AliasEntry &entry, const QSt
             QCoreApplication::translate("TTable", "%1: %2 is a directory, not a database").arg(owner, where));
     }
 
-    std::unique_ptr<Connection> connection;
+    std::unique_ptr<SqliteConnection> connection;
     // Read before anything could write: a file that is not a database must stay as it was.
-    const auto verify = [&](Connection::Mode mode) {
-        connection = std::make_unique<Connection>(entry.path, mode);
+    const auto verify = [&](SqliteConnection::Mode mode) {
+        connection = std::make_unique<SqliteConnection>(file, mode);
         connection->exec(QStringLiteral("PRAGMA busy_timeout=5000"));
         try {
             connection->queryText(QStringLiteral("SELECT 1 FROM sqlite_schema LIMIT 1"));
@@ -80,7 +79,7 @@ std::unique_ptr<Connection> probeDatabaseFile(const AliasEntry &entry, const QSt
         }
     };
     try {
-        verify(Connection::Mode::Existing);
+        verify(SqliteConnection::Mode::Existing);
     } catch (const SqliteError &error) {
         // A write-protected file in WAL mode, in a folder where SQLite cannot make its
         // shared-memory file, can still be browsed without locks.
@@ -90,17 +89,17 @@ std::unique_ptr<Connection> probeDatabaseFile(const AliasEntry &entry, const QSt
             throw;
         }
         connection.reset();
-        verify(Connection::Mode::Immutable);
+        verify(SqliteConnection::Mode::Immutable);
     }
     return connection;
 }
 
-TableSchema readSchema(Connection &connection, const QString &tableName, const QString &owner,
+TableSchema readSchema(SqliteConnection &connection, const QString &tableName, const QString &owner,
                        const QString &where)
 {
     TableSchema schema;
     {
-        Statement object(connection, QStringLiteral("SELECT name, type FROM sqlite_schema "
+        SqliteStatement object(connection, QStringLiteral("SELECT name, type FROM sqlite_schema "
                                                         "WHERE type IN ('table', 'view') AND name = ? COLLATE NOCASE"));
         object.bind(1, tableName);
         if (!object.step()) {
@@ -116,14 +115,14 @@ TableSchema readSchema(Connection &connection, const QString &tableName, const Q
     }
     bool withoutRowid = false;
     {
-        Statement list(connection, QStringLiteral("SELECT wr FROM pragma_table_list "
+        SqliteStatement list(connection, QStringLiteral("SELECT wr FROM pragma_table_list "
                                                       "WHERE schema = 'main' AND name = ?"));
         list.bind(1, schema.table);
         withoutRowid = list.step() && list.columnInt64(0) != 0;
     }
 
     // Hidden 1 marks a virtual table's hidden column; 2 and 3 generated columns.
-    Statement info(connection, QStringLiteral("SELECT name, type, \"notnull\", pk, hidden, dflt_value IS NOT NULL "
+    SqliteStatement info(connection, QStringLiteral("SELECT name, type, \"notnull\", pk, hidden, dflt_value IS NOT NULL "
                                                   "FROM pragma_table_xinfo(?)"));
     info.bind(1, schema.table);
     QList<int> keyColumns;
@@ -196,7 +195,7 @@ TableSchema readSchema(Connection &connection, const QString &tableName, const Q
     return schema;
 }
 
-void applyConnectionSettings(Connection &connection)
+void applyConnectionSettings(SqliteConnection &connection)
 {
     // The journal mode stays as the file has it: it is stored in the file, other programs
     // rely on it (WAL does not work on a network share), and opening for a look must not
@@ -222,7 +221,7 @@ QString readSelect(const TableLayout &layout)
     return QStringLiteral("SELECT %1 FROM %2 ").arg(selected.join(QStringLiteral(", ")), quoted(layout.table));
 }
 
-Statements prepareStatements(Connection &connection, const TableLayout &layout)
+Statements prepareStatements(SqliteConnection &connection, const TableLayout &layout)
 {
     Statements statements;
     const QString table = quoted(layout.table);
@@ -230,7 +229,7 @@ Statements prepareStatements(Connection &connection, const TableLayout &layout)
     const QString select = readSelect(layout);
     // {key} in a clause stands for what finds a row.
     auto prepare = [&](const QString &clause) {
-        return std::make_unique<Statement>(connection, select + QString(clause).replace(QStringLiteral("{key}"), key));
+        return std::make_unique<SqliteStatement>(connection, select + QString(clause).replace(QStringLiteral("{key}"), key));
     };
     statements.first = prepare(QStringLiteral("ORDER BY {key} LIMIT 1"));
     statements.last = prepare(QStringLiteral("ORDER BY {key} DESC LIMIT 1"));
@@ -243,7 +242,7 @@ Statements prepareStatements(Connection &connection, const TableLayout &layout)
     statements.rowsBefore = prepare(QStringLiteral("WHERE {key} < ? ORDER BY {key} DESC LIMIT ?"));
     // Two subqueries: SQLite answers a lone min() or max() from the b-tree's ends, but
     // min() and max() in one select scan the table.
-    statements.bounds = std::make_unique<Statement>(
+    statements.bounds = std::make_unique<SqliteStatement>(
         connection, QStringLiteral("SELECT (SELECT min(") + key + QStringLiteral(") FROM ") + table
                         + QStringLiteral("), (SELECT max(") + key + QStringLiteral(") FROM ") + table + QStringLiteral(")"));
     statements.seek = prepare(QStringLiteral("WHERE {key} >= ? ORDER BY {key} LIMIT 1"));
@@ -262,35 +261,35 @@ Statements prepareStatements(Connection &connection, const TableLayout &layout)
     statements.original = allOf(matches);
     statements.assignedKey = layout.assignedKey.isEmpty() ? QString() : quoted(layout.assignedKey);
     statements.returning = QStringLiteral(" RETURNING ") + key;
-    statements.holds = std::make_unique<Statement>(
+    statements.holds = std::make_unique<SqliteStatement>(
         connection, QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(table, statements.original));
-    statements.remove = std::make_unique<Statement>(
+    statements.remove = std::make_unique<SqliteStatement>(
         connection, QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, statements.original));
     if (!layout.assignedKey.isEmpty()) {
-        statements.largestKey = std::make_unique<Statement>(
+        statements.largestKey = std::make_unique<SqliteStatement>(
             connection, QStringLiteral("SELECT max(%1) FROM %2").arg(statements.assignedKey, table));
     }
     return statements;
 }
 
-Statement &Statements::update(Connection &connection, const QStringList &columns)
+SqliteStatement &Statements::update(SqliteConnection &connection, const QStringList &columns)
 {
-    std::unique_ptr<Statement> &statement = updates[columns];
+    std::unique_ptr<SqliteStatement> &statement = updates[columns];
     if (!statement) {
         QStringList assignments;
         for (const QString &column : columns) {
             assignments.append(quoted(column) + QStringLiteral(" = ?"));
         }
-        statement = std::make_unique<Statement>(
+        statement = std::make_unique<SqliteStatement>(
             connection,
             QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, assignments.join(QStringLiteral(", ")), original));
     }
     return *statement;
 }
 
-Statement &Statements::insert(Connection &connection, const QStringList &columns)
+SqliteStatement &Statements::insert(SqliteConnection &connection, const QStringList &columns)
 {
-    std::unique_ptr<Statement> &statement = inserts[columns];
+    std::unique_ptr<SqliteStatement> &statement = inserts[columns];
     if (!statement) {
         QStringList written, placeholders;
         if (!assignedKey.isEmpty()) {
@@ -307,7 +306,7 @@ Statement &Statements::insert(Connection &connection, const QStringList &columns
                                 ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                       .arg(table, written.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
-        statement = std::make_unique<Statement>(connection, sql + returning);
+        statement = std::make_unique<SqliteStatement>(connection, sql + returning);
     }
     return *statement;
 }
@@ -364,12 +363,12 @@ QVariant textValue(const QByteArray &bytes, bool blob, FieldKind kind, qint64 nu
     return QVariant::fromValue(foreign);
 }
 
-QVariant readValue(const Statement &statement, int column, FieldKind kind)
+QVariant readValue(const SqliteStatement &statement, int column, FieldKind kind)
 {
     switch (statement.storage(column)) {
-    case Statement::Storage::Null:
+    case SqliteStatement::Storage::Null:
         return QVariant();
-    case Statement::Storage::Integer: {
+    case SqliteStatement::Storage::Integer: {
         const qint64 number = statement.columnInt64(column);
         if (kind == FieldKind::Integer || kind == FieldKind::AutoInc
             || (kind == FieldKind::Boolean && (number == 0 || number == 1))) {
@@ -377,12 +376,12 @@ QVariant readValue(const Statement &statement, int column, FieldKind kind)
         }
         break;
     }
-    case Statement::Storage::Real:
+    case SqliteStatement::Storage::Real:
         break;
-    case Statement::Storage::Text:
+    case SqliteStatement::Storage::Text:
         // The number is SQLite's own reading of the text, as a report asks for it.
         return textValue(statement.columnBytes(column), false, kind, statement.columnInt64(column));
-    case Statement::Storage::Blob:
+    case SqliteStatement::Storage::Blob:
         return textValue(statement.column(column).toByteArray(), true, kind, 0);
     }
     // A number where the field's kind holds none of its sort (a real in an integer field, 2 in
@@ -399,7 +398,7 @@ QVariant readValue(const Statement &statement, int column, FieldKind kind)
     return QVariant::fromValue(foreign);
 }
 
-RowData readRow(const Statement &statement, const QList<FieldKind> &kinds)
+RowData readRow(const SqliteStatement &statement, const QList<FieldKind> &kinds)
 {
     RowData row;
     row.key = statement.columnInt64(0);
@@ -410,7 +409,7 @@ RowData readRow(const Statement &statement, const QList<FieldKind> &kinds)
     return row;
 }
 
-std::optional<RowData> readOne(Statement &statement, const QList<FieldKind> &kinds, const QVariantList &binds,
+std::optional<RowData> readOne(SqliteStatement &statement, const QList<FieldKind> &kinds, const QVariantList &binds,
                                TextStarts *starts)
 {
     if (starts) {
@@ -425,7 +424,7 @@ std::optional<RowData> readOne(Statement &statement, const QList<FieldKind> &kin
     return readRow(statement, kinds);
 }
 
-std::vector<RowData> readMany(Statement &statement, const QList<FieldKind> &kinds, const QVariantList &binds,
+std::vector<RowData> readMany(SqliteStatement &statement, const QList<FieldKind> &kinds, const QVariantList &binds,
                               TextStarts *starts)
 {
     if (starts) {
@@ -440,7 +439,7 @@ std::vector<RowData> readMany(Statement &statement, const QList<FieldKind> &kind
     return rows;
 }
 
-std::optional<Bounds> readBounds(Statement &statement)
+std::optional<Bounds> readBounds(SqliteStatement &statement)
 {
     StatementReset reset(statement);
     if (!statement.step() || statement.isNull(0)) {

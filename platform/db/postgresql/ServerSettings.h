@@ -7,6 +7,8 @@
 
 namespace db {
 
+struct AliasEntry;
+
 // Where an alias's PostgreSQL database lives, in libpq's own connection settings, and the schema
 // that holds its table. An empty setting is left to libpq (its environment variables, then its
 // defaults); `service` names a section of libpq's service file that may give the rest.
@@ -30,9 +32,8 @@ struct ServerSettings {
     // without its capital ("the port '70000' of alias 'a' is not a number from 1 to 65535");
     // empty when nothing is.
     static QString problem(const QString &alias, const QString &key, const QString &value);
-    // The key asked for a password, which these settings never hold: the sentence that says so
-    // and where a password goes instead.
-    static QString passwordRefusal();
+    // The settings alias `entry` gives.
+    static ServerSettings of(const AliasEntry &entry);
 
     QString value(const QString &key) const;
     void setValue(const QString &key, const QString &value);

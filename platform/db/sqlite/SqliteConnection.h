@@ -12,7 +12,7 @@ namespace db {
 
 // One open SQLite database file. Owns the handle and closes it on destruction; statements made
 // on it must be destroyed first. Every failure raises a SqliteError naming the file.
-class Connection {
+class SqliteConnection {
 public:
     enum class Mode {
         // Read-write, or read-only when the file is write-protected; never creates the file.
@@ -25,10 +25,10 @@ public:
         Immutable,
     };
 
-    Connection(const QString &path, Mode mode);
-    ~Connection();
-    Connection(const Connection &) = delete;
-    Connection &operator=(const Connection &) = delete;
+    SqliteConnection(const QString &path, Mode mode);
+    ~SqliteConnection();
+    SqliteConnection(const SqliteConnection &) = delete;
+    SqliteConnection &operator=(const SqliteConnection &) = delete;
 
     sqlite3 *handle() const { return m_handle; }
     const QString &path() const { return m_path; }
@@ -62,13 +62,13 @@ public:
     // fails with SQLITE_INTERRUPT and SQLite rolls its transaction back.
     class Work {
     public:
-        explicit Work(Connection &connection);
+        explicit Work(SqliteConnection &connection);
         ~Work();
         Work(const Work &) = delete;
         Work &operator=(const Work &) = delete;
 
     private:
-        Connection &m_connection;
+        SqliteConnection &m_connection;
         bool m_outermost;
     };
 

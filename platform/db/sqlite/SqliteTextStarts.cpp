@@ -1,8 +1,8 @@
 #include "SqliteTextStarts_p.h"
 
-#include "Connection.h"
+#include "SqliteConnection.h"
 #include "SqliteError.h"
-#include "Statement.h"
+#include "SqliteStatement.h"
 
 #include <sqlite3.h>
 
@@ -33,7 +33,7 @@ private:
 // the row whole, so their wording is this file's own.
 class BlobColumn {
 public:
-    BlobColumn(Connection &connection, const QString &table, const QString &column)
+    BlobColumn(SqliteConnection &connection, const QString &table, const QString &column)
         : m_connection(connection), m_table(table.toUtf8()), m_column(column.toUtf8())
     {
     }
@@ -69,7 +69,7 @@ public:
     }
 
 private:
-    Connection &m_connection;
+    SqliteConnection &m_connection;
     QByteArray m_table;
     QByteArray m_column;
     sqlite3_blob *m_blob = nullptr;
@@ -96,14 +96,14 @@ QString utf8Start(const QByteArray &bytes)
     return QString::fromUtf8(bytes.constData(), end);
 }
 
-TextStarts::TextStarts(Connection &connection, const TableLayout &layout, QList<bool> fromBlob)
+TextStarts::TextStarts(SqliteConnection &connection, const TableLayout &layout, QList<bool> fromBlob)
     : m_connection(connection), m_layout(layout), m_select(readSelect(layout)), m_fromBlob(std::move(fromBlob))
 {
 }
 
 TextStarts::~TextStarts() = default;
 
-std::unique_ptr<TextStarts> TextStarts::make(Connection &connection, const TableLayout &layout,
+std::unique_ptr<TextStarts> TextStarts::make(SqliteConnection &connection, const TableLayout &layout,
                                              const QList<Column> &columns)
 {
     // Blob I/O finds a row by its row ID; a table found by a key column of its own may have none.
@@ -121,7 +121,7 @@ std::unique_ptr<TextStarts> TextStarts::make(Connection &connection, const Table
     return std::unique_ptr<TextStarts>(new TextStarts(connection, layout, std::move(fromBlob)));
 }
 
-std::vector<RowData> TextStarts::read(Statement &statement, const QList<FieldKind> &kinds, const QVariantList &binds)
+std::vector<RowData> TextStarts::read(SqliteStatement &statement, const QList<FieldKind> &kinds, const QVariantList &binds)
 {
     if (m_utf8 == false) {
         return readMany(statement, kinds, binds);
@@ -143,7 +143,7 @@ std::vector<RowData> TextStarts::read(Statement &statement, const QList<FieldKin
         return readMany(statement, kinds, binds);
     }
     try {
-        if (Statement *types = twin(statement)) {
+        if (SqliteStatement *types = twin(statement)) {
             // Stored texts come through blob I/O, which the limit does not touch; what it stops
             // is a value the database computes (a generated column) growing past anything worth
             // showing, before it takes seconds and memory to make.
@@ -159,13 +159,13 @@ std::vector<RowData> TextStarts::read(Statement &statement, const QList<FieldKin
     return readMany(statement, kinds, binds);
 }
 
-Statement *TextStarts::twin(const Statement &statement)
+SqliteStatement *TextStarts::twin(const SqliteStatement &statement)
 {
     const QString &sql = statement.sql();
     if (!sql.startsWith(m_select)) {
         return nullptr;
     }
-    std::unique_ptr<Statement> &twin = m_twins[sql];
+    std::unique_ptr<SqliteStatement> &twin = m_twins[sql];
     if (!twin) {
         QStringList selected{m_layout.key};
         for (int i = 0; i < m_layout.columns.size(); ++i) {
@@ -179,7 +179,7 @@ Statement *TextStarts::twin(const Statement &statement)
                 selected.append(column);
             }
         }
-        twin = std::make_unique<Statement>(m_connection, QStringLiteral("SELECT %1 FROM %2 ")
+        twin = std::make_unique<SqliteStatement>(m_connection, QStringLiteral("SELECT %1 FROM %2 ")
                                                                  .arg(selected.join(QStringLiteral(", ")),
                                                                       quoted(m_layout.table))
                                                              + sql.mid(m_select.size()));
@@ -187,7 +187,7 @@ Statement *TextStarts::twin(const Statement &statement)
     return twin.get();
 }
 
-std::vector<RowData> TextStarts::readThroughBlobs(Statement &twin, const QList<FieldKind> &kinds,
+std::vector<RowData> TextStarts::readThroughBlobs(SqliteStatement &twin, const QList<FieldKind> &kinds,
                                                   const QVariantList &binds)
 {
     StatementReset reset(twin);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "DatabaseDriver.h"
+
+namespace db {
+class PgConnection;
+}
+
+namespace db::pg {
+
+// Aliases that name a database on a PostgreSQL server: driver=postgresql and libpq's settings
+// (ServerSettings).
+class PgDatabase : public DatabaseDriver {
+public:
+    QString name() const override;
+    QStringList keys() const override;
+    QString problem(const QString &alias, const QString &key, const QString &value) const override;
+    QString keyRefusal(const QString &key, const QString &alias) const override;
+    QString describe(const AliasEntry &entry) const override;
+    QString database(const AliasEntry &entry) const override;
+    std::unique_ptr<TableDriver> openTable(const AliasEntry &entry, const QString &owner) const override;
+    // Makes the table in the alias's schema unless a table of that name (in any case, as tables
+    // open) is there.
+    std::optional<QString> init(const AliasEntry &entry, const TableDefinition &definition) const override;
+
+    // The CREATE TABLE statement for `definition`, every name quoted, so the server keeps "ID"
+    // as it is spelt rather than folding it to lower case.
+    static QString createStatement(const TableDefinition &definition);
+    // Makes the table with its rows in schema `schema` of the database `connection` (borrowed)
+    // is on, in one transaction: all of it or nothing. False, with nothing changed, when a
+    // table of that name is there already. Raises PgError.
+    static bool createTable(PgConnection &connection, const TableDefinition &definition, const QString &schema);
+};
+
+} // namespace db::pg
