@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BenchDatabase.h"
-#include "BenchDialogs.h"
+#include "RecordingDialogs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,12 +22,12 @@ namespace bench {
 // another fixture destroys the previous one), and the paths of the helper programs.
 class BenchContext {
 public:
-    BenchContext(BenchDialogs &dialogs, QString startupDriver, QString emptyWindow)
+    BenchContext(testsupport::RecordingDialogs &dialogs, QString startupDriver, QString emptyWindow)
         : m_dialogs(dialogs), m_startupDriver(std::move(startupDriver)), m_emptyWindow(std::move(emptyWindow))
     {
     }
 
-    BenchDialogs &dialogs() { return m_dialogs; }
+    testsupport::RecordingDialogs &dialogs() { return m_dialogs; }
     const QString &startupDriver() const { return m_startupDriver; }
     const QString &emptyWindow() const { return m_emptyWindow; }
     // Where the sample report's PDF is copied for a look after the run; empty for nowhere.
@@ -72,7 +72,7 @@ public:
     }
 
 private:
-    BenchDialogs &m_dialogs;
+    testsupport::RecordingDialogs &m_dialogs;
     QString m_startupDriver;
     QString m_emptyWindow;
     QString m_pdfCopy;

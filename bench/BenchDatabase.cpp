@@ -1,5 +1,6 @@
 #include "BenchDatabase.h"
 
+#include "AliasFile.h"
 #include "SqliteConnection.h"
 #include "EDatabaseError.h"
 #include "Session.h"
@@ -119,12 +120,7 @@ void BenchDatabase::makeFolder()
 
 void BenchDatabase::writeConfig() const
 {
-    QFile config(configPath());
-    if (!config.open(QIODevice::WriteOnly)) {
-        throw EDatabaseError(QStringLiteral("Cannot write %1: %2").arg(configPath(), config.errorString()));
-    }
-    config.write("[" + LayoutTable::alias().toUtf8() + "]\ndriver=sqlite\npath=" + LayoutTable::alias().toUtf8()
-                 + ".sqlite\n");
+    testsupport::writeAliasFile(configPath(), LayoutTable::alias(), LayoutTable::alias() + QStringLiteral(".sqlite"));
 }
 
 QString BenchDatabase::configPath() const

@@ -18,7 +18,7 @@ int main(int argc, char **argv)
     }
     QApplication application(argc, argv);
 
-    bench::BenchDialogs dialogs;
+    testsupport::RecordingDialogs dialogs;
     forms::ScopedDialogs installed(dialogs);
     bench::BenchContext context(dialogs, QStringLiteral(REPORTPAD_BENCH_STARTUP_DRIVER),
                                 QStringLiteral(REPORTPAD_BENCH_EMPTY_WINDOW));

@@ -89,7 +89,7 @@ class Validation : public ::testing::TestWithParam<std::tuple<Driver, ValueCase>
 TEST_P(Validation, RefusesWhatDoesNotFitAndNeverCuts)
 {
     const ValueCase &c = std::get<1>(GetParam());
-    TableFixture fixture(std::get<0>(GetParam()), {row(QStringLiteral("before"), 7, QStringLiteral("原文"))});
+    TableFixture fixture(std::get<0>(GetParam()), {row(QStringLiteral("before"), 7).content(QStringLiteral("原文"))});
     const QList<QVariantList> before = fixture.stored();
     auto table = fixture.openTable();
     table->edit();
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_P(BooleanText, BooleanTextIsStoredAsTrueOrFalse)
 {
-    TableFixture fixture(GetParam(), {row(QStringLiteral("a"), 1, {}, false)});
+    TableFixture fixture(GetParam(), {row(QStringLiteral("a"), 1).print(false)});
     auto table = fixture.openTable();
     table->edit();
     field(*table, "是否打印").setText(QStringLiteral("true"));
@@ -427,7 +427,7 @@ TEST_P(Concurrency, AnotherProgramsChangeOfOnlyTheBooleanIsAChangeToo)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        TableFixture fixture(GetParam(), {row(QStringLiteral("a"), 1, QStringLiteral("x"), true)});
+        TableFixture fixture(GetParam(), {row(QStringLiteral("a"), 1).content(QStringLiteral("x")).print(true)});
         auto table = fixture.openTable();
         if (!c.remove) {
             table->edit();
@@ -642,7 +642,7 @@ INSTANTIATE_TEST_SUITE_P(Drivers, EditSignals, allDrivers, byDriver);
 // user can act on, and the edit stays for the next try.
 TEST(Busy, AnotherWriterIsNamedAndTheEditKept)
 {
-    TableFixture fixture({row(QStringLiteral("a"), 40, QStringLiteral("原文"))});
+    TableFixture fixture({row(QStringLiteral("a"), 40).content(QStringLiteral("原文"))});
     auto table = fixture.openTable();
     table->edit();
     field(*table, "内容").setText(QStringLiteral("新文"));

@@ -685,7 +685,7 @@ class NulInText : public ::testing::TestWithParam<Driver> {};
 
 TEST_P(NulInText, IsRefusedByNameOnTheServerAndKeptWholeInAFile)
 {
-    TableFixture fixture(GetParam(), {row(QStringLiteral("a"), 1, QStringLiteral("kept"))});
+    TableFixture fixture(GetParam(), {row(QStringLiteral("a"), 1).content(QStringLiteral("kept"))});
     auto table = fixture.openTable();
     const QString typed = QStringLiteral("before") + QChar(0) + QStringLiteral("after");
     const QList<QVariantList> before = fixture.stored();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AliasConfig.h"
+#include "AliasFile.h"
 #include "Session.h"
 #include "SqliteShell.h"
 #include "TTable.h"
@@ -19,10 +19,9 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         testsupport::runSqliteShell(path(), sql);
-        db::AliasConfig config = db::AliasConfig::fromFileOrEmpty(dir.filePath(QStringLiteral("databases.ini")));
-        config.setAlias(QStringLiteral("报表"), path());
-        config.save();
-        session = std::make_unique<db::Session>(config.filePath());
+        const QString config = dir.filePath(QStringLiteral("databases.ini"));
+        testsupport::writeAliasFile(config, QStringLiteral("报表"), path());
+        session = std::make_unique<db::Session>(config);
     }
 
     std::unique_ptr<TTable> table(const QString &name = QStringLiteral("Table2"))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LayoutDatabase.h"
+#include "LayoutRows.h"
 #include "ServerFixture.h"
 #include "ServerLayoutDatabase.h"
 #include "TTable.h"
@@ -10,6 +11,8 @@
 
 #include <memory>
 #include <ostream>
+
+using testsupport::row;
 
 // A field of `table` by its name as the source spells it, in UTF-8.
 inline TField &field(TTable &table, const char *name)
@@ -75,11 +78,6 @@ public:
     std::unique_ptr<testsupport::ServerLayoutDatabase> server;  // or the server's database
     std::unique_ptr<db::Session> session;
 };
-
-inline LayoutRow row(const QString &item, int com, const QString &content = QString(), bool print = true)
-{
-    return LayoutRow{item, com, com / 40, content.isNull() ? std::nullopt : std::optional<QString>(content), print};
-}
 
 // The message of the EDatabaseError `call` raises, or "(no error)".
 template <class Call>

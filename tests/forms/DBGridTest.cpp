@@ -9,9 +9,9 @@ namespace {
 
 std::vector<LayoutRow> threeRows()
 {
-    return {layoutRow(QStringLiteral("项目"), 40, QStringLiteral("第一行")),
-            layoutRow(QStringLiteral("com"), 80, QStringLiteral("第二行")),
-            layoutRow(QStringLiteral("ID"), 120, QStringLiteral("第三行"))};
+    return {row(QStringLiteral("项目"), 40).content(QStringLiteral("第一行")),
+            row(QStringLiteral("com"), 80).content(QStringLiteral("第二行")),
+            row(QStringLiteral("ID"), 120).content(QStringLiteral("第三行"))};
 }
 
 // Rows whose optional columns are all NULL.
@@ -316,7 +316,7 @@ TEST_F(DBGridTest, AlwaysShownEditorFollowsTheCurrentCellWithoutEditing)
 
 TEST_F(DBGridTest, LargeTableShowsOneScreenfulAndScrollsByPosition)
 {
-    std::vector<LayoutRow> rows(100000, layoutRow(QStringLiteral("项目"), 40, QStringLiteral("内容")));
+    std::vector<LayoutRow> rows(100000, row(QStringLiteral("项目"), 40).content(QStringLiteral("内容")));
     openForm(rows);
     forms::DBGridModel *model = grid()->model();
     const int screenful = grid()->visibleRowCapacity();
@@ -350,7 +350,7 @@ TEST_P(DBGridDriverTest, NavigatorJumpsRefreshTheRowsInPlaceAndResizingRefills)
 {
     std::vector<LayoutRow> rows;
     for (int i = 1; i <= 1000; ++i) {
-        rows.push_back(layoutRow(QStringLiteral("项目"), i, QStringLiteral("行%1").arg(i)));
+        rows.push_back(row(QStringLiteral("项目"), i).content(QStringLiteral("行%1").arg(i)));
     }
     openForm(rows);
     forms::DBGridModel *model = grid()->model();

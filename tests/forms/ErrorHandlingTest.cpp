@@ -16,6 +16,8 @@
 
 #include <stdexcept>
 
+using testsupport::RecordingDialogs;
+
 namespace {
 
 struct FullStopCase {

@@ -14,7 +14,7 @@ std::vector<LayoutRow> sixRows()
 {
     std::vector<LayoutRow> rows;
     for (int i = 1; i <= 6; ++i) {
-        rows.push_back(layoutRow(QStringLiteral("字段%1").arg(i), 40 * i, QStringLiteral("第%1行").arg(i)));
+        rows.push_back(row(QStringLiteral("字段%1").arg(i), 40 * i).content(QStringLiteral("第%1行").arg(i)));
     }
     return rows;
 }
@@ -349,8 +349,8 @@ TEST_P(TypedInputTest, IsStoredAsTheFieldsValueAndShownAsUsual)
 {
     const TypedCase &c = std::get<0>(GetParam());
     // Row 1 prints, row 2 does not: each boolean case changes the value.
-    openForm({layoutRow(QStringLiteral("甲"), 40, QStringLiteral("一"), true),
-              layoutRow(QStringLiteral("乙"), 80, QStringLiteral("二"), false)});
+    openForm({row(QStringLiteral("甲"), 40).content(QStringLiteral("一")).print(true),
+              row(QStringLiteral("乙"), 80).content(QStringLiteral("二")).print(false)});
     const QString field = QString::fromUtf8(c.field);
     const int row = field == QStringLiteral("是否打印") && c.stored == QVariant(1) ? 1 : 0;
     selectCell(row, field);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LayoutDatabase.h"
+#include "LayoutRows.h"
 #include "LayoutTable.h"
 #include "RecordingDialogs.h"
 #include "ServerFixture.h"
@@ -24,6 +25,9 @@
 
 #include <memory>
 #include <ostream>
+
+using testsupport::RecordingDialogs;
+using testsupport::row;
 
 // A window like the program's main window, built from a description: the layout table in a
 // grid with a navigator and a button.
@@ -265,9 +269,4 @@ protected:
 inline std::string driverTestName(const ::testing::TestParamInfo<Driver> &info)
 {
     return driverName(info.param);
-}
-
-inline LayoutRow layoutRow(const QString &item, int com, const QString &content, bool print = true)
-{
-    return LayoutRow{item, com, com / 40, content, print};
 }

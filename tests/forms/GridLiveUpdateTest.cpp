@@ -16,7 +16,7 @@ TEST_F(GridLiveUpdateTest, AnotherProgramsChangeShowsOnTheSameRowAndScrollPositi
 {
     std::vector<LayoutRow> rows;
     for (int i = 1; i <= 1000; ++i) {
-        rows.push_back(layoutRow(QStringLiteral("项目"), i, QStringLiteral("行%1").arg(i)));
+        rows.push_back(row(QStringLiteral("项目"), i).content(QStringLiteral("行%1").arg(i)));
     }
     openForm(rows);
     forms::DBGridModel *model = grid()->model();
@@ -55,7 +55,7 @@ TEST_F(GridLiveUpdateTest, OtherRowsShowWhileTheUserTypesAndTheEditedRowStaysAsT
 {
     std::vector<LayoutRow> rows;
     for (int i = 1; i <= 5; ++i) {
-        rows.push_back(layoutRow(QStringLiteral("项目%1").arg(i), i, QStringLiteral("行%1").arg(i)));
+        rows.push_back(row(QStringLiteral("项目%1").arg(i), i).content(QStringLiteral("行%1").arg(i)));
     }
     openForm(rows);
     forms::DBGridModel *model = grid()->model();

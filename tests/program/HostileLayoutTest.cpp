@@ -26,7 +26,7 @@ TEST_P(HostileLayout, NamesAreLookedUpNeverInterpretedAndUnknownOnesPrintNothing
     Form1->Button1->click();
 
     ASSERT_EQ(previews.documents.size(), 1u);
-    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors;
     // Only the design-time element prints, at its own place (项目 of the last row: the name
     // itself, as plain text); the two new elements at (30, 30) px find no field of that name and
     // print nothing.
@@ -69,7 +69,7 @@ TEST_F(ProgramFixture, ElementsFarOffThePaperAtTheIntegerLimitsCrashNothing)
     Form1->Button1->click();
 
     ASSERT_EQ(previews.documents.size(), 1u);
-    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors;
     // The row on the paper still prints its place: the last row's com, 50.
     EXPECT_EQ(reporting::PageInspector(lastPage()).strings().count(QStringLiteral("50")), 2);
 }

@@ -8,6 +8,7 @@
 
 #include "ProgramFixture.h"
 
+#include "AliasFile.h"
 #include "EDatabaseError.h"
 #include "RunProgram.h"
 #include "Startup.h"
@@ -36,15 +37,6 @@
 #include <functional>
 
 namespace {
-
-// The last-chance box's caption as the box would show it, at the moment it is shown.
-class CaptionRecordingDialogs : public RecordingDialogs {
-public:
-    void showApplicationError(const QString &text) override
-    {
-        applicationErrors.append(forms::applicationErrorCaption() + QStringLiteral(" | ") + text);
-    }
-};
 
 // Keeps the preview window's title and tool texts, then closes it as a user would.
 class WindowTextsHost : public reporting::WindowPreviewHost {
@@ -105,12 +97,12 @@ public:
         return Form1->DBNavigator1->findChild<QToolButton *>(QString::fromLatin1(name));
     }
 
-    CaptionRecordingDialogs lastChance;
+    RecordingDialogs lastChance;
 };
 
 QString lastQuestion(Language &test)
 {
-    return test.dialogs.questions.value(test.dialogs.questions.size() - 1);
+    return test.dialogs.questions.value(test.dialogs.questions.size() - 1).text;
 }
 
 // What each case reads, once per thing read; the table below runs them under each locale.
@@ -134,7 +126,7 @@ QString requiredFieldRefused(Language &t)
     t.start(twoRows());
     t.navigatorButton("Insert")->click();
     t.navigatorButton("Post")->click();
-    return t.dialogs.errors.value(0).section(u'|', 1);
+    return t.dialogs.errors.value(0).text;
 }
 
 // The report engine's window for these rows: its texts, or its status line.
@@ -215,10 +207,7 @@ QString failedStart(Language &t)
 {
     QTemporaryDir home;
     const QString config = home.filePath(QStringLiteral("databases.ini"));
-    QFile file(config);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[其他]\ndriver=sqlite\npath=x.sqlite\n");
-    file.close();
+    testsupport::writeAliasFile(config, QStringLiteral("其他"), QStringLiteral("x.sqlite"));
     qputenv("REPORTPAD_DB_CONFIG", config.toUtf8());
 
     forms::ScopedDialogs installed{t.lastChance};
@@ -226,7 +215,8 @@ QString failedStart(Language &t)
     char *argv[] = {name, nullptr};
     int argc = 1;
     EXPECT_EQ(forms::runProgram(argc, argv, startReportpad), 1);
-    QString shown = t.lastChance.applicationErrors.value(0);
+    const RecordingDialogs::Shown box = t.lastChance.applicationErrors.value(0);
+    QString shown = box.caption + QStringLiteral(" | ") + box.text;
     shown.replace(config, QStringLiteral("CONFIG"));
     shown.replace(QFileInfo(QCoreApplication::applicationFilePath()).fileName(), QStringLiteral("MODULE"));
     return shown.replace(QRegularExpression(QStringLiteral("[0-9A-F]{16}")), QStringLiteral("ADDRESS"));

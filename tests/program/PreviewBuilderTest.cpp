@@ -13,22 +13,8 @@
 
 namespace {
 
+using namespace Qt::StringLiterals;
 using reporting::RecordedText;
-
-LayoutRow row(const char *item, std::optional<qint32> com, std::optional<qint32> line = std::nullopt,
-              const char *content = nullptr)
-{
-    LayoutRow r;
-    if (item) {
-        r.item = QString::fromUtf8(item);
-    }
-    r.com = com;
-    r.line = line;
-    if (content) {
-        r.content = QString::fromUtf8(content);
-    }
-    return r;
-}
 
 // The band's top-left corner lies at the page's margins: 10 mm from the left and top edges.
 constexpr double BandLeftMm = 10.0;
@@ -55,7 +41,7 @@ protected:
 
 TEST_F(PreviewBuilder, PlacesBothElementsOfARowAtComPixelsFromTheBandCornerWhateverLineHolds)
 {
-    start({row("内容", 100, 500, "标题")});
+    start({row(u"内容"_s, 100).line(500).content(u"标题"_s)});
     Form2->QuickRep1->setPixelsPerInch(96);
     click();
 
@@ -68,18 +54,18 @@ TEST_F(PreviewBuilder, PlacesBothElementsOfARowAtComPixelsFromTheBandCornerWhate
         EXPECT_NEAR(t.topLeft.x(), BandLeftMm + 100 * MmPerPixel, 0.05);
         EXPECT_NEAR(t.topLeft.y(), BandTopMm + 100 * MmPerPixel, 0.05);
     }
-    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors;
 }
 
 TEST_F(PreviewBuilder, EveryElementPrintsItsFieldFromTheLastRow)
 {
     start({
-        row("内容", 40, 1, "第一行"),
-        row("com", 120, 2, "第二行"),
-        row("COM", 200, 3, "第三行"),  // letter case does not matter
-        row("", 280, 4, "第四行"),     // an empty name prints nothing
-        row("没有", 360, 5, "第五行"),  // neither does an unknown one
-        row("项目", 440, 6, "最后一行"),
+        row(u"内容"_s, 40).line(1).content(u"第一行"_s),
+        row(u"com"_s, 120).line(2).content(u"第二行"_s),
+        row(u"COM"_s, 200).line(3).content(u"第三行"_s),  // letter case does not matter
+        row(u""_s, 280).line(4).content(u"第四行"_s),     // an empty name prints nothing
+        row(u"没有"_s, 360).line(5).content(u"第五行"_s),  // neither does an unknown one
+        row(u"项目"_s, 440).line(6).content(u"最后一行"_s),
     });
     click();
 
@@ -110,7 +96,7 @@ TEST_F(PreviewBuilder, AnEmptyTableGivesTheBandWithTheDesignElementAloneAndLeave
 
 TEST_F(PreviewBuilder, SetsThePaperToCustomAndKeepsTheA4Page)
 {
-    start({row("内容", 10)});
+    start({row(u"内容"_s, 10).line(std::nullopt)});
     ASSERT_EQ(Form2->QuickRep1->page()->paperSize(), TQRPage::A4);
     click();
 
@@ -142,7 +128,7 @@ TEST_F(PreviewBuilder, HasNoLimitOnTheNumberOfRows)
 {
     std::vector<LayoutRow> rows;
     for (int i = 0; i < 45; ++i) {
-        rows.push_back(row("ID", 5 + 15 * i));
+        rows.push_back(row(u"ID"_s, 5 + 15 * i).line(std::nullopt));
     }
     start(rows);
     click();
@@ -155,7 +141,7 @@ TEST_F(PreviewBuilder, HasNoLimitOnTheNumberOfRows)
 
 TEST_F(PreviewBuilder, ASecondRunShowsOnlyTheNewPlacesAndRowsPostedSinceStartUp)
 {
-    start({row("内容", 50, 0, "旧"), row("内容", 60, 0, "值")});
+    start({row(u"内容"_s, 50).line(0).content(u"旧"_s), row(u"内容"_s, 60).line(0).content(u"值"_s)});
     click();
     ASSERT_EQ(textsOf(lastPage(), QStringLiteral("值")).size(), 4);
 
@@ -195,7 +181,7 @@ TEST_F(PreviewBuilder, ASecondRunShowsOnlyTheNewPlacesAndRowsPostedSinceStartUp)
 
 TEST_F(PreviewBuilder, ClosesTheReportViewAfterThePreview)
 {
-    start({row("内容", 10)});
+    start({row(u"内容"_s, 10).line(std::nullopt)});
     EXPECT_TRUE(Form2->Table1->active());
     click();
     EXPECT_FALSE(Form2->Table1->active());
@@ -243,7 +229,7 @@ protected:
 TEST_P(PendingEditPreview, IsPostedFirstOrStopsThePreview)
 {
     const PendingEditCase &c = GetParam();
-    start({row("内容", 40, 1, "第一行"), row("内容", 100, 2, "旧标题")});
+    start({row(u"内容"_s, 40).line(1).content(u"第一行"_s), row(u"内容"_s, 100).line(2).content(u"旧标题"_s)});
     Form1->show();
     Form1->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
@@ -258,14 +244,14 @@ TEST_P(PendingEditPreview, IsPostedFirstOrStopsThePreview)
     EXPECT_EQ(stored, QVariant(QString::fromUtf8(c.storedValue)));
     if (c.error) {
         ASSERT_EQ(dialogs.errors.size(), 1);
-        EXPECT_TRUE(dialogs.errors[0].contains(QString::fromUtf8(c.error))) << dialogs.errors[0].toStdString();
+        EXPECT_TRUE(dialogs.errors[0].text.contains(QString::fromUtf8(c.error))) << dialogs.errors[0].text.toStdString();
         EXPECT_TRUE(previews.documents.empty()) << "no preview opens";
         ASSERT_NE(Form1->DBGrid1->editor(), nullptr);
         EXPECT_EQ(Form1->DBGrid1->editor()->selectedText(), QString::fromUtf8(c.typed));
         EXPECT_EQ(Form1->Table2->state(), DataSetState::Edit);
         return;
     }
-    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors;
     ASSERT_EQ(previews.documents.size(), 1u);
     EXPECT_EQ(Form1->Table2->state(), DataSetState::Browse);
     // Both elements of each row print the last row's 内容: the value just typed.
@@ -312,9 +298,9 @@ std::vector<LayoutRow> unknownNames(int count)
 {
     std::vector<LayoutRow> rows;
     for (int i = 0; i < count; ++i) {
-        rows.push_back(row("没有", 10));
+        rows.push_back(row(u"没有"_s, 10).line(std::nullopt));
     }
-    rows.push_back(row("内容", 10, 0, "标题"));
+    rows.push_back(row(u"内容"_s, 10).line(0).content(u"标题"_s));
     return rows;
 }
 
@@ -324,17 +310,17 @@ std::vector<LayoutRow> unknownNames(int count)
 INSTANTIATE_TEST_SUITE_P(
     Layouts, LayoutStatus,
     testing::Values(
-        LayoutStatusCase{"AllWell", {row("内容", 40, 0, "a"), row("COM", 755), row("id", 0)}, ""},
-        LayoutStatusCase{"UnknownField", {row("内容", 40, 0, "a"), row("不存在", 80)},
+        LayoutStatusCase{"AllWell", {row(u"内容"_s, 40).line(0).content(u"a"_s), row(u"COM"_s, 755).line(std::nullopt), row(u"id"_s, 0).line(std::nullopt)}, ""},
+        LayoutStatusCase{"UnknownField", {row(u"内容"_s, 40).line(0).content(u"a"_s), row(u"不存在"_s, 80).line(std::nullopt)},
                          "1 row prints nothing: 项目 '不存在' (ID 2)"},
-        LayoutStatusCase{"EmptyAndNullNames", {row("", 40), row(nullptr, 80), row("内容", 40, 0, "a")},
+        LayoutStatusCase{"EmptyAndNullNames", {row(u""_s, 40).line(std::nullopt), row(std::nullopt, 80).line(std::nullopt), row(u"内容"_s, 40).line(0).content(u"a"_s)},
                          "2 rows print nothing: '' (ID 1), '' (ID 2)"},
-        LayoutStatusCase{"JustOffTheRightEdge", {row("内容", 756, 0, "a")},
+        LayoutStatusCase{"JustOffTheRightEdge", {row(u"内容"_s, 756).line(0).content(u"a"_s)},
                          "1 row lies outside the page: ID 1 (com 756)"},
-        LayoutStatusCase{"AboveAndLeftOfThePaper", {row("内容", -38, 0, "a"), row("内容", -37, 0, "b")},
+        LayoutStatusCase{"AboveAndLeftOfThePaper", {row(u"内容"_s, -38).line(0).content(u"a"_s), row(u"内容"_s, -37).line(0).content(u"b"_s)},
                          "1 row lies outside the page: ID 1 (com -38)"},
         LayoutStatusCase{"BothKinds",
-                         {row("内容", 40, 0, "a"), row("不存在", 80), row("", 120), row("com", 5000)},
+                         {row(u"内容"_s, 40).line(0).content(u"a"_s), row(u"不存在"_s, 80).line(std::nullopt), row(u""_s, 120).line(std::nullopt), row(u"com"_s, 5000).line(std::nullopt)},
                          "2 rows print nothing: 项目 '不存在' (ID 2), '' (ID 3); "
                          "1 row lies outside the page: ID 4 (com 5000)"},
         LayoutStatusCase{"ManyListsFive", unknownNames(7),
@@ -344,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PreviewBuilder, ThePrintButtonDoesNothing)
 {
-    start({row("内容", 10)});
+    start({row(u"内容"_s, 10).line(std::nullopt)});
     Form1->Button2->click();
     EXPECT_TRUE(previews.documents.empty());
     EXPECT_TRUE(dialogs.errors.isEmpty());

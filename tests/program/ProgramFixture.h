@@ -2,6 +2,8 @@
 
 #include "Dialogs.h"
 #include "LayoutDatabase.h"
+#include "LayoutRows.h"
+#include "RecordingDialogs.h"
 #include "WindowPreviewHost.h"
 #include "ReportDocument.h"
 #include "TApplication.h"
@@ -17,25 +19,8 @@
 #include <optional>
 #include <vector>
 
-// Answers every box without showing one and remembers what it was asked.
-class RecordingDialogs : public forms::Dialogs {
-public:
-    void showError(const QString &caption, const QString &text) override { errors.append(caption + u'|' + text); }
-    void showApplicationError(const QString &text) override { applicationErrors.append(text); }
-    bool confirm(const QString &, const QString &question) override
-    {
-        questions.append(question);
-        return answer;
-    }
-    bool confirmDiscard(const QString &caption, const QString &question) override
-    {
-        return confirm(caption, question);
-    }
-    QStringList errors;
-    QStringList applicationErrors;
-    QStringList questions;
-    bool answer = true;
-};
+using testsupport::RecordingDialogs;
+using testsupport::row;
 
 // Keeps what each preview showed and closes the window at once, as a user would.
 class RecordingPreviewHost : public reporting::WindowPreviewHost {

@@ -97,7 +97,7 @@ TEST_F(ServerProgram, PrintsTheSamePageAsTheFileForTheSameRows)
     EXPECT_GE(fromFile.filter(QStringLiteral("text ")).size(), 9) << fromFile.join(u'\n').toStdString();
     EXPECT_EQ(fromServer, fromFile);
     EXPECT_EQ(previews.statusTexts.back(), fileStatus);
-    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors;
 }
 
 // The server goes away while a row is being edited: the post gives one box saying so and the
@@ -112,16 +112,16 @@ TEST_F(ServerProgram, APostWhileTheServerIsDownIsRefusedOnceAndLandsWhenItIsBack
     testServer().stop();
     Form1->DBNavigator1->click(TDBNavigator::nbPost);
     testServer().start();
-    ASSERT_EQ(dialogs.errors.size(), 1) << dialogs.errors.join(u'\n').toStdString();
-    EXPECT_TRUE(dialogs.errors.front().contains(QStringLiteral("Table2: the row with ID 1 could not be written: ")))
-        << dialogs.errors.front().toStdString();
-    EXPECT_TRUE(dialogs.errors.front().contains(QStringLiteral("your values are kept")))
-        << dialogs.errors.front().toStdString();
+    ASSERT_EQ(dialogs.errors.size(), 1) << dialogs.errors;
+    EXPECT_TRUE(dialogs.errors.front().text.contains(QStringLiteral("Table2: the row with ID 1 could not be written: ")))
+        << dialogs.errors.front().text.toStdString();
+    EXPECT_TRUE(dialogs.errors.front().text.contains(QStringLiteral("your values are kept")))
+        << dialogs.errors.front().text.toStdString();
     EXPECT_EQ(table.state(), DataSetState::Edit);
     EXPECT_EQ(table.fieldByName(LayoutTable::contentField())->asString(), QStringLiteral("服务器停了"));
 
     Form1->DBNavigator1->click(TDBNavigator::nbPost);
-    EXPECT_EQ(dialogs.errors.size(), 1) << dialogs.errors.join(u'\n').toStdString();
+    EXPECT_EQ(dialogs.errors.size(), 1) << dialogs.errors;
     EXPECT_EQ(table.state(), DataSetState::Browse);
     EXPECT_EQ(server->query(QStringLiteral("SELECT \"内容\" FROM item WHERE \"ID\" = 1")).value(0).value(0).toString(),
               QStringLiteral("服务器停了"));
@@ -145,20 +145,20 @@ TEST_F(ServerProgram, TypingWhileTheServerIsDownKeepsTheNavigatorReadyToPost)
     ASSERT_NE(grid.editor(), nullptr) << "typing did not open the editor";
     QTest::sendKeyEvent(QTest::Click, grid.editor(), Qt::Key_unknown, QStringLiteral("7"), Qt::NoModifier);
     EXPECT_EQ(grid.editor()->text(), QStringLiteral("77"));
-    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors;
     EXPECT_EQ(table.state(), DataSetState::Edit);
     EXPECT_TRUE(Form1->DBNavigator1->button(TDBNavigator::nbPost)->isEnabled());
     EXPECT_TRUE(Form1->DBNavigator1->button(TDBNavigator::nbCancel)->isEnabled());
 
     Form1->DBNavigator1->click(TDBNavigator::nbPost);
-    ASSERT_EQ(dialogs.errors.size(), 1) << dialogs.errors.join(u'\n').toStdString();
-    EXPECT_TRUE(dialogs.errors.front().contains(QStringLiteral("your values are kept")))
-        << dialogs.errors.front().toStdString();
+    ASSERT_EQ(dialogs.errors.size(), 1) << dialogs.errors;
+    EXPECT_TRUE(dialogs.errors.front().text.contains(QStringLiteral("your values are kept")))
+        << dialogs.errors.front().text.toStdString();
     EXPECT_EQ(table.state(), DataSetState::Edit);
 
     testServer().start();
     Form1->DBNavigator1->click(TDBNavigator::nbPost);
-    EXPECT_EQ(dialogs.errors.size(), 1) << dialogs.errors.join(u'\n').toStdString();
+    EXPECT_EQ(dialogs.errors.size(), 1) << dialogs.errors;
     EXPECT_EQ(table.state(), DataSetState::Browse);
     EXPECT_EQ(server->query(QStringLiteral("SELECT com FROM item WHERE \"ID\" = 1")).value(0).value(0).toInt(), 77);
 }
@@ -187,26 +187,26 @@ TEST_F(ServerProgram, AReadWhileTheServerIsDownSaysTheConnectionWasLostAndWorksW
 
     testServer().stop();
     QTest::qWait(3 * TTable::watchIntervalMs);
-    EXPECT_TRUE(dialogs.errors.isEmpty()) << "the watch spoke: " << dialogs.errors.join(u'\n').toStdString();
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << "the watch spoke: " << dialogs.errors;
     for (const auto &read : reads) {
         dialogs.errors.clear();
         read.act();
-        ASSERT_EQ(dialogs.errors.size(), 1) << read.name << ": " << dialogs.errors.join(u'\n').toStdString();
-        EXPECT_EQ(dialogs.errors.front().section(u'|', 1), lost) << read.name;
+        ASSERT_EQ(dialogs.errors.size(), 1) << read.name << ": " << dialogs.errors;
+        EXPECT_EQ(dialogs.errors.front().text, lost) << read.name;
         EXPECT_EQ(table.currentKey(), qint64(1)) << read.name;
     }
     dialogs.errors.clear();
     QTest::qWait(3 * TTable::watchIntervalMs);
-    EXPECT_TRUE(dialogs.errors.isEmpty()) << "the watch spoke: " << dialogs.errors.join(u'\n').toStdString();
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << "the watch spoke: " << dialogs.errors;
     // A grid made taller is no read the user asked for: it keeps the rows it shows.
     TDBGrid &grid = *Form1->DBGrid1;
     grid.resize(grid.width(), grid.height() + 200);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(dialogs.errors.isEmpty()) << "resizing spoke: " << dialogs.errors.join(u'\n').toStdString();
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << "resizing spoke: " << dialogs.errors;
 
     testServer().start();
     Form1->DBNavigator1->click(TDBNavigator::nbNext);
-    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors;
     EXPECT_EQ(table.currentKey(), qint64(2));
 }
 

@@ -2,7 +2,7 @@
 
 #include "EventLoopPreviewHost.h"
 #include "PageInspector.h"
-#include "AliasConfig.h"
+#include "AliasFile.h"
 #include "RunProgram.h"
 #include "ServerFixture.h"
 #include "ServerLayoutDatabase.h"
@@ -52,10 +52,7 @@ TEST_F(Startup, AMissingAliasShowsOneApplicationErrorNoWindowAndExitsWithOne)
     testsupport::LayoutDatabase database(oneRow());
     // A configuration that knows another alias only.
     database.exec(QStringLiteral("SELECT 1"));
-    QFile config(database.configPath());
-    ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    config.write("[其他]\ndriver=sqlite\npath=x.sqlite\n");
-    config.close();
+    testsupport::writeAliasFile(database.configPath(), QStringLiteral("其他"), QStringLiteral("x.sqlite"));
     database.exportConfigToEnvironment();
 
     bool shownDuringStartup = false;
@@ -65,8 +62,8 @@ TEST_F(Startup, AMissingAliasShowsOneApplicationErrorNoWindowAndExitsWithOne)
 
     EXPECT_EQ(runStartup(), 1);
     ASSERT_EQ(dialogs.applicationErrors.size(), 1);
-    const QStringList lines = dialogs.applicationErrors.first().split(u'\n');
-    ASSERT_EQ(lines.size(), 2) << dialogs.applicationErrors.first().toStdString();
+    const QStringList lines = dialogs.applicationErrors.first().text.split(u'\n');
+    ASSERT_EQ(lines.size(), 2) << dialogs.applicationErrors.first().text.toStdString();
     const QString module = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Exception EConfigError in module %1 at ").arg(module))) << lines[0].toStdString();
     EXPECT_TRUE(lines[0].endsWith(u'.'));
@@ -84,16 +81,16 @@ TEST_F(Startup, AServerThatIsDownGivesOneApplicationErrorAndExitCodeOne)
 {
     testsupport::LayoutDatabase database(oneRow());
     QTemporaryDir nowhere;  // a socket folder no server listens in
-    QFile config(database.configPath());
-    ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    config.write("[报表]\ndriver=postgresql\nhost=" + QFile::encodeName(nowhere.path()) + "\ndbname=layouts\n");
-    config.close();
+    db::ServerSettings unreachable;
+    unreachable.host = nowhere.path();
+    unreachable.dbname = QStringLiteral("layouts");
+    testsupport::writeServerAliasFile(database.configPath(), QStringLiteral("报表"), unreachable);
     database.exportConfigToEnvironment();
 
     EXPECT_EQ(runStartup(), 1);
     ASSERT_EQ(dialogs.applicationErrors.size(), 1);
-    const QStringList lines = dialogs.applicationErrors.first().split(u'\n');
-    ASSERT_EQ(lines.size(), 2) << dialogs.applicationErrors.first().toStdString();
+    const QStringList lines = dialogs.applicationErrors.first().text.split(u'\n');
+    ASSERT_EQ(lines.size(), 2) << dialogs.applicationErrors.first().text.toStdString();
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Exception EDatabaseError in module "))) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Table2: Cannot reach the PostgreSQL server of alias '报表' at host "
                                                    "%1, port 5432: ")
@@ -120,7 +117,7 @@ TEST_F(Startup, AUserTheServerRefusesGivesOneApplicationErrorNamingTheUser)
     EXPECT_EQ(runStartup(), 1);
     qunsetenv("PGPASSWORD");
     ASSERT_EQ(dialogs.applicationErrors.size(), 1);
-    const QString box = dialogs.applicationErrors.first();
+    const QString box = dialogs.applicationErrors.first().text;
     EXPECT_TRUE(box.contains(QStringLiteral("alias '报表'"))) << box.toStdString();
     EXPECT_TRUE(box.contains(QStringLiteral("refused user 'typist'"))) << box.toStdString();
     EXPECT_FALSE(box.contains(QStringLiteral("Horse"))) << box.toStdString();
@@ -159,8 +156,8 @@ TEST_P(StartupNotSetUp, TheMessageSaysWhatToDo)
 
     EXPECT_EQ(runStartup(), 1);
     ASSERT_EQ(dialogs.applicationErrors.size(), 1);
-    const QStringList lines = dialogs.applicationErrors.first().split(u'\n');
-    ASSERT_EQ(lines.size(), 2) << dialogs.applicationErrors.first().toStdString();
+    const QStringList lines = dialogs.applicationErrors.first().text.split(u'\n');
+    ASSERT_EQ(lines.size(), 2) << dialogs.applicationErrors.first().text.toStdString();
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Exception EConfigError in module "))) << lines[0].toStdString();
     const QString expected = QString::fromUtf8(c.message).replace(QStringLiteral("{config}"), database.configPath());
     EXPECT_TRUE(lines[1].startsWith(expected)) << lines[1].toStdString();
@@ -223,8 +220,8 @@ TEST_P(StartupOverABrokenDatabase, FailsNamingThePlaceAndLeavesTheFileAlone)
 
     EXPECT_EQ(runStartup(), 1);
     ASSERT_EQ(dialogs.applicationErrors.size(), 1);
-    EXPECT_TRUE(dialogs.applicationErrors.first().contains(QString::fromUtf8(broken.expected)))
-        << dialogs.applicationErrors.first().toStdString();
+    EXPECT_TRUE(dialogs.applicationErrors.first().text.contains(QString::fromUtf8(broken.expected)))
+        << dialogs.applicationErrors.first().text.toStdString();
     EXPECT_EQ(visibleTopLevels(), 0);
     EXPECT_EQ(contents(), before);
     EXPECT_EQ(database.otherFiles().join(u' ').toStdString(), "");
@@ -278,7 +275,7 @@ TEST_P(StartupInJournal, BrowsingPreviewingAndClosingLeaveTheFileByteForByte)
     EXPECT_EQ(runStartup(), 0);
     EXPECT_EQ(browsedTo, *LayoutTable::sampleRows().at(1).content);
     EXPECT_EQ(previewsShown, 1);
-    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors;
     EXPECT_TRUE(database.fileBytes() == before) << "the file changed; its header now says "
                                                 << database.storedJournalMode().toStdString();
     EXPECT_EQ(database.otherFiles().join(u' ').toStdString(), "");
@@ -299,7 +296,7 @@ TEST_P(StartupInJournal, PostingARowKeepsTheFilesJournalMode)
         Form1->close();
     });
     EXPECT_EQ(runStartup(), 0);
-    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors;
     EXPECT_EQ(database.query(QStringLiteral("SELECT count(*) FROM item WHERE \"内容\" = ?"), {QStringLiteral("新的一行")})
                   .value(0)
                   .value(0)
@@ -354,7 +351,7 @@ TEST_F(Startup, ClosingTheMainWindowDuringAPreviewEndsTheWaitAndTheProgram)
     EXPECT_EQ(runStartup(), 0);
     EXPECT_TRUE(previewMaximized);
     EXPECT_TRUE(mainUsable);
-    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(preview.isNull());
 }
@@ -396,7 +393,7 @@ TEST_F(Startup, ASecondClickDuringAPreviewRunsAgainWithoutBreakingTheFirst)
     EXPECT_EQ(runStartup(), 0);
     EXPECT_EQ(openDuringSecond, 2);
     EXPECT_EQ(firstTexts.count(QStringLiteral("标题")), 2);
-    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors;
 }
 
 } // namespace

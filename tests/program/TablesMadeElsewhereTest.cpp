@@ -1,5 +1,6 @@
 #include "ProgramFixture.h"
 
+#include "AliasFile.h"
 #include "PageInspector.h"
 #include "RunProgram.h"
 #include "SqliteShell.h"
@@ -92,10 +93,9 @@ protected:
         if (qEnvironmentVariableIsSet("REPORTPAD_DB_CONFIG")) {
             previousConfig = qgetenv("REPORTPAD_DB_CONFIG");
         }
-        QFile config(dir.filePath(QStringLiteral("databases.ini")));
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write("[报表]\ndriver=sqlite\npath=layout.sqlite\n");
-        qputenv("REPORTPAD_DB_CONFIG", QFile::encodeName(config.fileName()));
+        const QString config = dir.filePath(QStringLiteral("databases.ini"));
+        testsupport::writeAliasFile(config, QStringLiteral("报表"), QStringLiteral("layout.sqlite"));
+        qputenv("REPORTPAD_DB_CONFIG", QFile::encodeName(config));
     }
 
     void TearDown() override
@@ -121,10 +121,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        QFile config(dir.filePath(QStringLiteral("databases.ini")));
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write("[报表]\ndriver=sqlite\npath=layout.sqlite\n");
-        exported.point(config.fileName());
+        const QString config = dir.filePath(QStringLiteral("databases.ini"));
+        testsupport::writeAliasFile(config, QStringLiteral("报表"), QStringLiteral("layout.sqlite"));
+        exported.point(config);
     }
 
     QString databasePath() const { return dir.filePath(QStringLiteral("layout.sqlite")); }
@@ -180,13 +179,13 @@ TEST_P(TablesMadeElsewhere, OpenOrAreRefusedByNameAndStayAsTheyWere)
     if (*made.refusal) {
         EXPECT_EQ(exitCode, 1);
         ASSERT_EQ(dialogs.applicationErrors.size(), 1);
-        const QString message = dialogs.applicationErrors.first();
+        const QString message = dialogs.applicationErrors.first().text;
         EXPECT_TRUE(message.contains(QString::fromUtf8(made.refusal))) << message.toStdString();
         EXPECT_FALSE(message.contains(QStringLiteral("SELECT"))) << message.toStdString();
     } else {
         EXPECT_EQ(exitCode, 0);
-        EXPECT_TRUE(dialogs.applicationErrors.isEmpty()) << dialogs.applicationErrors.join(u'\n').toStdString();
-        EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
+        EXPECT_TRUE(dialogs.applicationErrors.isEmpty()) << dialogs.applicationErrors;
+        EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors;
         EXPECT_EQ(shownCells.join(u'|'), QString::fromUtf8(made.readOnlyCells));
         // The fields the windows edit stay editable whatever else the table holds.
         for (const char *needed : {"项目", "com", "内容", "是否打印"}) {
@@ -238,7 +237,7 @@ TEST_F(TablesMadeElsewhereFixture, StoredValuesOfAnotherKindShowInTheGridAndStay
     act.start(0);
     int argc = 1;
     EXPECT_EQ(forms::runProgram(argc, programArgv, startReportpad), 0);
-    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors;
     EXPECT_EQ(shown.join(u'|'), QStringLiteral("1|内容|abc|1.5|标题|2"));
     EXPECT_EQ(tips.value(2),
               QStringLiteral("The database holds text here, where this field takes whole numbers. It is shown as "
@@ -299,7 +298,7 @@ TEST_F(TablesMadeElsewhereFixture, ColumnsTheGridDoesNotShowGetTheirDefaultsOrRe
         act.start(0);
         int argc = 1;
         EXPECT_EQ(forms::runProgram(argc, programArgv, startReportpad), 0);
-        EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
+        EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors;
         EXPECT_EQ(insertEnabled, *c.refusal == '\0');
         if (*c.refusal) {
             EXPECT_EQ(tooltip, QString::fromUtf8(c.refusal));

@@ -1,5 +1,6 @@
 #include "LayoutDatabase.h"
 
+#include "AliasFile.h"
 #include "SqliteConnection.h"
 #include "EDatabaseError.h"
 #include "SqliteStatement.h"
@@ -79,12 +80,7 @@ LayoutDatabase::LayoutDatabase(const std::vector<LayoutRow> &rows, Journal journ
     }
 
     // A relative path, resolved against the configuration's folder.
-    QFile config(configPath());
-    if (!config.open(QIODevice::WriteOnly)) {
-        throw EDatabaseError(QStringLiteral("Cannot write %1: %2").arg(configPath(), config.errorString()));
-    }
-    config.write("# made by the test's LayoutDatabase\n[" + LayoutTable::alias().toUtf8()
-                 + "]\ndriver=sqlite\npath=" + LayoutTable::alias().toUtf8() + ".sqlite\n");
+    writeAliasFile(configPath(), LayoutTable::alias(), LayoutTable::alias() + QStringLiteral(".sqlite"));
 }
 
 LayoutDatabase::~LayoutDatabase() = default;

@@ -1,43 +1,18 @@
 #pragma once
 
-#include <QColor>
-#include <QFont>
-#include <QLineF>
+#include "PageListener.h"
+
 #include <QList>
 #include <QPicture>
-#include <QPointF>
-#include <QRectF>
 #include <QString>
+#include <QStringList>
 
 namespace reporting {
 
-// One run of text as a page draws it. Places are in millimetres from the sheet's top-left
-// corner: `topLeft` is where the line's box starts (baseline minus the font's ascent).
-struct RecordedText {
-    QString text;
-    QPointF topLeft;
-    QPointF baseline;
-    double width = 0;
-    QFont font;
-    QColor color;
-};
-
-// A filled area (element backgrounds, band colours) in millimetres, with its colour.
-struct RecordedRect {
-    QRectF rect;
-    QColor color;
-};
-
-// A stroked line (frames) in millimetres, with its colour and width.
-struct RecordedLine {
-    QLineF line;
-    QColor color;
-    double width = 0;
-};
-
-// Reads a page's recording back by playing it into a device that only listens: what was drawn,
-// where, and in which font. Tests and benchmarks judge the engine's output through this.
-// Text items Qt splits by script (Chinese, then Latin) are joined back into the run they were.
+// Reads a page's recording back by playing it into the engine's listening device (PageListener):
+// what was drawn, where, and in which font. Tests and benchmarks judge the engine's output
+// through this. Text items Qt splits by script (Chinese, then Latin) are joined back into the run
+// they were.
 class PageInspector {
 public:
     explicit PageInspector(const QPicture &page);

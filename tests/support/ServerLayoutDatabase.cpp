@@ -1,6 +1,6 @@
 #include "ServerLayoutDatabase.h"
 
-#include "AliasConfig.h"
+#include "AliasFile.h"
 #include "EDatabaseError.h"
 #include "PgConnection.h"
 #include "PgResult.h"
@@ -46,9 +46,7 @@ ServerLayoutDatabase::ServerLayoutDatabase(PostgresServer &server, const std::ve
     db::PgConnection connection(LayoutTable::alias(), settings());
     LayoutTable::createLayoutTable(connection, rows);
 
-    db::AliasConfig config = db::AliasConfig::fromFileOrEmpty(configPath());
-    config.setDriverAlias(LayoutTable::alias(), QStringLiteral("postgresql"), settings().given());
-    config.save();
+    writeServerAliasFile(configPath(), LayoutTable::alias(), settings());
 }
 
 ServerLayoutDatabase::~ServerLayoutDatabase()

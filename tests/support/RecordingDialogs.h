@@ -4,13 +4,18 @@
 
 #include <QApplication>
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QWidget>
 
 #include <deque>
+#include <ostream>
 
-// Answers the class library's dialogs without showing any: records what would have been shown
-// and answers confirmations from a queue (yes when it is empty).
+namespace testsupport {
+
+// Answers the class library's boxes without showing one (a test or a benchmark must never
+// block), keeps what each would have shown, and answers questions from a queue: yes once it is
+// empty.
 class RecordingDialogs : public forms::Dialogs {
 public:
     struct Shown {
@@ -23,9 +28,10 @@ public:
     {
         errors.append({caption, text, anyWindowVisible()});
     }
+    // The caption is read when the box would show, so it is in the language of that moment.
     void showApplicationError(const QString &text) override
     {
-        applicationErrors.append({QStringLiteral("Application Error"), text, anyWindowVisible()});
+        applicationErrors.append({forms::applicationErrorCaption(), text, anyWindowVisible()});
     }
     bool confirmDiscard(const QString &caption, const QString &question) override
     {
@@ -40,6 +46,20 @@ public:
         const bool answer = answers.front();
         answers.pop_front();
         return answer;
+    }
+
+    // Every error box since the last call, one "caption: text" a line; empty when there was none.
+    QString takeErrors()
+    {
+        QStringList lines;
+        for (const QList<Shown> *boxes : {&errors, &applicationErrors}) {
+            for (const Shown &box : *boxes) {
+                lines.append(box.caption + QStringLiteral(": ") + box.text);
+            }
+        }
+        errors.clear();
+        applicationErrors.clear();
+        return lines.join(u'\n');
     }
 
     static bool anyWindowVisible()
@@ -57,3 +77,14 @@ public:
     QList<Shown> questions;
     std::deque<bool> answers;
 };
+
+// The boxes in a failure message, one "caption | text" a line.
+inline std::ostream &operator<<(std::ostream &os, const QList<RecordingDialogs::Shown> &boxes)
+{
+    for (const RecordingDialogs::Shown &box : boxes) {
+        os << box.caption.toStdString() << " | " << box.text.toStdString() << '\n';
+    }
+    return os;
+}
+
+} // namespace testsupport
