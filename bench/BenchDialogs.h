@@ -13,6 +13,11 @@ public:
     void showError(const QString &caption, const QString &text) override { m_errors.append(caption + QStringLiteral(": ") + text); }
     void showApplicationError(const QString &text) override { m_errors.append(text); }
     bool confirm(const QString &, const QString &) override { return true; }
+    forms::ConflictChoice resolveConflict(const forms::RowConflict &conflict) override
+    {
+        m_errors.append(conflict.message);
+        return forms::ConflictChoice::KeepEditing;
+    }
 
     // The messages since the last call, joined; empty when there were none.
     QString takeErrors()

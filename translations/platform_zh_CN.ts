@@ -905,6 +905,23 @@
         <source>Field &apos;%1&apos; must have a value</source>
         <translation>字段“%1”必须有值</translation>
     </message>
+    <message>
+        <source>%1 empty</source>
+        <translation>%1 为空</translation>
+    </message>
+    <message>
+        <source>%1 “%2”</source>
+        <translation>%1“%2”</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <translation>%1 %2</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <comment>between the items of a list</comment>
+        <translation>，</translation>
+    </message>
 </context>
 <context>
     <name>TField</name>
@@ -975,6 +992,18 @@ Discard the changes to the row and close the window?</source>
         <translation>%1
 
 放弃对该记录的更改并关闭窗口？</translation>
+    </message>
+    <message>
+        <source>The new row of %1 was not saved: %2</source>
+        <translation>%1 的新记录未保存：%2</translation>
+    </message>
+    <message>
+        <source>The changes to the row with ID %1 of %2 were not saved: %3</source>
+        <translation>%2 中 ID 为 %1 的记录的更改未保存：%3</translation>
+    </message>
+    <message>
+        <source>%1. What was typed: %2</source>
+        <translation>%1。输入的内容：%2</translation>
     </message>
 </context>
 <context>
@@ -1335,6 +1364,61 @@ Discard the changes to the row and close the window?</source>
     <message>
         <source>the database did not take it (a rule of the table, such as a trigger or a row policy, turned it away)</source>
         <translation>数据库没有接受它（表的规则，例如触发器或行策略，拒绝了它）</translation>
+    </message>
+    <message>
+        <source>The row with ID %1 was changed by another user since it was read; your changes are kept in the editor</source>
+        <translation>ID 为 %1 的记录在读取后已被其他用户更改；您的更改仍保留在编辑器中</translation>
+    </message>
+    <message>
+        <source>The row with ID %1 was deleted by another user since it was read; your changes are kept in the editor</source>
+        <translation>ID 为 %1 的记录在读取后已被其他用户删除；您的更改仍保留在编辑器中</translation>
+    </message>
+</context>
+<context>
+    <name>forms::ConflictBox</name>
+    <message>
+        <source>The row is no longer in the table. You can store what you typed as a new row.</source>
+        <translation>该记录已不在表中。您可以把输入的内容存为一条新记录。</translation>
+    </message>
+    <message>
+        <source>Below is the row as it is stored now beside the row as you have it. Which do you want to keep?</source>
+        <translation>下面并列显示该记录现在存储的内容和您编辑的内容。要保留哪一个？</translation>
+    </message>
+    <message>
+        <source>Field</source>
+        <translation>字段</translation>
+    </message>
+    <message>
+        <source>Stored now</source>
+        <translation>现在存储的</translation>
+    </message>
+    <message>
+        <source>Yours</source>
+        <translation>您的</translation>
+    </message>
+    <message>
+        <source>Insert mine as a new row</source>
+        <translation>把我的存为新记录</translation>
+    </message>
+    <message>
+        <source>Discard my changes</source>
+        <translation>放弃我的更改</translation>
+    </message>
+    <message>
+        <source>Keep mine</source>
+        <translation>保留我的</translation>
+    </message>
+    <message>
+        <source>Take theirs</source>
+        <translation>采用对方的</translation>
+    </message>
+    <message>
+        <source>Save mine as a new row</source>
+        <translation>把我的另存为新记录</translation>
+    </message>
+    <message>
+        <source>Go on editing</source>
+        <translation>继续编辑</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,7 @@
 
 #include "AliasConfig.h"
 #include "EDatabaseError.h"
+#include "ERowConflict.h"
 #include "PgDriver_p.h"
 #include "Session.h"
 #include "SqliteTable_p.h"
@@ -366,9 +367,23 @@ void TTable::doUpdate(qint64 key, const QList<QVariant> &original, const QList<Q
                                      .arg(displayName())
                                      .arg(key));
         }
-        throw EDatabaseError(TTable::tr("The row with ID %1 was changed or deleted by another user since it was "
-                                        "read; your changes are kept in the editor")
-                                 .arg(key));
+        // What the other user left, so that the user can weigh it against the typing.
+        std::optional<RowData> now;
+        try {
+            now = m_open->driver->readWhole(key);
+        } catch (const EDatabaseError &) {
+            throw EDatabaseError(TTable::tr("The row with ID %1 was changed or deleted by another user since it was "
+                                            "read; your changes are kept in the editor")
+                                     .arg(key));
+        }
+        const QString message
+            = now ? TTable::tr("The row with ID %1 was changed by another user since it was read; your changes are "
+                               "kept in the editor")
+                        .arg(key)
+                  : TTable::tr("The row with ID %1 was deleted by another user since it was read; your changes are "
+                               "kept in the editor")
+                        .arg(key);
+        throw ERowConflict(message, this, key, std::move(now));
     }
 }
 

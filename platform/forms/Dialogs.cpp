@@ -1,5 +1,7 @@
 #include "Dialogs.h"
 
+#include "ConflictBox.h"
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -82,6 +84,13 @@ bool Dialogs::confirmDiscard(const QString &caption, const QString &question)
                     QApplication::activeWindow());
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+ConflictChoice Dialogs::resolveConflict(const RowConflict &conflict)
+{
+    ConflictBox box(conflict, QApplication::activeWindow());
+    box.exec();
+    return box.choice();
 }
 
 QString applicationErrorCaption()

@@ -491,7 +491,7 @@ TEST(ServerRestart, AChangeWhoseCommitWentUnansweredIsNotTakenForAnotherUsers)
         {"update stored, then typed on", false, "UPDATE item SET \"项目\" = 'typed' WHERE \"ID\" = 1", "retyped",
          nullptr, "retyped"},
         {"update not stored, row changed by another user", false, "UPDATE item SET com = 7 WHERE \"ID\" = 1", nullptr,
-         "The row with ID 1 was changed or deleted by another user since it was read; your changes are kept in the "
+         "The row with ID 1 was changed by another user since it was read; your changes are kept in the "
          "editor",
          "a"},
         {"delete not stored", true, nullptr, nullptr, nullptr, nullptr},

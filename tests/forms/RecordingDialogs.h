@@ -8,6 +8,8 @@
 #include <QWidget>
 
 #include <deque>
+#include <functional>
+#include <utility>
 
 // Answers the class library's dialogs without showing any: records what would have been shown
 // and answers confirmations from a queue (yes when it is empty).
@@ -42,6 +44,22 @@ public:
         return answer;
     }
 
+    // The conflict box: answered from `choices` (KeepEditing when empty), after `whileShown`
+    // has run, which stands for what another user does while this one reads the box.
+    forms::ConflictChoice resolveConflict(const forms::RowConflict &conflict) override
+    {
+        conflicts.append(conflict);
+        if (whileShown) {
+            std::exchange(whileShown, nullptr)();
+        }
+        if (choices.empty()) {
+            return forms::ConflictChoice::KeepEditing;
+        }
+        const forms::ConflictChoice choice = choices.front();
+        choices.pop_front();
+        return choice;
+    }
+
     static bool anyWindowVisible()
     {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -56,4 +74,7 @@ public:
     QList<Shown> applicationErrors;
     QList<Shown> questions;
     std::deque<bool> answers;
+    QList<forms::RowConflict> conflicts;
+    std::deque<forms::ConflictChoice> choices;
+    std::function<void()> whileShown;
 };

@@ -31,7 +31,13 @@ public:
     {
         return confirm(caption, question);
     }
+    forms::ConflictChoice resolveConflict(const forms::RowConflict &conflict) override
+    {
+        conflicts.append(conflict);
+        return forms::ConflictChoice::KeepEditing;
+    }
     QStringList errors;
+    QList<forms::RowConflict> conflicts;
     QStringList applicationErrors;
     QStringList questions;
     bool answer = true;
