@@ -668,7 +668,7 @@
     <name>SqliteProblem</name>
     <message>
         <source>table &apos;%1&apos; in %2</source>
-        <translation>%2中的表“%1”</translation>
+        <translation>%2 中的表“%1”</translation>
     </message>
     <message>
         <source>%1 refuses the values: they break its rule %2 (a CHECK constraint)</source>
@@ -818,6 +818,14 @@
         <source>Refresh data</source>
         <translation>刷新数据</translation>
     </message>
+    <message>
+        <source>Delete the row with ID %1 (%2 “%3”)?</source>
+        <translation>删除 ID 为 %1 的记录（%2“%3”）？</translation>
+    </message>
+    <message>
+        <source>Delete the row with ID %1?</source>
+        <translation>删除 ID 为 %1 的记录？</translation>
+    </message>
 </context>
 <context>
     <name>TDataSet</name>
@@ -920,7 +928,7 @@
     <message>
         <source>, </source>
         <comment>between the items of a list</comment>
-        <translation>，</translation>
+        <translation>、</translation>
     </message>
 </context>
 <context>
@@ -1159,19 +1167,19 @@ Discard the changes to the row and close the window?</source>
     </message>
     <message>
         <source>%1: %2 does not exist</source>
-        <translation>%1：%2不存在</translation>
+        <translation>%1：%2 不存在</translation>
     </message>
     <message>
         <source>%1: %2 is a directory, not a database</source>
-        <translation>%1：%2是文件夹，不是数据库</translation>
+        <translation>%1：%2 是文件夹，不是数据库</translation>
     </message>
     <message>
         <source>%1: %2 is not a database</source>
-        <translation>%1：%2不是数据库</translation>
+        <translation>%1：%2 不是数据库</translation>
     </message>
     <message>
         <source>%1: table &apos;%2&apos; does not exist in %3</source>
-        <translation>%1：%3中不存在表“%2”</translation>
+        <translation>%1：%3 中不存在表“%2”</translation>
     </message>
     <message>
         <source>%1: cannot open %2: %3</source>
@@ -1231,11 +1239,11 @@ Discard the changes to the row and close the window?</source>
     </message>
     <message>
         <source>%1: &apos;%2&apos; in %3 is a view; this program edits a table</source>
-        <translation>%1：%3中的“%2”是视图；本程序只编辑表</translation>
+        <translation>%1：%3 中的“%2”是视图；本程序只编辑表</translation>
     </message>
     <message>
         <source>%1: table &apos;%2&apos; in %3 has no row IDs and no single integer primary key, so this program cannot tell its rows apart</source>
-        <translation>%1：%3中的表“%2”没有行 ID，也没有单一的整数主键，因此本程序无法区分其中的记录</translation>
+        <translation>%1：%3 中的表“%2”没有行 ID，也没有单一的整数主键，因此本程序无法区分其中的记录</translation>
     </message>
     <message>
         <source>1 byte</source>
@@ -1287,7 +1295,7 @@ Discard the changes to the row and close the window?</source>
     </message>
     <message>
         <source>%1: table &apos;%2&apos; in %3 has no single integer primary key, so this program cannot tell its rows apart</source>
-        <translation>%1：%3中的表“%2”没有单一的整数主键，因此本程序无法区分其中的记录</translation>
+        <translation>%1：%3 中的表“%2”没有单一的整数主键，因此本程序无法区分其中的记录</translation>
     </message>
     <message>
         <source>the connection to the PostgreSQL server of alias &apos;%1&apos; at host %2, port %3 was lost</source>
@@ -1331,7 +1339,7 @@ Discard the changes to the row and close the window?</source>
     </message>
     <message>
         <source>%1: schema &apos;%2&apos; does not exist in %3</source>
-        <translation>%1：%3中不存在模式“%2”</translation>
+        <translation>%1：%3 中不存在模式“%2”</translation>
     </message>
     <message>
         <source>field &apos;%1&apos; holds a NUL character, which the PostgreSQL server cannot keep in text; remove it and post again</source>
@@ -1359,7 +1367,7 @@ Discard the changes to the row and close the window?</source>
     </message>
     <message>
         <source>table &apos;%1&apos; in %2 refused the change: %3</source>
-        <translation>%2中的表“%1”拒绝了此更改：%3</translation>
+        <translation>%2 中的表“%1”拒绝了此更改：%3</translation>
     </message>
     <message>
         <source>the database did not take it (a rule of the table, such as a trigger or a row policy, turned it away)</source>
@@ -1372,6 +1380,18 @@ Discard the changes to the row and close the window?</source>
     <message>
         <source>The row with ID %1 was deleted by another user since it was read; your changes are kept in the editor</source>
         <translation>ID 为 %1 的记录在读取后已被其他用户删除；您的更改仍保留在编辑器中</translation>
+    </message>
+    <message>
+        <source>server alias %1 (%2)</source>
+        <translation>服务器别名 %1（%2）</translation>
+    </message>
+    <message>
+        <source>file %1</source>
+        <translation>文件 %1</translation>
+    </message>
+    <message>
+        <source>it holds cached updates, which this program never applies</source>
+        <translation>它包含缓存的更新，而本程序从不应用这些更新</translation>
     </message>
 </context>
 <context>

@@ -29,7 +29,8 @@ public:
     PgDriver(const AliasEntry &entry, const QString &owner)
         : m_alias(entry.name), m_owner(owner), m_settings(entry.server),
           m_where(QCoreApplication::translate("TTable", "the database of alias '%1' on the PostgreSQL server (%2)")
-                      .arg(entry.name, entry.server.describe()))
+                      .arg(entry.name, entry.server.describe())),
+          m_place(QCoreApplication::translate("TTable", "server alias %1 (%2)").arg(entry.name, entry.server.describe()))
     {
         try {
             connect();
@@ -42,6 +43,11 @@ public:
     }
 
     QString where() const override { return m_where; }
+    QString place() const override { return m_place; }
+    bool connectionLost() const override
+    {
+        return !m_connection || PQstatus(m_connection->handle()) == CONNECTION_BAD;
+    }
 
     TableSchema readSchema(const QString &tableName, const QString &owner) override
     {
@@ -424,6 +430,7 @@ private:
     QString m_port;
     ServerSettings m_settings;
     QString m_where;
+    QString m_place;
     ServerTable m_table;
     QString m_readOnlyReason;
     QString m_channel;

@@ -151,6 +151,8 @@ public:
 
     // False when closed, or when the storage refuses changes (read-only file, cached updates).
     bool canModify() const;
+    // Why canModify() is false, as a sentence naming the data set; empty when it is true.
+    QString readOnlyReason() const { return canModify() ? QString() : doReadOnlyReason(); }
     // Why no new row could ever be posted though rows can be changed: a field that must have a
     // value which no view lets the user fill in (a column the table requires and gives no
     // default, which a grid with columns of its own does not show). Set by such a view, which

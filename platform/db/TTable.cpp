@@ -411,6 +411,27 @@ void TTable::doDelete(qint64 key, const QList<QVariant> &original)
     }
 }
 
+QString TTable::location() const
+{
+    return m_open && active() ? m_open->driver->place() : QString();
+}
+
+bool TTable::connectionLost() const
+{
+    return m_open && active() && m_open->driver->connectionLost();
+}
+
+QString TTable::editRefusal() const
+{
+    if (!m_open || !active()) {
+        return QString();
+    }
+    if (m_cachedUpdates) {
+        return TTable::tr("it holds cached updates, which this program never applies");
+    }
+    return m_open->driver->readOnlyReason();
+}
+
 bool TTable::doCanModify() const
 {
     return !m_cachedUpdates && m_open && m_open->driver->readOnlyReason().isEmpty();

@@ -69,6 +69,13 @@ ConflictBox::ConflictBox(const RowConflict &conflict, QWidget *parent) : QDialog
     }
     table->horizontalHeader()->setStretchLastSection(true);
     table->resizeColumnsToContents();
+    for (int column = 0; column + 1 < table->columnCount(); ++column) {
+        table->setColumnWidth(column, table->columnWidth(column) + 2 * table->fontMetrics().averageCharWidth());
+    }
+    // Every field in sight: the user weighs the whole row, not a part of it.
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setMinimumHeight(table->verticalHeader()->length() + table->horizontalHeader()->sizeHint().height()
+                            + 2 * table->frameWidth());
     table->setMinimumWidth(420);
 
     auto *buttons = new QDialogButtonBox(this);

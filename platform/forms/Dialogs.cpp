@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include "ConflictBox.h"
+#include "TDataSet.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -109,9 +110,24 @@ Dialogs &dialogs()
     return installed ? *installed : messageBoxes;
 }
 
-bool confirmRecordDeletion()
+bool confirmRecordDeletion(const TDataSet *dataSet)
 {
-    return dialogs().confirm(programTitle(), QCoreApplication::translate("TDBNavigator", "Delete record?"));
+    QString question = QCoreApplication::translate("TDBNavigator", "Delete record?");
+    const std::optional<qint64> key = dataSet && dataSet->active() ? dataSet->currentKey() : std::nullopt;
+    if (key) {
+        const TField *named = nullptr;
+        for (const TField *field : dataSet->fields()) {
+            if (field->kind() == FieldKind::String) {
+                named = field;
+                break;
+            }
+        }
+        question = named && !named->isNull()
+                       ? QCoreApplication::translate("TDBNavigator", "Delete the row with ID %1 (%2 “%3”)?")
+                             .arg(QString::number(*key), named->fieldName(), named->displayText())
+                       : QCoreApplication::translate("TDBNavigator", "Delete the row with ID %1?").arg(*key);
+    }
+    return dialogs().confirm(programTitle(), question);
 }
 
 Dialogs *setDialogs(Dialogs *dialogs)

@@ -6,6 +6,8 @@
 // Every message box and confirmation of the class library goes through this seam, so that a
 // test can answer them without a window ever blocking. The default implementation shows
 // QMessageBox dialogs; tests install their own with ScopedDialogs.
+class TDataSet;
+
 namespace forms {
 
 // A row another user changed or deleted while this user was editing it, as the conflict box
@@ -66,9 +68,10 @@ QString applicationErrorCaption();
 // The dialogs in use: the installed ones, or the message-box implementation.
 Dialogs &dialogs();
 
-// "Delete record?", asked through dialogs() before a row is deleted from a grid or a navigator;
-// true for yes.
-bool confirmRecordDeletion();
+// Asked through dialogs() before a row is deleted from a grid or a navigator: "Delete the row
+// with ID 3 (项目 “标题”)?", naming the current row of `dataSet` by its key and its first text
+// field; "Delete record?" when there is no such row. True for yes.
+bool confirmRecordDeletion(const TDataSet *dataSet);
 
 // Installs `dialogs` (borrowed; nullptr restores the message boxes) and returns the previous
 // installation (nullptr when it was the default).

@@ -255,6 +255,11 @@ TEST(ServerRights, AUserWithoutOneOfTheRightsToChangeGetsAReadOnlyTableThatSaysW
         EXPECT_EQ(errorOf([&] { table->edit(); }), refusal);
         EXPECT_EQ(errorOf([&] { table->append(); }), refusal);
         EXPECT_EQ(errorOf([&] { table->deleteRecord(); }), refusal);
+        // What the main window's status line says of it.
+        EXPECT_EQ(table->editRefusal(),
+                  QStringLiteral("user 'clerk' may not change table 'item' in the database of alias '报表'"));
+        EXPECT_EQ(table->location(), QStringLiteral("server alias 报表 (%1)").arg(settings.describe()));
+        EXPECT_FALSE(table->connectionLost());
         EXPECT_EQ(table->state(), DataSetState::Browse);
         EXPECT_EQ(fixture.stored().size(), 1);
     }

@@ -11,6 +11,7 @@
 #include "EDatabaseError.h"
 #include "RunProgram.h"
 #include "Startup.h"
+#include "StatusLine.h"
 #include "TTable.h"
 #include "Translations.h"
 
@@ -99,6 +100,7 @@ protected:
 public:
     using ProgramFixture::dialogs;
     using ProgramFixture::start;
+    using ProgramFixture::database;
 
     QToolButton *navigatorButton(const char *name)
     {
@@ -125,6 +127,33 @@ QString deleteQuestion(Language &t)
     t.start(twoRows());
     t.navigatorButton("Delete")->click();
     return lastQuestion(t);
+}
+
+// The main window's status line over the test's own file, its folder written DIR.
+QString statusLineOfAFile(Language &t)
+{
+    t.start(twoRows());
+    return Form1->statusLine()->text().replace(t.database->folder(), QStringLiteral("DIR"));
+}
+
+// The status line's text for the other states a table can be in, once the program's
+// translations are loaded. `location` is where a server alias's table lives (null: not open).
+const char *const server = "host=/tmp/s port=5432";
+std::function<QString(Language &)> statusLine(const char *location, bool lost, const char *refusal)
+{
+    return [=](Language &t) {
+        t.start(twoRows());
+        TableStatus status;
+        status.table = QStringLiteral("item");
+        if (location) {
+            // The place as the engine words it in the user's language, with the test's server.
+            status.location = QCoreApplication::translate("TTable", "server alias %1 (%2)")
+                                  .arg(QStringLiteral("报表"), QString::fromUtf8(location));
+        }
+        status.connectionLost = lost;
+        status.editRefusal = refusal ? QString::fromUtf8(refusal) : QString();
+        return statusLineText(status);
+    };
 }
 
 // The database engine, through the application's error box: a new row without the value the
@@ -190,8 +219,27 @@ const Case cases[] = {
     {"zh_SG", "NavigatorHint", [](Language &t) { return navigatorHint(t, "Post"); }, "保存编辑"},
     {"zh_TW", "NavigatorHint", deleteHint, "Delete record"},
     {"de_DE", "NavigatorHint", deleteHint, "Delete record"},
-    {"C", "DeleteQuestion", deleteQuestion, "Delete record?"},
-    {"zh_CN", "DeleteQuestion", deleteQuestion, "删除记录？"},
+    {"C", "DeleteQuestion", deleteQuestion, "Delete the row with ID 1 (项目 “内容”)?"},
+    {"zh_CN", "DeleteQuestion", deleteQuestion, "删除 ID 为 1 的记录（项目“内容”）？"},
+    {"C", "StatusLineOfAFile", statusLineOfAFile,
+     "Table item in file DIR/报表.sqlite. Changes by other programs show as they are made."},
+    {"zh_CN", "StatusLineOfAFile", statusLineOfAFile, "表 item 位于文件 DIR/报表.sqlite。其他程序的更改会自动显示。"},
+    {"C", "StatusLineOfAServer", statusLine(server, false, nullptr),
+     "Table item in server alias 报表 (host=/tmp/s port=5432). Changes by other programs show as they are made."},
+    {"zh_CN", "StatusLineOfAServer", statusLine(server, false, nullptr),
+     "表 item 位于服务器别名 报表（host=/tmp/s port=5432）。其他程序的更改会自动显示。"},
+    {"C", "StatusLineConnectionLost", statusLine(server, true, nullptr),
+     "Table item in server alias 报表 (host=/tmp/s port=5432). The connection to the server is lost; it is made "
+     "again at the next action."},
+    {"zh_CN", "StatusLineConnectionLost", statusLine(server, true, nullptr),
+     "表 item 位于服务器别名 报表（host=/tmp/s port=5432）。与服务器的连接已断开；下一次操作时会重新连接。"},
+    {"C", "StatusLineRoleWithoutUpdate", statusLine(server, false, "user 'clerk' may not change table 'item'"),
+     "Table item in server alias 报表 (host=/tmp/s port=5432). Changes by other programs show as they are made. "
+     "The rows cannot be changed: user 'clerk' may not change table 'item'."},
+    {"zh_CN", "StatusLineRoleWithoutUpdate", statusLine(server, false, "用户“clerk”无权修改表“item”"),
+     "表 item 位于服务器别名 报表（host=/tmp/s port=5432）。其他程序的更改会自动显示。不能修改记录：用户“clerk”无权修改表“item”。"},
+    {"C", "StatusLineNotOpen", statusLine(nullptr, false, nullptr), "Table item is not open."},
+    {"zh_CN", "StatusLineNotOpen", statusLine(nullptr, false, nullptr), "表 item 未打开。"},
     {"C", "RequiredFieldRefused", requiredFieldRefused, "Field '是否打印' must have a value."},
     {"zh_CN", "RequiredFieldRefused", requiredFieldRefused, "字段“是否打印”必须有值。"},
     {"C", "PreviewWindow", previewWindowTexts,
