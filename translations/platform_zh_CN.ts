@@ -1202,8 +1202,12 @@ Discard the changes to the row and close the window?</source>
         <translation>%1：无法写入新记录：%2</translation>
     </message>
     <message>
-        <source>The row with ID %1 was changed or deleted by another user since it was read; your changes are kept in the editor</source>
-        <translation>ID 为 %1 的记录在读取后已被其他用户更改或删除；您的更改仍保留在编辑器中</translation>
+        <source>The row with ID %1 was changed or deleted by another user since it was read</source>
+        <translation>ID 为 %1 的记录在读取后已被其他用户更改或删除</translation>
+    </message>
+    <message>
+        <source>%1; your changes are kept in the editor</source>
+        <translation>%1；您的更改仍保留在编辑器中</translation>
     </message>
     <message>
         <source>%1: the row with ID %2 could not be written: %3</source>
@@ -1306,16 +1310,24 @@ Discard the changes to the row and close the window?</source>
         <translation>%1 无法读取记录：%2；程序将在下一次操作时重新连接</translation>
     </message>
     <message>
-        <source>%1 while the server was committing the new row, so it may or may not be saved; your values are kept: post again, and the program looks for the row first and never saves it twice</source>
-        <translation>%1，当时服务器正在提交新记录，因此它可能已保存也可能没有；您输入的值仍保留：请再次保存，程序会先查找该记录，绝不会保存两次</translation>
+        <source>%1 while the server was committing the new row, so it may or may not be saved</source>
+        <translation>%1，当时服务器正在提交新记录，因此它可能已保存也可能没有</translation>
+    </message>
+    <message>
+        <source>%1; your values are kept: post again, and the program looks for the row first and never saves it twice</source>
+        <translation>%1；您输入的值仍保留：请再次保存，程序会先查找该记录，绝不会保存两次</translation>
     </message>
     <message>
         <source>the row posted before the connection was lost was saved after all, as the row with ID %1, with the values typed then; cancel this row and edit that one to change it</source>
         <translation>连接断开前保存的记录其实已经保存，ID 为 %1，内容是当时输入的值；请取消这条记录，改为编辑那条记录</translation>
     </message>
     <message>
-        <source>%1 while the server was committing the change, so it may or may not be saved; your values are kept: post again, and the program first checks whether the change was saved</source>
-        <translation>%1，当时服务器正在提交修改，因此修改可能已保存也可能没有；您输入的值仍保留：请再次保存，程序会先检查修改是否已保存</translation>
+        <source>%1 while the server was committing the change, so it may or may not be saved</source>
+        <translation>%1，当时服务器正在提交修改，因此修改可能已保存也可能没有</translation>
+    </message>
+    <message>
+        <source>%1; your values are kept: post again, and the program first checks whether the change was saved</source>
+        <translation>%1；您输入的值仍保留：请再次保存，程序会先检查修改是否已保存</translation>
     </message>
     <message>
         <source>%1 while the server was committing the deletion, so the row may or may not be deleted; delete it again, and the program first checks whether it is gone</source>
@@ -1330,8 +1342,8 @@ Discard the changes to the row and close the window?</source>
         <translation>%1：%3 中的表“%2”有名为 rowid、_rowid_ 和 oid 的列，且没有 INTEGER PRIMARY KEY，因此本程序无法区分其记录</translation>
     </message>
     <message>
-        <source>%1: the database did not take the change to the row with ID %2 (a rule of the table, such as a trigger or a row policy, turned it away); your changes are kept in the editor</source>
-        <translation>%1：数据库没有接受对 ID 为 %2 的记录的更改（表的规则，例如触发器或行策略，拒绝了它）；您的更改仍保留在编辑器中</translation>
+        <source>%1: the database did not take the change to the row with ID %2 (a rule of the table, such as a trigger or a row policy, turned it away)</source>
+        <translation>%1：数据库没有接受对 ID 为 %2 的记录的更改（表的规则，例如触发器或行策略，拒绝了它）</translation>
     </message>
     <message>
         <source>%1: the database did not take the deletion of the row with ID %2 (a rule of the table, such as a trigger or a row policy, turned it away)</source>
@@ -1374,12 +1386,12 @@ Discard the changes to the row and close the window?</source>
         <translation>数据库没有接受它（表的规则，例如触发器或行策略，拒绝了它）</translation>
     </message>
     <message>
-        <source>The row with ID %1 was changed by another user since it was read; your changes are kept in the editor</source>
-        <translation>ID 为 %1 的记录在读取后已被其他用户更改；您的更改仍保留在编辑器中</translation>
+        <source>The row with ID %1 was changed by another user since it was read</source>
+        <translation>ID 为 %1 的记录在读取后已被其他用户更改</translation>
     </message>
     <message>
-        <source>The row with ID %1 was deleted by another user since it was read; your changes are kept in the editor</source>
-        <translation>ID 为 %1 的记录在读取后已被其他用户删除；您的更改仍保留在编辑器中</translation>
+        <source>The row with ID %1 was deleted by another user since it was read</source>
+        <translation>ID 为 %1 的记录在读取后已被其他用户删除</translation>
     </message>
     <message>
         <source>server alias %1 (%2)</source>

@@ -12,8 +12,8 @@
 // set still holds the typing and the row as first read.
 class ERowConflict : public EDatabaseError {
 public:
-    ERowConflict(QString message, TDataSet *dataSet, qint64 key, std::optional<RowData> now)
-        : EDatabaseError(std::move(message)), m_dataSet(dataSet), m_key(key), m_now(std::move(now))
+    ERowConflict(QString message, QString reason, TDataSet *dataSet, qint64 key, std::optional<RowData> now)
+        : EDatabaseError(std::move(message), std::move(reason)), m_dataSet(dataSet), m_key(key), m_now(std::move(now))
     {
     }
 

@@ -346,7 +346,7 @@ private:
             }
             return write(*transaction);
         } catch (const PgError &error) {
-            throw WriteFailure(writeProblem(error));
+            throw writeProblem(error);
         }
     }
 
@@ -361,7 +361,7 @@ private:
             if (error.kind() != PgError::Kind::ConnectionLost) {
                 throw;
             }
-            throw WriteFailure(remember());
+            throw remember();
         }
     }
 
@@ -373,7 +373,7 @@ private:
             ensureConnected();
             return look();
         } catch (const PgError &error) {
-            throw WriteFailure(writeProblem(error));
+            throw writeProblem(error);
         }
     }
 
@@ -391,23 +391,25 @@ private:
         });
     }
 
-    QString writeProblem(const PgError &error) const
+    WriteFailure writeProblem(const PgError &error) const
     {
         switch (error.kind()) {
         case PgError::Kind::LockTimeout:
-            return QCoreApplication::translate("TTable",
+            return WriteFailure(QCoreApplication::translate("TTable",
                                                "another workstation is changing the same rows of the database of "
                                                "alias '%1'; try again when "
                       "it has finished")
-                .arg(m_alias);
+                .arg(m_alias));
         case PgError::Kind::Cancelled:
-            return QCoreApplication::translate("TTable",
-                                               "the PostgreSQL server of alias '%1' did not finish in time; try again")
-                .arg(m_alias);
+            return WriteFailure(QCoreApplication::translate(
+                                    "TTable", "the PostgreSQL server of alias '%1' did not finish in time; try again")
+                                    .arg(m_alias));
         case PgError::Kind::ConnectionLost:
         case PgError::Kind::Unreachable:
-            return QCoreApplication::translate("TTable", "%1; your values are kept, post again when the server is back")
-                .arg(lostConnection());
+            return WriteFailure(
+                QCoreApplication::translate("TTable", "%1; your values are kept, post again when the server is back")
+                    .arg(lostConnection()),
+                lostConnection());
         case PgError::Kind::Refused:
         case PgError::Kind::BadSettings:
             break;
@@ -416,12 +418,12 @@ private:
             // reason.
             if (!error.reason().isEmpty()) {
                 qWarning().noquote() << error.message();
-                return QCoreApplication::translate("TTable", "table '%1' in %2 refused the change: %3")
-                    .arg(m_table.name, m_where, error.reason());
+                return WriteFailure(QCoreApplication::translate("TTable", "table '%1' in %2 refused the change: %3")
+                                        .arg(m_table.name, m_where, error.reason()));
             }
             break;
         }
-        return error.message();
+        return WriteFailure(error.message());
     }
 
     QString m_alias;

@@ -177,7 +177,8 @@ QStringList TForm::postPendingEditsOrDiscard()
             dataSet->post();
             continue;
         } catch (const std::exception &error) {
-            refusal = messageOf(error);
+            // The typing is dropped below: what the refusal says of keeping it no longer holds.
+            refusal = reasonOf(error);
         } catch (...) {
             refusal = QCoreApplication::translate("TForm", "An unknown error occurred");
         }

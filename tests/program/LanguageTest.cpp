@@ -10,6 +10,7 @@
 
 #include "EDatabaseError.h"
 #include "RunProgram.h"
+#include "SqliteShell.h"
 #include "Startup.h"
 #include "StatusLine.h"
 #include "TTable.h"
@@ -211,6 +212,18 @@ QString qtFolderType(Language &t)
     return QAbstractFileIconProvider().type(QFileInfo(QDir::tempPath()));
 }
 
+// What the program's end names on stderr when another user changed the row being edited: the
+// typing is dropped then, so nothing may say it is kept.
+QString editLostAtTheEnd(Language &t)
+{
+    t.start(twoRows());
+    Form1->Table2->first();
+    Form1->Table2->edit();
+    Form1->Table2->fieldByName(QStringLiteral("com"))->setValue(77);
+    testsupport::runSqliteShell(t.database->databasePath(), QStringLiteral("UPDATE item SET com = 5 WHERE ID = 1"));
+    return Form1->postPendingEditsOrDiscard().join(u'\n');
+}
+
 const auto deleteHint = [](Language &t) { return navigatorHint(t, "Delete"); };
 
 const Case cases[] = {
@@ -251,6 +264,11 @@ const Case cases[] = {
     {"zh_CN", "PreviewStatus", previewStatus, "1 条记录不打印任何内容：项目 '无此字段' (ID 2)"},
     {"C", "OwnCaptions", ownCaptions, "Form1|打印预览"},
     {"zh_CN", "OwnCaptions", ownCaptions, "Form1|打印预览"},
+    {"C", "EditLostAtTheEnd", editLostAtTheEnd,
+     "The changes to the row with ID 1 of Table2 were not saved: The row with ID 1 was changed by another user "
+     "since it was read. What was typed: com 77"},
+    {"zh_CN", "EditLostAtTheEnd", editLostAtTheEnd,
+     "Table2 中 ID 为 1 的记录的更改未保存：ID 为 1 的记录在读取后已被其他用户更改。输入的内容：com 77"},
     {"C", "QtButton", qtYesButton, "&Yes"},
     {"zh_CN", "QtButton", qtYesButton, "是(&Y)"},
     {"C", "QtFolderType", qtFolderType, "Folder"},

@@ -97,8 +97,8 @@ TEST_P(SessionEnd, ThePendingEditIsPostedOrNamedOnStderr)
         EXPECT_EQ(stderrText,
                   forms::programTitle()
                       + QStringLiteral(": The changes to the row with ID 1 of Table2 were not saved: The row with ID 1 "
-                                 "was changed by another user since it was read; your changes are kept in the editor. "
-                                 "What was typed: 项目 “改过的”, com 77\n"));
+                                 "was changed by another user since it was read. What was typed: 项目 “改过的”, com "
+                                 "77\n"));
     }
 }
 
