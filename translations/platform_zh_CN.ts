@@ -1028,6 +1028,14 @@ Discard the changes to the row and close the window?</source>
 <context>
     <name>TQRPreviewWindow</name>
     <message>
+        <source>%1 %</source>
+        <translation>%1%</translation>
+    </message>
+    <message>
+        <source>Saved as %1</source>
+        <translation>已保存为 %1</translation>
+    </message>
+    <message>
         <source>Save as PDF</source>
         <translation>另存为 PDF</translation>
     </message>

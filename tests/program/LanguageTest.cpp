@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QGlyphRun>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QRawFont>
@@ -63,10 +64,28 @@ public:
     void wait(TQRPreviewWindow &window) override
     {
         status = window.statusText();
+        if (!saveTo.isEmpty()) {
+            // At 100 %, zoomed in once and saved as PDF: the zoom shown, and the status bar's line.
+            struct Answers : TQRPreviewWindow::Dialogs {
+                QString path;
+                QString chooseSaveFile(QWidget *, const QString &) override { return path; }
+                void showError(QWidget *, const QString &message) override { ADD_FAILURE() << message.toStdString(); }
+            } answers;
+            answers.path = saveTo;
+            window.setDialogs(&answers);
+            window.actualSize();
+            window.zoomIn();
+            window.saveAsPdf();
+            window.setDialogs(nullptr);
+            zoomedAndSaved = window.findChild<QLabel *>(QStringLiteral("zoomLevel"))->text() + QStringLiteral(" | ")
+                + window.statusText();
+        }
         window.close();
     }
+    QString saveTo;
     QString texts;
     QString status;
+    QString zoomedAndSaved;
 };
 
 class Language;
@@ -190,6 +209,17 @@ QString previewStatus(Language &t)
     return previewOf(t, rows, &WindowTextsHost::status);
 }
 
+// The preview zoomed in from 100 % and saved as PDF into the test's folder, written DIR.
+QString previewZoomedAndSaved(Language &t)
+{
+    t.start(twoRows());
+    WindowTextsHost host;
+    host.saveTo = t.database->folder() + QStringLiteral("/报表.pdf");
+    Form2->QuickRep1->setPreviewHost(&host);
+    Form1->Button1->click();
+    return host.zoomedAndSaved.replace(t.database->folder(), QStringLiteral("DIR"));
+}
+
 // The windows' own captions are the program's, in every language.
 QString ownCaptions(Language &t)
 {
@@ -262,6 +292,8 @@ const Case cases[] = {
      "打印预览 | 整页 | 适合宽度 | 100% | 放大 | 缩小 | 第一页 | 上一页 | 下一页 | 最后一页 | 打印... | 另存为 PDF... | 关闭"},
     {"C", "PreviewStatus", previewStatus, "1 row prints nothing: 项目 '无此字段' (ID 2)"},
     {"zh_CN", "PreviewStatus", previewStatus, "1 条记录不打印任何内容：项目 '无此字段' (ID 2)"},
+    {"C", "PreviewZoomedAndSaved", previewZoomedAndSaved, "125 % | Saved as DIR/报表.pdf"},
+    {"zh_CN", "PreviewZoomedAndSaved", previewZoomedAndSaved, "125% | 已保存为 DIR/报表.pdf"},
     {"C", "OwnCaptions", ownCaptions, "Form1|打印预览"},
     {"zh_CN", "OwnCaptions", ownCaptions, "Form1|打印预览"},
     {"C", "EditLostAtTheEnd", editLostAtTheEnd,
