@@ -701,7 +701,7 @@
     <name>SqliteProblem</name>
     <message>
         <source>table &apos;%1&apos; in %2</source>
-        <translation>%2中的表“%1”</translation>
+        <translation>%2 中的表“%1”</translation>
     </message>
     <message>
         <source>%1 refuses the values: they break its rule %2 (a CHECK constraint)</source>
@@ -851,6 +851,14 @@
         <source>Refresh data</source>
         <translation>刷新数据</translation>
     </message>
+    <message>
+        <source>Delete the row with ID %1 (%2 “%3”)?</source>
+        <translation>删除 ID 为 %1 的记录（%2“%3”）？</translation>
+    </message>
+    <message>
+        <source>Delete the row with ID %1?</source>
+        <translation>删除 ID 为 %1 的记录？</translation>
+    </message>
 </context>
 <context>
     <name>TDataSet</name>
@@ -938,6 +946,23 @@
         <source>Field &apos;%1&apos; must have a value</source>
         <translation>字段“%1”必须有值</translation>
     </message>
+    <message>
+        <source>%1 empty</source>
+        <translation>%1 为空</translation>
+    </message>
+    <message>
+        <source>%1 “%2”</source>
+        <translation>%1“%2”</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <translation>%1 %2</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <comment>between the items of a list</comment>
+        <translation>、</translation>
+    </message>
 </context>
 <context>
     <name>TField</name>
@@ -1009,6 +1034,18 @@ Discard the changes to the row and close the window?</source>
 
 放弃对该记录的更改并关闭窗口？</translation>
     </message>
+    <message>
+        <source>The new row of %1 was not saved: %2</source>
+        <translation>%1 的新记录未保存：%2</translation>
+    </message>
+    <message>
+        <source>The changes to the row with ID %1 of %2 were not saved: %3</source>
+        <translation>%2 中 ID 为 %1 的记录的更改未保存：%3</translation>
+    </message>
+    <message>
+        <source>%1. What was typed: %2</source>
+        <translation>%1。输入的内容：%2</translation>
+    </message>
 </context>
 <context>
     <name>TQRPage</name>
@@ -1023,6 +1060,14 @@ Discard the changes to the row and close the window?</source>
 </context>
 <context>
     <name>TQRPreviewWindow</name>
+    <message>
+        <source>%1 %</source>
+        <translation>%1%</translation>
+    </message>
+    <message>
+        <source>Saved as %1</source>
+        <translation>已保存为 %1</translation>
+    </message>
     <message>
         <source>Save as PDF</source>
         <translation>另存为 PDF</translation>
@@ -1163,19 +1208,19 @@ Discard the changes to the row and close the window?</source>
     </message>
     <message>
         <source>%1: %2 does not exist</source>
-        <translation>%1：%2不存在</translation>
+        <translation>%1：%2 不存在</translation>
     </message>
     <message>
         <source>%1: %2 is a directory, not a database</source>
-        <translation>%1：%2是文件夹，不是数据库</translation>
+        <translation>%1：%2 是文件夹，不是数据库</translation>
     </message>
     <message>
         <source>%1: %2 is not a database</source>
-        <translation>%1：%2不是数据库</translation>
+        <translation>%1：%2 不是数据库</translation>
     </message>
     <message>
         <source>%1: table &apos;%2&apos; does not exist in %3</source>
-        <translation>%1：%3中不存在表“%2”</translation>
+        <translation>%1：%3 中不存在表“%2”</translation>
     </message>
     <message>
         <source>%1: cannot open %2: %3</source>
@@ -1198,8 +1243,12 @@ Discard the changes to the row and close the window?</source>
         <translation>%1：无法写入新记录：%2</translation>
     </message>
     <message>
-        <source>The row with ID %1 was changed or deleted by another user since it was read; your changes are kept in the editor</source>
-        <translation>ID 为 %1 的记录在读取后已被其他用户更改或删除；您的更改仍保留在编辑器中</translation>
+        <source>The row with ID %1 was changed or deleted by another user since it was read</source>
+        <translation>ID 为 %1 的记录在读取后已被其他用户更改或删除</translation>
+    </message>
+    <message>
+        <source>%1; your changes are kept in the editor</source>
+        <translation>%1；您的更改仍保留在编辑器中</translation>
     </message>
     <message>
         <source>%1: the row with ID %2 could not be written: %3</source>
@@ -1235,11 +1284,11 @@ Discard the changes to the row and close the window?</source>
     </message>
     <message>
         <source>%1: &apos;%2&apos; in %3 is a view; this program edits a table</source>
-        <translation>%1：%3中的“%2”是视图；本程序只编辑表</translation>
+        <translation>%1：%3 中的“%2”是视图；本程序只编辑表</translation>
     </message>
     <message>
         <source>%1: table &apos;%2&apos; in %3 has no row IDs and no single integer primary key, so this program cannot tell its rows apart</source>
-        <translation>%1：%3中的表“%2”没有行 ID，也没有单一的整数主键，因此本程序无法区分其中的记录</translation>
+        <translation>%1：%3 中的表“%2”没有行 ID，也没有单一的整数主键，因此本程序无法区分其中的记录</translation>
     </message>
     <message>
         <source>1 byte</source>
@@ -1291,7 +1340,7 @@ Discard the changes to the row and close the window?</source>
     </message>
     <message>
         <source>%1: table &apos;%2&apos; in %3 has no single integer primary key, so this program cannot tell its rows apart</source>
-        <translation>%1：%3中的表“%2”没有单一的整数主键，因此本程序无法区分其中的记录</translation>
+        <translation>%1：%3 中的表“%2”没有单一的整数主键，因此本程序无法区分其中的记录</translation>
     </message>
     <message>
         <source>the connection to the PostgreSQL server of alias &apos;%1&apos; at host %2, port %3 was lost</source>
@@ -1302,16 +1351,24 @@ Discard the changes to the row and close the window?</source>
         <translation>%1 无法读取记录：%2；程序将在下一次操作时重新连接</translation>
     </message>
     <message>
-        <source>%1 while the server was committing the new row, so it may or may not be saved; your values are kept: post again, and the program looks for the row first and never saves it twice</source>
-        <translation>%1，当时服务器正在提交新记录，因此它可能已保存也可能没有；您输入的值仍保留：请再次保存，程序会先查找该记录，绝不会保存两次</translation>
+        <source>%1 while the server was committing the new row, so it may or may not be saved</source>
+        <translation>%1，当时服务器正在提交新记录，因此它可能已保存也可能没有</translation>
+    </message>
+    <message>
+        <source>%1; your values are kept: post again, and the program looks for the row first and never saves it twice</source>
+        <translation>%1；您输入的值仍保留：请再次保存，程序会先查找该记录，绝不会保存两次</translation>
     </message>
     <message>
         <source>the row posted before the connection was lost was saved after all, as the row with ID %1, with the values typed then; cancel this row and edit that one to change it</source>
         <translation>连接断开前保存的记录其实已经保存，ID 为 %1，内容是当时输入的值；请取消这条记录，改为编辑那条记录</translation>
     </message>
     <message>
-        <source>%1 while the server was committing the change, so it may or may not be saved; your values are kept: post again, and the program first checks whether the change was saved</source>
-        <translation>%1，当时服务器正在提交修改，因此修改可能已保存也可能没有；您输入的值仍保留：请再次保存，程序会先检查修改是否已保存</translation>
+        <source>%1 while the server was committing the change, so it may or may not be saved</source>
+        <translation>%1，当时服务器正在提交修改，因此修改可能已保存也可能没有</translation>
+    </message>
+    <message>
+        <source>%1; your values are kept: post again, and the program first checks whether the change was saved</source>
+        <translation>%1；您输入的值仍保留：请再次保存，程序会先检查修改是否已保存</translation>
     </message>
     <message>
         <source>%1 while the server was committing the deletion, so the row may or may not be deleted; delete it again, and the program first checks whether it is gone</source>
@@ -1326,8 +1383,8 @@ Discard the changes to the row and close the window?</source>
         <translation>%1：%3 中的表“%2”有名为 rowid、_rowid_ 和 oid 的列，且没有 INTEGER PRIMARY KEY，因此本程序无法区分其记录</translation>
     </message>
     <message>
-        <source>%1: the database did not take the change to the row with ID %2 (a rule of the table, such as a trigger or a row policy, turned it away); your changes are kept in the editor</source>
-        <translation>%1：数据库没有接受对 ID 为 %2 的记录的更改（表的规则，例如触发器或行策略，拒绝了它）；您的更改仍保留在编辑器中</translation>
+        <source>%1: the database did not take the change to the row with ID %2 (a rule of the table, such as a trigger or a row policy, turned it away)</source>
+        <translation>%1：数据库没有接受对 ID 为 %2 的记录的更改（表的规则，例如触发器或行策略，拒绝了它）</translation>
     </message>
     <message>
         <source>%1: the database did not take the deletion of the row with ID %2 (a rule of the table, such as a trigger or a row policy, turned it away)</source>
@@ -1335,7 +1392,7 @@ Discard the changes to the row and close the window?</source>
     </message>
     <message>
         <source>%1: schema &apos;%2&apos; does not exist in %3</source>
-        <translation>%1：%3中不存在模式“%2”</translation>
+        <translation>%1：%3 中不存在模式“%2”</translation>
     </message>
     <message>
         <source>field &apos;%1&apos; holds a NUL character, which the PostgreSQL server cannot keep in text; remove it and post again</source>
@@ -1363,11 +1420,78 @@ Discard the changes to the row and close the window?</source>
     </message>
     <message>
         <source>table &apos;%1&apos; in %2 refused the change: %3</source>
-        <translation>%2中的表“%1”拒绝了此更改：%3</translation>
+        <translation>%2 中的表“%1”拒绝了此更改：%3</translation>
     </message>
     <message>
         <source>the database did not take it (a rule of the table, such as a trigger or a row policy, turned it away)</source>
         <translation>数据库没有接受它（表的规则，例如触发器或行策略，拒绝了它）</translation>
+    </message>
+    <message>
+        <source>The row with ID %1 was changed by another user since it was read</source>
+        <translation>ID 为 %1 的记录在读取后已被其他用户更改</translation>
+    </message>
+    <message>
+        <source>The row with ID %1 was deleted by another user since it was read</source>
+        <translation>ID 为 %1 的记录在读取后已被其他用户删除</translation>
+    </message>
+    <message>
+        <source>server alias %1 (%2)</source>
+        <translation>服务器别名 %1（%2）</translation>
+    </message>
+    <message>
+        <source>file %1</source>
+        <translation>文件 %1</translation>
+    </message>
+    <message>
+        <source>it holds cached updates, which this program never applies</source>
+        <translation>它包含缓存的更新，而本程序从不应用这些更新</translation>
+    </message>
+</context>
+<context>
+    <name>forms::ConflictBox</name>
+    <message>
+        <source>The row is no longer in the table. You can store what you typed as a new row.</source>
+        <translation>该记录已不在表中。您可以把输入的内容存为一条新记录。</translation>
+    </message>
+    <message>
+        <source>Below is the row as it is stored now beside the row as you have it. Which do you want to keep?</source>
+        <translation>下面并列显示该记录现在存储的内容和您编辑的内容。要保留哪一个？</translation>
+    </message>
+    <message>
+        <source>Field</source>
+        <translation>字段</translation>
+    </message>
+    <message>
+        <source>Stored now</source>
+        <translation>现在存储的</translation>
+    </message>
+    <message>
+        <source>Yours</source>
+        <translation>您的</translation>
+    </message>
+    <message>
+        <source>Insert mine as a new row</source>
+        <translation>把我的存为新记录</translation>
+    </message>
+    <message>
+        <source>Discard my changes</source>
+        <translation>放弃我的更改</translation>
+    </message>
+    <message>
+        <source>Keep mine</source>
+        <translation>保留我的</translation>
+    </message>
+    <message>
+        <source>Take theirs</source>
+        <translation>采用对方的</translation>
+    </message>
+    <message>
+        <source>Save mine as a new row</source>
+        <translation>把我的另存为新记录</translation>
+    </message>
+    <message>
+        <source>Go on editing</source>
+        <translation>继续编辑</translation>
     </message>
 </context>
 </TS>

@@ -74,6 +74,34 @@
     </message>
 </context>
 <context>
+    <name>StatusLine</name>
+    <message>
+        <source>Table %1 is not open.</source>
+        <translation>表 %1 未打开。</translation>
+    </message>
+    <message>
+        <source>Table %1 in %2.</source>
+        <translation>表 %1 位于%2。</translation>
+    </message>
+    <message>
+        <source>The connection to the server is lost; it is made again at the next action.</source>
+        <translation>与服务器的连接已断开；下一次操作时会重新连接。</translation>
+    </message>
+    <message>
+        <source>Changes by other programs show as they are made.</source>
+        <translation>其他程序的更改会自动显示。</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <comment>two sentences</comment>
+        <translation>%1%2</translation>
+    </message>
+    <message>
+        <source>The rows cannot be changed: %1.</source>
+        <translation>不能修改记录：%1。</translation>
+    </message>
+</context>
+<context>
     <name>reportpad</name>
     <message>
         <source>Usage: reportpad [--help | --version]

@@ -2,6 +2,7 @@
 
 #include "LayoutCheck.h"
 #include "ReportGeometry.h"
+#include "StatusLine.h"
 #include "Unit2.h"
 
 TForm1 *Form1 = nullptr;
@@ -15,6 +16,10 @@ TForm1::TForm1(QWidget *owner) : TForm(owner)
     DBNavigator1 = component<TDBNavigator>("DBNavigator1");
     Button1 = component<TButton>("Button1");
     Button2 = component<TButton>("Button2");
+    // Below the navigator, across the window: not a component of the description, which
+    // keeps the window as it was designed.
+    m_statusLine = new StatusLine(Table2, this);
+    m_statusLine->setGeometry(8, 452, 675, 20);
 }
 
 // Turns every layout row into two data text elements on the title band and previews the report.

@@ -10,6 +10,8 @@
 // The main window: the layout table in a grid with a navigator, and the buttons "打印预览"
 // (builds and previews the report) and "打印" (no action). Its components are made from
 // Unit1.form and owned by the window.
+class StatusLine;
+
 class TForm1 : public TForm {
     Q_OBJECT
 
@@ -24,6 +26,13 @@ public:
     Q_INVOKABLE void Button1Click(QObject *Sender);
 
     explicit TForm1(QWidget *owner = nullptr);
+
+    // The line at the window's foot saying where the table lives and whether it can be edited;
+    // owned by the window.
+    StatusLine *statusLine() const { return m_statusLine; }
+
+private:
+    StatusLine *m_statusLine = nullptr;
 };
 
 extern TForm1 *Form1;

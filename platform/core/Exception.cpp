@@ -15,6 +15,12 @@ Exception::Exception(QString message)
 {
 }
 
+Exception::Exception(QString message, QString reason)
+    : m_message(std::move(message)), m_reason(std::move(reason)), m_utf8(m_message.toStdString()),
+      m_address(__builtin_return_address(0))
+{
+}
+
 QString Exception::className() const
 {
     return demangledName(typeid(*this));
@@ -24,6 +30,12 @@ QString messageOf(const std::exception &error)
 {
     const auto *ours = dynamic_cast<const Exception *>(&error);
     return ours ? ours->message() : QString::fromUtf8(error.what());
+}
+
+QString reasonOf(const std::exception &error)
+{
+    const auto *ours = dynamic_cast<const Exception *>(&error);
+    return ours ? ours->reason() : QString::fromUtf8(error.what());
 }
 
 QString demangledName(const std::type_info &type)

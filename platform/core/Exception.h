@@ -11,8 +11,13 @@
 class Exception : public std::exception {
 public:
     explicit Exception(QString message);
+    // `reason`: the message without what it promises about the user's typing ("your changes
+    // are kept in the editor"), for when the program ends and the typing goes with it.
+    Exception(QString message, QString reason);
 
     const QString &message() const noexcept { return m_message; }
+    // Why it failed, and nothing on what becomes of the typing; the message when it says none.
+    const QString &reason() const noexcept { return m_reason.isEmpty() ? m_message : m_reason; }
     const char *what() const noexcept override { return m_utf8.c_str(); }
 
     // The dynamic class name, as the error boxes show it ("EDatabaseError").
@@ -23,6 +28,7 @@ public:
 
 private:
     QString m_message;
+    QString m_reason;
     std::string m_utf8;
     const void *m_address;
 };
@@ -36,6 +42,8 @@ public:
 // The message to show for any std::exception: ours carry it as a QString, the rest as UTF-8
 // what().
 QString messageOf(const std::exception &error);
+// The same, without what it says becomes of the user's typing (Exception::reason()).
+QString reasonOf(const std::exception &error);
 
 // The readable C++ name of a type ("db::EDatabaseError"), or its raw name if that fails.
 QString demangledName(const std::type_info &type);

@@ -33,6 +33,14 @@ struct RowData {
     QList<TextStart> starts = {};
 };
 
+// A field of the row being edited or inserted that the user gave a value: what the row held
+// when it was read (nothing for a new row) and what was typed.
+struct PendingValue {
+    int field = 0;
+    QVariant read;
+    QVariant typed;
+};
+
 // A cursor over the rows of one table in ascending key order, with one current row and an edit
 // buffer for it. Navigation reads only what it needs (a row, a screenful), never the table.
 //
@@ -115,6 +123,24 @@ public:
     // True when the row in the edit buffer differs from what was read (or an inserted row got a
     // value); an untouched inserted row can be dropped with cancel().
     bool modified() const;
+    // While editing or inserting: the fields the user typed into, in field order, with what
+    // the row held when read and what was typed; empty in Browse.
+    QList<PendingValue> pendingValues() const;
+    // The same as a sentence's end for messages: "项目 “新”, com 7", values whole, in the
+    // user's language.
+    QString pendingValuesText() const;
+
+    // After another user changed the row being edited (a post refused with ERowConflict): the
+    // row as that user left it, `now` (read whole), becomes the row this edit changes. The
+    // fields this user typed into keep what was typed, the others take the new stored values,
+    // and the next post checks the row against `now`, as the first one did against the row
+    // first read.
+    void rebaseEdit(const RowData &now);
+    // Drops the edit of a stored row and posts what the user sees in it as a new row: the
+    // fields a post writes, the key left for the table to give. A refused post leaves the new
+    // row being inserted with those values.
+    void postAsNewRow();
+
     // Has the views write the text pending in their editors into the row (aboutToLeaveRow with
     // a place for a refusal). Text a field refuses raises that field's error, stays in its
     // editor, and nothing else happens.
@@ -125,6 +151,8 @@ public:
 
     // False when closed, or when the storage refuses changes (read-only file, cached updates).
     bool canModify() const;
+    // Why canModify() is false, as a sentence naming the data set; empty when it is true.
+    QString readOnlyReason() const { return canModify() ? QString() : doReadOnlyReason(); }
     // Why no new row could ever be posted though rows can be changed: a field that must have a
     // value which no view lets the user fill in (a column the table requires and gives no
     // default, which a grid with columns of its own does not show). Set by such a view, which

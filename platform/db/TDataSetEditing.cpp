@@ -211,3 +211,77 @@ void TDataSet::leaveEditing()
         }
     }
 }
+
+QList<PendingValue> TDataSet::pendingValues() const
+{
+    QList<PendingValue> pending;
+    if (!m_active || !m_row->editing()) {
+        return pending;
+    }
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (!m_row->typedInto(i)) {
+            continue;
+        }
+        PendingValue value{i, QVariant(), m_row->typed().value(i)};
+        if (!m_row->inserting() && m_row->stored()) {
+            value.read = m_row->stored()->values.value(i);
+            if (value.read == value.typed && value.read.isValid() == value.typed.isValid()) {
+                continue; // typed back to what it was
+            }
+        }
+        pending.append(value);
+    }
+    return pending;
+}
+
+QString TDataSet::pendingValuesText() const
+{
+    QStringList parts;
+    for (const PendingValue &value : pendingValues()) {
+        const QString name = m_fields.at(value.field)->fieldName();
+        if (!value.typed.isValid()) {
+            parts.append(tr("%1 empty").arg(name));
+        } else if (value.typed.typeId() == QMetaType::QString) {
+            parts.append(tr("%1 “%2”").arg(name, value.typed.toString()));
+        } else {
+            parts.append(tr("%1 %2").arg(name, TField::displayText(value.typed)));
+        }
+    }
+    return parts.join(tr(", ", "between the items of a list"));
+}
+
+void TDataSet::rebaseEdit(const RowData &now)
+{
+    checkActive(tr("post"));
+    if (!m_row->editing() || m_row->inserting()) {
+        return;
+    }
+    QList<QVariant> values = now.values;
+    values.resize(m_fields.size());
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_row->typedInto(i)) {
+            values[i] = m_row->typed().value(i);
+        }
+    }
+    m_row->rebase(now, std::move(values));
+    emit scrolled();
+}
+
+void TDataSet::postAsNewRow()
+{
+    checkActive(tr("append a row"));
+    if (!m_row->editing()) {
+        return;
+    }
+    checkInsertable();
+    const QList<QVariant> seen = m_row->typed();
+    m_row->drop();
+    startInsert(std::nullopt);
+    for (int i = 0; i < m_fields.size() && i < seen.size(); ++i) {
+        if (!m_fields.at(i)->readOnly() && seen.at(i).isValid()) {
+            m_row->setValue(i, seen.at(i));
+            emit fieldChanged(i);
+        }
+    }
+    post();
+}

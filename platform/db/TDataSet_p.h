@@ -19,6 +19,8 @@ public:
     bool inserting() const { return m_state == DataSetState::Insert; }
     // A typed value differs from what was read (or an inserted row got one).
     bool modified() const { return m_modified; }
+    // Whether the user gave this field a value since the edit started.
+    bool typedInto(int field) const { return m_typedInto.value(field, false); }
 
     // The row as read; the cursor's place. Kept while editing, so an edit knows what it changes.
     const std::optional<RowData> &stored() const { return m_stored; }
@@ -62,15 +64,24 @@ public:
     // holds only the start of is whole here).
     void startEdit(QList<QVariant> values)
     {
+        m_typedInto = QList<bool>(values.size(), false);
         m_typed = std::move(values);
         m_modified = false;
         m_state = DataSetState::Edit;
+    }
+    // Another user's row replaces the one read; the typing stays as it is.
+    void rebase(RowData row, QList<QVariant> values)
+    {
+        m_stored = std::move(row);
+        m_typed = std::move(values);
+        m_modified = true;
     }
     // Starts a new row of `fieldCount` nulls, shown before the row with key `before`.
     void startInsert(std::optional<qint64> before, qsizetype fieldCount)
     {
         m_insertBefore = before;
         m_typed = QList<QVariant>(fieldCount);
+        m_typedInto = QList<bool>(fieldCount, false);
         m_modified = false;
         m_state = DataSetState::Insert;
     }
@@ -82,6 +93,7 @@ public:
             return false;
         }
         m_typed[field] = std::move(value);
+        m_typedInto[field] = true;
         m_modified = true;
         return true;
     }
@@ -96,6 +108,7 @@ public:
     {
         m_state = DataSetState::Browse;
         m_typed.clear();
+        m_typedInto.clear();
         m_insertBefore.reset();
         m_modified = false;
     }
@@ -105,5 +118,6 @@ private:
     bool m_modified = false;
     std::optional<RowData> m_stored;
     QList<QVariant> m_typed;
+    QList<bool> m_typedInto;
     std::optional<qint64> m_insertBefore;
 };

@@ -3,6 +3,7 @@
 #include "AliasConfig.h"
 #include "DriverRegistry.h"
 #include "EDatabaseError.h"
+#include "ERowConflict.h"
 #include "Session.h"
 #include "TableDriver_p.h"
 
@@ -338,13 +339,24 @@ std::optional<RowData> TTable::doSeek(double fraction) const
     return m_open->driver->seek(std::clamp(target, bounds->min, bounds->max));
 }
 
+namespace {
+
+// What a refused post says the editor still holds, after the reason (which the program's end,
+// when the typing is dropped, reads alone).
+QString keptInEditor(const QString &reason)
+{
+    return TTable::tr("%1; your changes are kept in the editor").arg(reason);
+}
+
+} // namespace
+
 qint64 TTable::doInsert(const QList<QVariant> &values)
 {
     try {
         return m_open->driver->insert(valuesAt(values, m_open->layout.writable));
     } catch (const db::WriteFailure &failure) {
-        throw EDatabaseError(
-            TTable::tr("%1: the new row could not be written: %2").arg(displayName(), failure.message()));
+        const QString what = TTable::tr("%1: the new row could not be written: %2");
+        throw EDatabaseError(what.arg(displayName(), failure.message()), what.arg(displayName(), failure.reason()));
     }
 }
 
@@ -355,22 +367,30 @@ void TTable::doUpdate(qint64 key, const QList<QVariant> &original, const QList<Q
         found = m_open->driver->update(key, valuesAt(values, m_open->layout.writable),
                                        valuesAt(original, m_open->layout.compared));
     } catch (const db::WriteFailure &failure) {
-        throw EDatabaseError(TTable::tr("%1: the row with ID %2 could not be written: %3")
-                                 .arg(displayName())
-                                 .arg(key)
-                                 .arg(failure.message()));
+        const QString what = TTable::tr("%1: the row with ID %2 could not be written: %3").arg(displayName()).arg(key);
+        throw EDatabaseError(what.arg(failure.message()), what.arg(failure.reason()));
     }
     if (!found) {
         if (m_open->driver->holds(key, valuesAt(original, m_open->layout.compared))) {
-            throw EDatabaseError(TTable::tr("%1: the database did not take the change to the row with ID %2 (a rule "
-                                            "of the table, such as a trigger or a row policy, turned it away); your "
-                                            "changes are kept in the editor")
-                                     .arg(displayName())
-                                     .arg(key));
+            const QString reason = TTable::tr("%1: the database did not take the change to the row with ID %2 (a "
+                                              "rule of the table, such as a trigger or a row policy, turned it away)")
+                                       .arg(displayName())
+                                       .arg(key);
+            throw EDatabaseError(keptInEditor(reason), reason);
         }
-        throw EDatabaseError(TTable::tr("The row with ID %1 was changed or deleted by another user since it was "
-                                        "read; your changes are kept in the editor")
-                                 .arg(key));
+        // What the other user left, so that the user can weigh it against the typing.
+        std::optional<RowData> now;
+        try {
+            now = m_open->driver->readWhole(key);
+        } catch (const EDatabaseError &) {
+            const QString reason
+                = TTable::tr("The row with ID %1 was changed or deleted by another user since it was read").arg(key);
+            throw EDatabaseError(keptInEditor(reason), reason);
+        }
+        const QString reason
+            = now ? TTable::tr("The row with ID %1 was changed by another user since it was read").arg(key)
+                  : TTable::tr("The row with ID %1 was deleted by another user since it was read").arg(key);
+        throw ERowConflict(keptInEditor(reason), reason, this, key, std::move(now));
     }
 }
 
@@ -396,6 +416,27 @@ void TTable::doDelete(qint64 key, const QList<QVariant> &original)
                                         "read; it was not deleted")
                                  .arg(key));
     }
+}
+
+QString TTable::location() const
+{
+    return m_open && active() ? m_open->driver->place() : QString();
+}
+
+bool TTable::connectionLost() const
+{
+    return m_open && active() && m_open->driver->connectionLost();
+}
+
+QString TTable::editRefusal() const
+{
+    if (!m_open || !active()) {
+        return QString();
+    }
+    if (m_cachedUpdates) {
+        return TTable::tr("it holds cached updates, which this program never applies");
+    }
+    return m_open->driver->readOnlyReason();
 }
 
 bool TTable::doCanModify() const

@@ -97,6 +97,17 @@ public:
     Q_INVOKABLE explicit TTable(QObject *owner = nullptr);
     ~TTable() override;
 
+    // Where the open table lives, in the words the user set its alias up with ("file
+    // /x/报表.sqlite", "server alias 报表 (host db, port 5432)"); empty while closed.
+    QString location() const;
+    // Whether the connection to the table's server was found lost (it is made again at the
+    // next action); false for a file and while closed.
+    bool connectionLost() const;
+    // Why the open table's rows cannot be changed, as the end of a sentence ("the database
+    // file ... cannot be written", "user 'x' may not change table 'item' ..."); empty when
+    // they can, and while closed.
+    QString editRefusal() const;
+
     // Where aliases are resolved; borrowed. Must be set before open.
     void setSession(db::Session *session) { m_session = session; }
     // The component's name, or "Table 'item'".

@@ -84,6 +84,12 @@ public:
 
     // Where the table lives, for messages: "the database file /x/报表.sqlite of alias '报表'".
     virtual QString where() const = 0;
+    // The same in the words the user set the alias up with, for a status line: "file
+    // /x/报表.sqlite", "server alias 报表 (host db, port 5432)".
+    virtual QString place() const = 0;
+    // True once the connection to the database was found lost; it is made again at the next
+    // action. A file is never lost.
+    virtual bool connectionLost() const { return false; }
     // How long one call below may run before the database is told to stop it, the call then
     // failing with a sentence that says so. A server keeps its own (statement_timeout).
     virtual void setTimeLimit(std::chrono::milliseconds) {}

@@ -29,39 +29,43 @@ QString notDecidedYet()
 
 } // namespace
 
-QString UnansweredWrites::insertLost(qint64 key, const QVariantList &written, const ServerTransaction &transaction,
+WriteFailure UnansweredWrites::insertLost(qint64 key, const QVariantList &written, const ServerTransaction &transaction,
                                      const QString &lost)
 {
     // The next post looks for the row under this key. A sequence never gives the key again; a
     // key the program numbered may go to another workstation's row only once this write has
     // ended without being stored, as numbering waits for it.
     m_insert = Insert{key, written, transaction};
-    return QCoreApplication::translate("TTable",
-                                       "%1 while the server was committing the new row, so it may or may not be "
-                                       "saved; your values are kept: post again, and the program looks for the row "
-                                       "first and never saves it twice")
-        .arg(lost);
+    const QString reason = QCoreApplication::translate(
+                               "TTable", "%1 while the server was committing the new row, so it may or may not be saved")
+                               .arg(lost);
+    return WriteFailure(QCoreApplication::translate("TTable", "%1; your values are kept: post again, and the program "
+                                                              "looks for the row first and never saves it twice")
+                            .arg(reason),
+                        reason);
 }
 
-QString UnansweredWrites::updateLost(qint64 key, const QVariantList &written, const ServerTransaction &transaction,
+WriteFailure UnansweredWrites::updateLost(qint64 key, const QVariantList &written, const ServerTransaction &transaction,
                                      const QString &lost)
 {
     m_change = Change{key, written, transaction};
-    return QCoreApplication::translate("TTable",
-                                       "%1 while the server was committing the change, so it may or may not be "
-                                       "saved; your values are kept: post again, and the program first checks "
-                                       "whether the change was saved")
-        .arg(lost);
+    const QString reason = QCoreApplication::translate(
+                               "TTable", "%1 while the server was committing the change, so it may or may not be saved")
+                               .arg(lost);
+    return WriteFailure(QCoreApplication::translate("TTable", "%1; your values are kept: post again, and the program "
+                                                              "first checks whether the change was saved")
+                            .arg(reason),
+                        reason);
 }
 
-QString UnansweredWrites::removeLost(qint64 key, const ServerTransaction &transaction, const QString &lost)
+WriteFailure UnansweredWrites::removeLost(qint64 key, const ServerTransaction &transaction, const QString &lost)
 {
     m_change = Change{key, std::nullopt, transaction};
-    return QCoreApplication::translate("TTable",
-                                       "%1 while the server was committing the deletion, so the row may or may not "
-                                       "be deleted; delete it again, and the program first checks whether it is "
-                                       "gone")
-        .arg(lost);
+    return WriteFailure(QCoreApplication::translate("TTable",
+                                                    "%1 while the server was committing the deletion, so the row may "
+                                                    "or may not be deleted; delete it again, and the program first "
+                                                    "checks whether it is gone")
+                            .arg(lost));
 }
 
 std::optional<qint64> UnansweredWrites::settleInsert(WriteRecord &record, const QVariantList &written)

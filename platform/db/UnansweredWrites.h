@@ -45,13 +45,13 @@ public:
     // Which fields a post writes and which it finds unchanged, from prepare().
     void setLayout(const TableLayout &layout);
 
-    // Each remembers a write whose COMMIT went unanswered and gives the reason its failure
-    // reads, after `lost`: the sentence of the lost connection.
-    QString insertLost(qint64 key, const QVariantList &written, const ServerTransaction &transaction,
-                       const QString &lost);
-    QString updateLost(qint64 key, const QVariantList &written, const ServerTransaction &transaction,
-                       const QString &lost);
-    QString removeLost(qint64 key, const ServerTransaction &transaction, const QString &lost);
+    // Each remembers a write whose COMMIT went unanswered and gives the failure it reads, after
+    // `lost`: the sentence of the lost connection.
+    WriteFailure insertLost(qint64 key, const QVariantList &written, const ServerTransaction &transaction,
+                            const QString &lost);
+    WriteFailure updateLost(qint64 key, const QVariantList &written, const ServerTransaction &transaction,
+                            const QString &lost);
+    WriteFailure removeLost(qint64 key, const ServerTransaction &transaction, const QString &lost);
 
     // Before an insert of `written`: the key of the row an unanswered insert stored after
     // all; nullopt when there was none or it was not stored (the insert goes ahead). Refuses,

@@ -1,5 +1,8 @@
 #include "Dialogs.h"
 
+#include "ConflictBox.h"
+#include "TDataSet.h"
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -84,6 +87,13 @@ bool Dialogs::confirmDiscard(const QString &caption, const QString &question)
     return box.exec() == QMessageBox::Yes;
 }
 
+ConflictChoice Dialogs::resolveConflict(const RowConflict &conflict)
+{
+    ConflictBox box(conflict, QApplication::activeWindow());
+    box.exec();
+    return box.choice();
+}
+
 QString applicationErrorCaption()
 {
     return QCoreApplication::translate("Dialogs", "Application Error");
@@ -100,9 +110,24 @@ Dialogs &dialogs()
     return installed ? *installed : messageBoxes;
 }
 
-bool confirmRecordDeletion()
+bool confirmRecordDeletion(const TDataSet *dataSet)
 {
-    return dialogs().confirm(programTitle(), QCoreApplication::translate("TDBNavigator", "Delete record?"));
+    QString question = QCoreApplication::translate("TDBNavigator", "Delete record?");
+    const std::optional<qint64> key = dataSet && dataSet->active() ? dataSet->currentKey() : std::nullopt;
+    if (key) {
+        const TField *named = nullptr;
+        for (const TField *field : dataSet->fields()) {
+            if (field->kind() == FieldKind::String) {
+                named = field;
+                break;
+            }
+        }
+        question = named && !named->isNull()
+                       ? QCoreApplication::translate("TDBNavigator", "Delete the row with ID %1 (%2 “%3”)?")
+                             .arg(QString::number(*key), named->fieldName(), named->displayText())
+                       : QCoreApplication::translate("TDBNavigator", "Delete the row with ID %1?").arg(*key);
+    }
+    return dialogs().confirm(programTitle(), question);
 }
 
 Dialogs *setDialogs(Dialogs *dialogs)

@@ -1,11 +1,39 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // Every message box and confirmation of the class library goes through this seam, so that a
 // test can answer them without a window ever blocking. The default implementation shows
 // QMessageBox dialogs; tests install their own with ScopedDialogs.
+class TDataSet;
+
 namespace forms {
+
+// A row another user changed or deleted while this user was editing it, as the conflict box
+// shows it, field by field.
+struct RowConflict {
+    struct Field {
+        QString name;
+        QString stored;    // what the other user left; empty when the row was deleted
+        QString typed;     // what this user's row holds now
+        bool typedInto = false; // this user changed the field
+    };
+    QString caption;
+    QString message; // why the post was refused
+    qint64 key = 0;
+    bool deleted = false;
+    QList<Field> fields;
+};
+
+// What the user makes of a RowConflict. A deleted row offers CopyAsNewRow (insert what was
+// typed), TakeTheirs (drop the typing) and KeepEditing only.
+enum class ConflictChoice {
+    KeepMine,     // post the typed fields again over what the other user stored
+    TakeTheirs,   // drop the typing and show the row as stored
+    CopyAsNewRow, // leave the stored row alone and post what this user has as a new row
+    KeepEditing,  // nothing yet: the row stays in editing as typed
+};
 
 class Dialogs {
 public:
@@ -19,6 +47,8 @@ public:
     // A yes/no question whose yes throws away what the user typed: No is the default answer,
     // so Enter keeps it.
     virtual bool confirmDiscard(const QString &caption, const QString &question);
+    // The conflict box: what is stored now and what this user typed, and the ways out.
+    virtual ConflictChoice resolveConflict(const RowConflict &conflict);
 };
 
 // What a message box shows of a text: the whole when it takes at most `maxLines` lines of
@@ -38,9 +68,10 @@ QString applicationErrorCaption();
 // The dialogs in use: the installed ones, or the message-box implementation.
 Dialogs &dialogs();
 
-// "Delete record?", asked through dialogs() before a row is deleted from a grid or a navigator;
-// true for yes.
-bool confirmRecordDeletion();
+// Asked through dialogs() before a row is deleted from a grid or a navigator: "Delete the row
+// with ID 3 (项目 “标题”)?", naming the current row of `dataSet` by its key and its first text
+// field; "Delete record?" when there is no such row. True for yes.
+bool confirmRecordDeletion(const TDataSet *dataSet);
 
 // Installs `dialogs` (borrowed; nullptr restores the message boxes) and returns the previous
 // installation (nullptr when it was the default).

@@ -3,11 +3,17 @@
 #include "Dialogs.h"
 #include "Exception.h"
 #include "Graphics.h"
+#include "ERowConflict.h"
 #include "Guarded.h"
+#include "RowConflictResolution.h"
 #include "Session.h"
+#include "TerminationWatch.h"
 #include "Translations.h"
 
 #include <QApplication>
+#include <QSessionManager>
+
+#include <cstdio>
 
 TApplication *Application = nullptr;
 
@@ -29,6 +35,11 @@ TApplication::TApplication(QObject *parent) : QObject(parent)
     QApplication::setFont(Graphics::withFixedFallbacks(QApplication::font()));
     Application = this;
     forms::setErrorHandler([this](const std::exception &error) { HandleException(error); });
+    // A logout ends the program without a close event: the edit is saved while the session
+    // asks, and a termination signal ends it as closing the main window would.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { saveForSessionEnd(); });
+    m_terminationWatch = std::make_unique<forms::TerminationWatch>();
+    connect(m_terminationWatch.get(), &forms::TerminationWatch::terminationRequested, this, &TApplication::endSession);
 }
 
 TApplication::~TApplication()
@@ -93,6 +104,12 @@ QString TApplication::Title() const
 
 void TApplication::HandleException(const std::exception &error)
 {
+    // Another user's change is a question for the user, not an error.
+    if (const auto *conflict = dynamic_cast<const ERowConflict *>(&error)) {
+        if (forms::resolveRowConflict(*conflict, Title())) {
+            return;
+        }
+    }
     forms::dialogs().showError(Title(), withFullStopIfAfterDot(messageOf(error)));
 }
 
@@ -102,4 +119,23 @@ void TApplication::formClosed(TForm *form)
         // Ends every running event loop, nested ones (a preview waiting) included.
         Terminate();
     }
+}
+
+QStringList TApplication::saveForSessionEnd()
+{
+    QStringList lost;
+    for (const OwnedForm &owned : m_forms) {
+        lost += owned.form->postPendingEditsOrDiscard();
+    }
+    for (const QString &line : std::as_const(lost)) {
+        std::fputs(QStringLiteral("%1: %2\n").arg(Title(), line).toUtf8().constData(), stderr);
+    }
+    std::fflush(stderr);
+    return lost;
+}
+
+void TApplication::endSession()
+{
+    saveForSessionEnd();
+    Terminate();
 }

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <functional>
@@ -12,6 +13,9 @@
 
 namespace db {
 class Session;
+}
+namespace forms {
+class TerminationWatch;
 }
 namespace i18n {
 class Translations;
@@ -80,6 +84,14 @@ public:
     // Called by TForm once its close event was accepted.
     void formClosed(TForm *form);
 
+    // The end of the desktop session, or a termination signal: nobody is there to answer a
+    // question, so every window posts what is being edited and what cannot be posted is
+    // dropped and named on stderr, one line per row. Returns those lines. A logout calls it
+    // before the session ends the program; SIGTERM and SIGHUP call endSession().
+    QStringList saveForSessionEnd();
+    // saveForSessionEnd(), then Terminate(): ends the program as closing the main window does.
+    void endSession();
+
 private:
     void adoptForm(std::unique_ptr<TForm> form, std::function<void()> forget);
 
@@ -91,6 +103,7 @@ private:
     std::unique_ptr<db::Session> m_session;
     // The user's language for every text, Qt's included, while the application object lives.
     std::unique_ptr<i18n::Translations> m_translations;
+    std::unique_ptr<forms::TerminationWatch> m_terminationWatch;
     bool m_terminated = false;
     int m_exitCode = 0;
 };

@@ -164,7 +164,7 @@ bool TDBGrid::handleKey(QKeyEvent *event)
             if (data->isEmpty()) {
                 return;
             }
-            if (forms::confirmRecordDeletion()) {
+            if (forms::confirmRecordDeletion(data)) {
                 data->deleteRecord();
             }
         });

@@ -208,11 +208,19 @@ void TDBNavigator::updateButtons()
     for (int i = 0; i < ButtonCount; ++i) {
         m_buttons[i]->setEnabled(enabled[i]);
     }
-    // A button that can never work here says why.
+    // A button that can never work here says why: the table takes no changes at all, or no
+    // new rows.
+    const QString readOnly = active ? data->readOnlyReason() : QString();
     const QString refusal = active ? data->insertRefusal() : QString();
-    button(nbInsert)->setToolTip(refusal.isEmpty()
-                                     ? QCoreApplication::translate("TDBNavigator", toolTips[indexOf(nbInsert)])
-                                     : refusal);
+    for (const TNavigateBtn which : {nbInsert, nbDelete, nbEdit}) {
+        QString tip = QCoreApplication::translate("TDBNavigator", toolTips[indexOf(which)]);
+        if (!readOnly.isEmpty()) {
+            tip = readOnly;
+        } else if (which == nbInsert && !refusal.isEmpty()) {
+            tip = refusal;
+        }
+        button(which)->setToolTip(tip);
+    }
 }
 
 void TDBNavigator::click(TNavigateBtn which)
@@ -251,7 +259,7 @@ void TDBNavigator::perform(TNavigateBtn which)
         data->insert();
         break;
     case nbDelete:
-        if (!m_confirmDelete || forms::confirmRecordDeletion()) {
+        if (!m_confirmDelete || forms::confirmRecordDeletion(data)) {
             data->deleteRecord();
         }
         break;

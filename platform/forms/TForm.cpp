@@ -2,6 +2,7 @@
 
 #include "Description.h"
 #include "Dialogs.h"
+#include "ERowConflict.h"
 #include "Guarded.h"
 #include "TApplication.h"
 #include "TDBGrid.h"
@@ -159,17 +160,72 @@ void TForm::discardPendingEdits()
     }
 }
 
+QStringList TForm::postPendingEditsOrDiscard()
+{
+    QStringList lost;
+    for (TDataSet *dataSet : findChildren<TDataSet *>(Qt::FindDirectChildrenOnly)) {
+        if (!dataSet->active()) {
+            continue;
+        }
+        // Which row it is, taken before anything can drop the edit: the refusal below may
+        // leave nothing else to name it by. A grid's editor may hold typing of a row in Browse.
+        const bool inserting = dataSet->state() == DataSetState::Insert;
+        const std::optional<qint64> key = dataSet->currentKey();
+        QString refusal;
+        try {
+            dataSet->settleEdits();
+            dataSet->post();
+            continue;
+        } catch (const std::exception &error) {
+            // The typing is dropped below: what the refusal says of keeping it no longer holds.
+            refusal = reasonOf(error);
+        } catch (...) {
+            refusal = QCoreApplication::translate("TForm", "An unknown error occurred");
+        }
+        const QString typed = dataSet->pendingValuesText();
+        for (TDBGrid *grid : findChildren<TDBGrid *>()) {
+            grid->discardEditor();
+        }
+        dataSet->cancel();
+        const QString what
+            = inserting || !key
+                  ? QCoreApplication::translate("TForm", "The new row of %1 was not saved: %2")
+                        .arg(dataSet->displayName(), refusal)
+                  : QCoreApplication::translate("TForm", "The changes to the row with ID %1 of %2 were not saved: %3")
+                        .arg(QString::number(*key), dataSet->displayName(), refusal);
+        lost.append(typed.isEmpty() ? what
+                                    : QCoreApplication::translate("TForm", "%1. What was typed: %2").arg(what, typed));
+    }
+    return lost;
+}
+
 void TForm::closeEvent(QCloseEvent *event)
 {
     // A row that cannot be posted must not trap the user in the window: the user chooses
     // between correcting it (the window stays, on the refused value) and losing it.
-    QString refusal;
-    try {
-        postPendingEdits();
-    } catch (const std::exception &error) {
-        refusal = messageOf(error);
-    } catch (...) {
-        refusal = QCoreApplication::translate("TForm", "An unknown error occurred");
+    // Another user's change is first put to the user in the conflict box; whatever is still
+    // unsaved after the user's choice is the refusal asked about below.
+    bool conflictAsked = false;
+    const auto refusalOfPost = [&]() -> QString {
+        try {
+            postPendingEdits();
+        } catch (const ERowConflict &conflict) {
+            if (conflictAsked) {
+                return messageOf(conflict);
+            }
+            conflictAsked = true;
+            forms::handleError(conflict);
+            return QString();
+        } catch (const std::exception &error) {
+            return messageOf(error);
+        } catch (...) {
+            return QCoreApplication::translate("TForm", "An unknown error occurred");
+        }
+        return QString();
+    };
+    QString refusal = refusalOfPost();
+    if (refusal.isEmpty() && conflictAsked) {
+        refusal = refusalOfPost();
     }
     if (!refusal.isEmpty()) {
         const QString question

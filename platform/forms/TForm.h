@@ -75,6 +75,11 @@ public:
     void postPendingEdits();
     // Throws away what is being edited in the window's grids and data sets.
     void discardPendingEdits();
+    // For an end nobody can be asked about (a logout, a termination signal): posts what each of
+    // the window's data sets is editing, as postPendingEdits() does, and throws away what
+    // cannot be posted. Returns one sentence for each data set whose edit was lost, naming the
+    // row, what was typed and why it was not saved; empty when everything was kept.
+    QStringList postPendingEditsOrDiscard();
 
 protected:
     // Applies the description in `file` (a path or a Qt resource) to this window, then the tab

@@ -6,8 +6,11 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -49,6 +52,7 @@ TQRPreviewWindow::TQRPreviewWindow(reporting::ReportDocument document, QWidget *
       m_canvas(new PreviewCanvas),
       m_scroll(new QScrollArea(this)),
       m_pageLabel(new QLabel(this)),
+      m_zoomLabel(new QLabel(this)),
       m_statusLabel(new QLabel(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -79,6 +83,12 @@ TQRPreviewWindow::TQRPreviewWindow(reporting::ReportDocument document, QWidget *
                              &TQRPreviewWindow::actualSize));
     tools->addAction(addTool(QStringLiteral("zoomIn"), tr("Zoom in"), QKeySequence::ZoomIn, &TQRPreviewWindow::zoomIn));
     tools->addAction(addTool(QStringLiteral("zoomOut"), tr("Zoom out"), QKeySequence::ZoomOut, &TQRPreviewWindow::zoomOut));
+    m_zoomLabel->setObjectName(QStringLiteral("zoomLevel"));
+    // As wide as the widest zoom, so that the tools after it do not move while zooming.
+    m_zoomLabel->setAlignment(Qt::AlignCenter);
+    m_zoomLabel->setMinimumWidth(m_zoomLabel->fontMetrics().horizontalAdvance(
+        QStringLiteral("  %1  ").arg(tr("%1 %").arg(QLocale().toString(int(MaximumZoom * 100))))));
+    tools->addWidget(m_zoomLabel);
     tools->addSeparator();
     tools->addAction(addTool(QStringLiteral("firstPage"), tr("First page"), QKeySequence(Qt::CTRL | Qt::Key_Home),
                              &TQRPreviewWindow::firstPage));
@@ -177,6 +187,12 @@ QString TQRPreviewWindow::pageLabelText() const
         return tr("No pages");
     }
     return tr("Page %1 of %2").arg(m_current + 1).arg(pageCount());
+}
+
+QString TQRPreviewWindow::zoomText() const
+{
+    // Whole percents: the steps are a quarter apart, and a fitted zoom needs no more.
+    return tr("%1 %").arg(QLocale().toString(qRound(m_zoom * 100)));
 }
 
 QString TQRPreviewWindow::statusText() const
@@ -287,6 +303,7 @@ void TQRPreviewWindow::lastPage()
 void TQRPreviewWindow::updateControls()
 {
     m_pageLabel->setText(QStringLiteral("  %1  ").arg(pageLabelText()));
+    m_zoomLabel->setText(zoomText());
     const bool many = pageCount() > 1;
     action(QStringLiteral("firstPage"))->setEnabled(many && m_current > 0);
     action(QStringLiteral("priorPage"))->setEnabled(many && m_current > 0);
@@ -322,11 +339,17 @@ void TQRPreviewWindow::saveAsPdf()
     if (fileName.isEmpty()) {
         return;
     }
+    // The path as the user's system writes it, whole: where to look for the file afterwards.
+    const QString shown = QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
     try {
         reporting::savePdf(m_document, fileName);
     } catch (const Exception &error) {
+        // Also in the status bar, where an earlier save's line would otherwise still stand.
+        setStatusText(error.message());
         dialogs().showError(this, error.message());
+        return;
     }
+    setStatusText(tr("Saved as %1").arg(shown));
 }
 
 void TQRPreviewWindow::closeEvent(QCloseEvent *event)

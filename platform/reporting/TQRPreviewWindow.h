@@ -13,7 +13,8 @@ class QScrollArea;
 // The preview of a built report: one page at a time on a grey desk, with fit page (Ctrl+1), fit
 // width (Ctrl+2), 100 % (Ctrl+0), zoom in and out (also Ctrl + wheel), page navigation ("Page n
 // of N"), Print (Ctrl+P), Save as PDF (Ctrl+S) and Close (Esc). Every tool's tip names its key,
-// and Tab reaches the tools. It keeps its own copy of the pages, so it shows what it
+// and Tab reaches the tools. The zoom shows beside the zoom tools; the status bar says where Save
+// as PDF saved. It keeps its own copy of the pages, so it shows what it
 // was given however the report changes. A top-level window that deletes itself when closed.
 class TQRPreviewWindow : public QMainWindow {
     Q_OBJECT
@@ -48,6 +49,8 @@ public:
     double zoomFactor() const { return m_zoom; }
     FitMode fitMode() const { return m_fit; }
     QString pageLabelText() const;
+    // The zoom as the window shows it beside its zoom tools: "125 %", in the user's language.
+    QString zoomText() const;
     // A line in the status bar under the page; the bar shows only while there is one.
     QString statusText() const;
     void setStatusText(const QString &text);
@@ -92,6 +95,7 @@ private:
     PreviewCanvas *m_canvas;
     QScrollArea *m_scroll;
     QLabel *m_pageLabel;
+    QLabel *m_zoomLabel;
     QLabel *m_statusLabel;
     int m_current = 0;
     double m_zoom = 1.0;

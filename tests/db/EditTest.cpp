@@ -382,7 +382,7 @@ TEST_P(Concurrency, TheSecondOfTwoEditsOfOneRowIsRefusedAndKeptInTheEditor)
     field(*second, "项目").setText(QStringLiteral("second"));
     first->post();
     EXPECT_EQ(errorOf([&] { second->post(); }),
-              QStringLiteral("The row with ID 1 was changed or deleted by another user since it was read; your "
+              QStringLiteral("The row with ID 1 was changed by another user since it was read; your "
                              "changes are kept in the editor"));
     EXPECT_EQ(second->state(), DataSetState::Edit);
     EXPECT_EQ(field(*second, "项目").asString(), QStringLiteral("second"));
@@ -420,7 +420,7 @@ TEST_P(Concurrency, AnotherProgramsChangeOfOnlyTheBooleanIsAChangeToo)
         const char *refusal;
     } cases[] = {
         {"post", false,
-         "The row with ID 1 was changed or deleted by another user since it was read; your changes are kept in the "
+         "The row with ID 1 was changed by another user since it was read; your changes are kept in the "
          "editor"},
         {"delete", true, "The row with ID 1 was changed or deleted by another user since it was read; it was not "
                          "deleted"},

@@ -94,7 +94,7 @@ TEST_P(LiveUpdates, OtherRowsShowWhileARowIsEditedAndTheEditedRowKeepsItsTypingA
     EXPECT_EQ(field(*mine, "com").asInteger(), 2);
 
     EXPECT_EQ(errorOf([&] { mine->post(); }),
-              QStringLiteral("The row with ID 2 was changed or deleted by another user since it was read; your "
+              QStringLiteral("The row with ID 2 was changed by another user since it was read; your "
                              "changes are kept in the editor"));
     EXPECT_EQ(mine->state(), DataSetState::Edit);
     EXPECT_EQ(field(*mine, "内容").asString(), QStringLiteral("typing"));

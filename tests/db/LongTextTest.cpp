@@ -147,7 +147,7 @@ TEST_F(LongText, AnotherProgramsChangeOfALongValueIsNotOverwritten)
             table->edit();
             table->fieldByName(QStringLiteral("com"))->setValue(9);
             EXPECT_EQ(errorOf([&] { table->post(); }),
-                      QStringLiteral("The row with ID 2 was changed or deleted by another user since it was read; "
+                      QStringLiteral("The row with ID 2 was changed by another user since it was read; "
                                      "your changes are kept in the editor"));
         }
         EXPECT_EQ(shell(QStringLiteral("SELECT com, length(内容), substr(内容, -2) FROM item WHERE ID = 2;")),

@@ -255,6 +255,11 @@ TEST(ServerRights, AUserWithoutOneOfTheRightsToChangeGetsAReadOnlyTableThatSaysW
         EXPECT_EQ(errorOf([&] { table->edit(); }), refusal);
         EXPECT_EQ(errorOf([&] { table->append(); }), refusal);
         EXPECT_EQ(errorOf([&] { table->deleteRecord(); }), refusal);
+        // What the main window's status line says of it.
+        EXPECT_EQ(table->editRefusal(),
+                  QStringLiteral("user 'clerk' may not change table 'item' in the database of alias '报表'"));
+        EXPECT_EQ(table->location(), QStringLiteral("server alias 报表 (%1)").arg(settings.describe()));
+        EXPECT_FALSE(table->connectionLost());
         EXPECT_EQ(table->state(), DataSetState::Browse);
         EXPECT_EQ(fixture.stored().size(), 1);
     }
@@ -491,7 +496,7 @@ TEST(ServerRestart, AChangeWhoseCommitWentUnansweredIsNotTakenForAnotherUsers)
         {"update stored, then typed on", false, "UPDATE item SET \"项目\" = 'typed' WHERE \"ID\" = 1", "retyped",
          nullptr, "retyped"},
         {"update not stored, row changed by another user", false, "UPDATE item SET com = 7 WHERE \"ID\" = 1", nullptr,
-         "The row with ID 1 was changed or deleted by another user since it was read; your changes are kept in the "
+         "The row with ID 1 was changed by another user since it was read; your changes are kept in the "
          "editor",
          "a"},
         {"delete not stored", true, nullptr, nullptr, nullptr, nullptr},

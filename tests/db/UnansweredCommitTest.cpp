@@ -168,7 +168,7 @@ TEST_P(CutCommits, AWriteAnotherUserChangedSinceIsSettledByWhatTheServerDid)
             EXPECT_EQ(again.toStdString(), "(no error)");
             ASSERT_EQ(rows.size(), 3);
         } else {
-            EXPECT_EQ(again.toStdString(), "The row with ID 1 was changed or deleted by another user since it was "
+            EXPECT_EQ(again.toStdString(), "The row with ID 1 was changed by another user since it was "
                                            "read; your changes are kept in the editor");
             EXPECT_EQ(rows.value(0).value(1).toString(), QStringLiteral("a"));
             mine->cancel();

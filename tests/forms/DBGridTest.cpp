@@ -183,7 +183,7 @@ TEST_P(DBGridDriverTest, DeleteAsksFirstAndANoKeepsTheRow)
     dialogs.answers = {false};
     press(Qt::Key_Delete, Qt::ControlModifier);
     ASSERT_EQ(dialogs.questions.size(), 1);
-    EXPECT_EQ(dialogs.questions[0].text, QStringLiteral("Delete record?"));
+    EXPECT_EQ(dialogs.questions[0].text, QStringLiteral("Delete the row with ID 2 (项目 “com”)?"));
     EXPECT_EQ(storedCount(), 3);
 
     dialogs.answers = {true};

@@ -81,7 +81,7 @@ TEST_P(DBNavigatorDriverTest, DeleteAsksUnlessConfirmDeleteIsOff)
     dialogs.answers = {false};
     navigator->button(TDBNavigator::nbDelete)->click();
     ASSERT_EQ(dialogs.questions.size(), 1);
-    EXPECT_EQ(dialogs.questions[0].text, QStringLiteral("Delete record?"));
+    EXPECT_EQ(dialogs.questions[0].text, QStringLiteral("Delete the row with ID 1 (项目 “项目”)?"));
     EXPECT_EQ(storedCount(), rows);
 
     navigator->setConfirmDelete(false);
@@ -113,3 +113,27 @@ TEST_F(DBNavigatorTest, HiddenButtonsLeaveTheirPlaceToTheOthers)
 }
 
 } // namespace
+
+// The buttons that change rows say why they cannot when the table takes no changes, and say
+// what they do again once it does.
+TEST_F(DBNavigatorTest, DisabledButtonsOfAReadOnlyTableSayWhy)
+{
+    openForm(LayoutTable::sampleRows());
+    const QString why = QStringLiteral("Table2 is read-only: it holds cached updates, which this program never applies");
+    const std::pair<TDBNavigator::TNavigateBtn, const char *> changing[] = {
+        {TDBNavigator::nbInsert, "Insert record"}, {TDBNavigator::nbDelete, "Delete record"}, {TDBNavigator::nbEdit, "Edit record"}};
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "writable");
+        table()->close();
+        table()->setCachedUpdates(readOnly);
+        table()->open();
+        EXPECT_EQ(table()->editRefusal(),
+                  readOnly ? QStringLiteral("it holds cached updates, which this program never applies") : QString());
+        for (const auto &[which, tip] : changing) {
+            QToolButton *button = form->DBNavigator1->button(which);
+            EXPECT_EQ(button->isEnabled(), !readOnly) << tip;
+            EXPECT_EQ(button->toolTip(), readOnly ? why : QString::fromUtf8(tip));
+        }
+        EXPECT_EQ(form->DBNavigator1->button(TDBNavigator::nbNext)->toolTip(), QStringLiteral("Next record"));
+    }
+}

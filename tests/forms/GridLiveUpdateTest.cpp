@@ -81,11 +81,13 @@ TEST_F(GridLiveUpdateTest, OtherRowsShowWhileTheUserTypesAndTheEditedRowStaysAsT
     EXPECT_EQ(view()->currentIndex(), model->index(1, contents));
     EXPECT_EQ(table()->state(), DataSetState::Edit);
 
-    // Posting the edited row meets the other program's change: refused, the typing kept.
+    // Posting the edited row meets the other program's change: the user is asked, and going
+    // on editing keeps the typing.
     press(Qt::Key_Down);
-    ASSERT_EQ(dialogs.errors.size(), 1);
-    EXPECT_TRUE(dialogs.errors.front().text.contains(QStringLiteral("changed or deleted by another user")))
-        << dialogs.errors.front().text.toStdString();
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+    ASSERT_EQ(dialogs.conflicts.size(), 1);
+    EXPECT_TRUE(dialogs.conflicts.front().message.contains(QStringLiteral("changed by another user")))
+        << dialogs.conflicts.front().message.toStdString();
     EXPECT_EQ(table()->state(), DataSetState::Edit);
     EXPECT_EQ(table()->currentKey(), qint64(3));
     EXPECT_EQ(table()->fieldByName(QStringLiteral("内容"))->asString(), QStringLiteral("正在输入"));

@@ -11,7 +11,9 @@
 #include "AliasFile.h"
 #include "EDatabaseError.h"
 #include "RunProgram.h"
+#include "SqliteShell.h"
 #include "Startup.h"
+#include "StatusLine.h"
 #include "TTable.h"
 #include "Translations.h"
 
@@ -23,6 +25,7 @@
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QGlyphRun>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QRawFont>
@@ -53,10 +56,28 @@ public:
     void wait(TQRPreviewWindow &window) override
     {
         status = window.statusText();
+        if (!saveTo.isEmpty()) {
+            // At 100 %, zoomed in once and saved as PDF: the zoom shown, and the status bar's line.
+            struct Answers : TQRPreviewWindow::Dialogs {
+                QString path;
+                QString chooseSaveFile(QWidget *, const QString &) override { return path; }
+                void showError(QWidget *, const QString &message) override { ADD_FAILURE() << message.toStdString(); }
+            } answers;
+            answers.path = saveTo;
+            window.setDialogs(&answers);
+            window.actualSize();
+            window.zoomIn();
+            window.saveAsPdf();
+            window.setDialogs(nullptr);
+            zoomedAndSaved = window.findChild<QLabel *>(QStringLiteral("zoomLevel"))->text() + QStringLiteral(" | ")
+                + window.statusText();
+        }
         window.close();
     }
+    QString saveTo;
     QString texts;
     QString status;
+    QString zoomedAndSaved;
 };
 
 class Language;
@@ -91,6 +112,7 @@ protected:
 public:
     using ProgramFixture::dialogs;
     using ProgramFixture::start;
+    using ProgramFixture::database;
 
     QToolButton *navigatorButton(const char *name)
     {
@@ -117,6 +139,33 @@ QString deleteQuestion(Language &t)
     t.start(twoRows());
     t.navigatorButton("Delete")->click();
     return lastQuestion(t);
+}
+
+// The main window's status line over the test's own file, its folder written DIR.
+QString statusLineOfAFile(Language &t)
+{
+    t.start(twoRows());
+    return Form1->statusLine()->text().replace(t.database->folder(), QStringLiteral("DIR"));
+}
+
+// The status line's text for the other states a table can be in, once the program's
+// translations are loaded. `location` is where a server alias's table lives (null: not open).
+const char *const server = "host=/tmp/s port=5432";
+std::function<QString(Language &)> statusLine(const char *location, bool lost, const char *refusal)
+{
+    return [=](Language &t) {
+        t.start(twoRows());
+        TableStatus status;
+        status.table = QStringLiteral("item");
+        if (location) {
+            // The place as the engine words it in the user's language, with the test's server.
+            status.location = QCoreApplication::translate("TTable", "server alias %1 (%2)")
+                                  .arg(QStringLiteral("报表"), QString::fromUtf8(location));
+        }
+        status.connectionLost = lost;
+        status.editRefusal = refusal ? QString::fromUtf8(refusal) : QString();
+        return statusLineText(status);
+    };
 }
 
 // The database engine, through the application's error box: a new row without the value the
@@ -152,6 +201,17 @@ QString previewStatus(Language &t)
     return previewOf(t, rows, &WindowTextsHost::status);
 }
 
+// The preview zoomed in from 100 % and saved as PDF into the test's folder, written DIR.
+QString previewZoomedAndSaved(Language &t)
+{
+    t.start(twoRows());
+    WindowTextsHost host;
+    host.saveTo = t.database->folder() + QStringLiteral("/报表.pdf");
+    Form2->QuickRep1->setPreviewHost(&host);
+    Form1->Button1->click();
+    return host.zoomedAndSaved.replace(t.database->folder(), QStringLiteral("DIR"));
+}
+
 // The windows' own captions are the program's, in every language.
 QString ownCaptions(Language &t)
 {
@@ -174,6 +234,18 @@ QString qtFolderType(Language &t)
     return QAbstractFileIconProvider().type(QFileInfo(QDir::tempPath()));
 }
 
+// What the program's end names on stderr when another user changed the row being edited: the
+// typing is dropped then, so nothing may say it is kept.
+QString editLostAtTheEnd(Language &t)
+{
+    t.start(twoRows());
+    Form1->Table2->first();
+    Form1->Table2->edit();
+    Form1->Table2->fieldByName(QStringLiteral("com"))->setValue(77);
+    testsupport::runSqliteShell(t.database->databasePath(), QStringLiteral("UPDATE item SET com = 5 WHERE ID = 1"));
+    return Form1->postPendingEditsOrDiscard().join(u'\n');
+}
+
 const auto deleteHint = [](Language &t) { return navigatorHint(t, "Delete"); };
 
 const Case cases[] = {
@@ -182,8 +254,27 @@ const Case cases[] = {
     {"zh_SG", "NavigatorHint", [](Language &t) { return navigatorHint(t, "Post"); }, "保存编辑"},
     {"zh_TW", "NavigatorHint", deleteHint, "Delete record"},
     {"de_DE", "NavigatorHint", deleteHint, "Delete record"},
-    {"C", "DeleteQuestion", deleteQuestion, "Delete record?"},
-    {"zh_CN", "DeleteQuestion", deleteQuestion, "删除记录？"},
+    {"C", "DeleteQuestion", deleteQuestion, "Delete the row with ID 1 (项目 “内容”)?"},
+    {"zh_CN", "DeleteQuestion", deleteQuestion, "删除 ID 为 1 的记录（项目“内容”）？"},
+    {"C", "StatusLineOfAFile", statusLineOfAFile,
+     "Table item in file DIR/报表.sqlite. Changes by other programs show as they are made."},
+    {"zh_CN", "StatusLineOfAFile", statusLineOfAFile, "表 item 位于文件 DIR/报表.sqlite。其他程序的更改会自动显示。"},
+    {"C", "StatusLineOfAServer", statusLine(server, false, nullptr),
+     "Table item in server alias 报表 (host=/tmp/s port=5432). Changes by other programs show as they are made."},
+    {"zh_CN", "StatusLineOfAServer", statusLine(server, false, nullptr),
+     "表 item 位于服务器别名 报表（host=/tmp/s port=5432）。其他程序的更改会自动显示。"},
+    {"C", "StatusLineConnectionLost", statusLine(server, true, nullptr),
+     "Table item in server alias 报表 (host=/tmp/s port=5432). The connection to the server is lost; it is made "
+     "again at the next action."},
+    {"zh_CN", "StatusLineConnectionLost", statusLine(server, true, nullptr),
+     "表 item 位于服务器别名 报表（host=/tmp/s port=5432）。与服务器的连接已断开；下一次操作时会重新连接。"},
+    {"C", "StatusLineRoleWithoutUpdate", statusLine(server, false, "user 'clerk' may not change table 'item'"),
+     "Table item in server alias 报表 (host=/tmp/s port=5432). Changes by other programs show as they are made. "
+     "The rows cannot be changed: user 'clerk' may not change table 'item'."},
+    {"zh_CN", "StatusLineRoleWithoutUpdate", statusLine(server, false, "用户“clerk”无权修改表“item”"),
+     "表 item 位于服务器别名 报表（host=/tmp/s port=5432）。其他程序的更改会自动显示。不能修改记录：用户“clerk”无权修改表“item”。"},
+    {"C", "StatusLineNotOpen", statusLine(nullptr, false, nullptr), "Table item is not open."},
+    {"zh_CN", "StatusLineNotOpen", statusLine(nullptr, false, nullptr), "表 item 未打开。"},
     {"C", "RequiredFieldRefused", requiredFieldRefused, "Field '是否打印' must have a value."},
     {"zh_CN", "RequiredFieldRefused", requiredFieldRefused, "字段“是否打印”必须有值。"},
     {"C", "PreviewWindow", previewWindowTexts,
@@ -193,8 +284,15 @@ const Case cases[] = {
      "打印预览 | 整页 | 适合宽度 | 100% | 放大 | 缩小 | 第一页 | 上一页 | 下一页 | 最后一页 | 打印... | 另存为 PDF... | 关闭"},
     {"C", "PreviewStatus", previewStatus, "1 row prints nothing: 项目 '无此字段' (ID 2)"},
     {"zh_CN", "PreviewStatus", previewStatus, "1 条记录不打印任何内容：项目 '无此字段' (ID 2)"},
+    {"C", "PreviewZoomedAndSaved", previewZoomedAndSaved, "125 % | Saved as DIR/报表.pdf"},
+    {"zh_CN", "PreviewZoomedAndSaved", previewZoomedAndSaved, "125% | 已保存为 DIR/报表.pdf"},
     {"C", "OwnCaptions", ownCaptions, "Form1|打印预览"},
     {"zh_CN", "OwnCaptions", ownCaptions, "Form1|打印预览"},
+    {"C", "EditLostAtTheEnd", editLostAtTheEnd,
+     "The changes to the row with ID 1 of Table2 were not saved: The row with ID 1 was changed by another user "
+     "since it was read. What was typed: com 77"},
+    {"zh_CN", "EditLostAtTheEnd", editLostAtTheEnd,
+     "Table2 中 ID 为 1 的记录的更改未保存：ID 为 1 的记录在读取后已被其他用户更改。输入的内容：com 77"},
     {"C", "QtButton", qtYesButton, "&Yes"},
     {"zh_CN", "QtButton", qtYesButton, "是(&Y)"},
     {"C", "QtFolderType", qtFolderType, "Folder"},

@@ -211,8 +211,10 @@ TEST_P(StartupOverABrokenDatabase, FailsNamingThePlaceAndLeavesTheFileAlone)
     const QByteArray before = contents();
     ASSERT_EQ(database.otherFiles().join(u' ').toStdString(), "");
     database.exportConfigToEnvironment();
-    // Should start-up wrongly succeed, the test ends instead of waiting on the window.
-    QTimer::singleShot(5000, [] {
+    // Should start-up wrongly succeed, the test ends instead of waiting on the window. The
+    // timer dies with the test, so that it cannot close a later test's window.
+    QObject guard;
+    QTimer::singleShot(5000, &guard, [] {
         if (Form1) {
             Form1->close();
         }

@@ -26,7 +26,7 @@ using testsupport::LayoutDatabase;
 
 namespace {
 
-const QString changedByAnother = QStringLiteral("changed or deleted by another user");
+const QString changedByAnother = QStringLiteral("by another user since it was read");
 
 // A file (LayoutDatabase) or a server's database (ServerLayoutDatabase).
 template <class Database>

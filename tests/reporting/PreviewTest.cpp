@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QPointer>
 #include <QPrinter>
 #include <QProcess>
@@ -244,6 +245,58 @@ TEST_F(PreviewTest, ZoomAndPageNavigation)
     EXPECT_LE(window.canvas()->pageRect().width(), view.width());
 }
 
+// The zoom beside the zoom tools follows every way of zooming, fitted ones included.
+TEST_F(PreviewTest, TheZoomLevelIsShownAfterEveryZoom)
+{
+    TQRPreviewWindow window(reporting::buildReport(*fixture.report));
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.resize(800, 900);
+    window.show();
+    const auto *shown = window.findChild<QLabel *>(QStringLiteral("zoomLevel"));
+    ASSERT_NE(shown, nullptr);
+    const auto wheel = [&](Qt::KeyboardModifiers modifiers, int delta) {
+        const QPointF middle = window.canvas()->rect().center();
+        QWheelEvent event(middle, window.canvas()->mapToGlobal(middle), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(window.canvas(), &event);
+    };
+    struct Step {
+        const char *what;
+        std::function<void()> zoom;
+        const char *text;
+    };
+    const auto tool = [&](const char *name) { return [&, name] { window.action(QString::fromLatin1(name))->trigger(); }; };
+    const Step steps[] = {
+        {"actual size", tool("actualSize"), "100 %"},
+        {"zoom in", tool("zoomIn"), "125 %"},
+        {"zoom in again", tool("zoomIn"), "156 %"},
+        {"Ctrl + wheel up", [&] { wheel(Qt::ControlModifier, 120); }, "195 %"},
+        {"a plain wheel", [&] { wheel(Qt::NoModifier, -120); }, "195 %"},
+        {"Ctrl + wheel down", [&] { wheel(Qt::ControlModifier, -120); }, "156 %"},
+        {"actual size again", tool("actualSize"), "100 %"},
+        {"zoom out", tool("zoomOut"), "80 %"},
+        {"zoom out again", tool("zoomOut"), "64 %"},
+    };
+    for (const Step &step : steps) {
+        step.zoom();
+        EXPECT_EQ(shown->text(), QString::fromUtf8(step.text)) << step.what;
+    }
+    for (int i = 0; i < 20; ++i) {
+        window.zoomOut();
+    }
+    EXPECT_EQ(shown->text(), QStringLiteral("10 %")) << "the smallest zoom";
+    for (int i = 0; i < 20; ++i) {
+        window.zoomIn();
+    }
+    EXPECT_EQ(shown->text(), QStringLiteral("800 %")) << "the largest zoom";
+    // A fitted zoom depends on the window; what is shown is the zoom it came to.
+    for (const char *fit : {"fitPage", "fitWidth"}) {
+        window.action(QString::fromLatin1(fit))->trigger();
+        EXPECT_EQ(shown->text(), QStringLiteral("%1 %").arg(qRound(window.zoomFactor() * 100))) << fit;
+        EXPECT_NE(shown->text(), QStringLiteral("800 %")) << fit;
+    }
+}
+
 TEST_F(PreviewTest, SaveAsPdfGoesThroughTheFileSeamAndEscapeCloses)
 {
     QTemporaryDir folder;
@@ -260,9 +313,13 @@ TEST_F(PreviewTest, SaveAsPdfGoesThroughTheFileSeamAndEscapeCloses)
     } answers;
     answers.fileName = fileName;
     const QString &suggested = answers.suggested;
+    QString statusBefore;
+    QString statusAfter;
     host.whileOpen = [&](TQRPreviewWindow &window) {
         window.setDialogs(&answers);
+        statusBefore = window.statusText();
         window.action(QStringLiteral("savePdf"))->trigger();
+        statusAfter = window.statusText();
         EXPECT_EQ(window.action(QStringLiteral("savePdf"))->shortcut(), QKeySequence(QKeySequence::Save));
         EXPECT_EQ(window.action(QStringLiteral("print"))->shortcut(), QKeySequence(QKeySequence::Print));
         window.action(QStringLiteral("close"))->trigger();
@@ -270,6 +327,8 @@ TEST_F(PreviewTest, SaveAsPdfGoesThroughTheFileSeamAndEscapeCloses)
     };
     fixture.report->Preview();
     EXPECT_TRUE(suggested.endsWith(QStringLiteral(".pdf")));
+    EXPECT_EQ(statusBefore, QString());
+    EXPECT_EQ(statusAfter, QStringLiteral("Saved as %1").arg(fileName));
     QFile saved(fileName);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.read(5) == "%PDF-");
@@ -281,17 +340,27 @@ TEST_F(PreviewTest, AFailedSaveIsReportedThroughTheErrorSeam)
 {
     struct Answers : TQRPreviewWindow::Dialogs {
         QString reported;
-        QString chooseSaveFile(QWidget *, const QString &) override { return QStringLiteral("/nonexistent/folder/x.pdf"); }
+        QString answer;
+        QString chooseSaveFile(QWidget *, const QString &) override { return answer; }
         void showError(QWidget *, const QString &message) override { reported = message; }
     } answers;
     const QString &reported = answers.reported;
+    QTemporaryDir folder;
+    QString statusAfterFailure;
     host.whileOpen = [&](TQRPreviewWindow &window) {
         window.setDialogs(&answers);
+        // A save that worked first: its line must not stay to claim the failed one saved.
+        answers.answer = folder.filePath(QStringLiteral("first.pdf"));
         window.saveAsPdf();
+        answers.answer = QStringLiteral("/nonexistent/folder/x.pdf");
+        window.saveAsPdf();
+        statusAfterFailure = window.statusText();
         window.close();
     };
     fixture.report->Preview();
-    EXPECT_TRUE(reported.contains(QStringLiteral("/nonexistent/folder/x.pdf"))) << reported.toStdString();
+    EXPECT_EQ(reported, QStringLiteral("The PDF file /nonexistent/folder/x.pdf cannot be written: No such file or "
+                                       "directory."));
+    EXPECT_EQ(statusAfterFailure, reported);
 }
 
 TEST_F(PreviewTest, PrintGoesThroughThePrinterSeamWithTheReportsPaper)

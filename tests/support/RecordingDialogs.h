@@ -9,7 +9,9 @@
 #include <QWidget>
 
 #include <deque>
+#include <functional>
 #include <ostream>
+#include <utility>
 
 namespace testsupport {
 
@@ -62,6 +64,22 @@ public:
         return lines.join(u'\n');
     }
 
+    // The conflict box: answered from `choices` (KeepEditing when empty), after `whileShown`
+    // has run, which stands for what another user does while this one reads the box.
+    forms::ConflictChoice resolveConflict(const forms::RowConflict &conflict) override
+    {
+        conflicts.append(conflict);
+        if (whileShown) {
+            std::exchange(whileShown, nullptr)();
+        }
+        if (choices.empty()) {
+            return forms::ConflictChoice::KeepEditing;
+        }
+        const forms::ConflictChoice choice = choices.front();
+        choices.pop_front();
+        return choice;
+    }
+
     static bool anyWindowVisible()
     {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -76,6 +94,9 @@ public:
     QList<Shown> applicationErrors;
     QList<Shown> questions;
     std::deque<bool> answers;
+    QList<forms::RowConflict> conflicts;
+    std::deque<forms::ConflictChoice> choices;
+    std::function<void()> whileShown;
 };
 
 // The boxes in a failure message, one "caption | text" a line.

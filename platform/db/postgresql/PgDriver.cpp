@@ -30,7 +30,8 @@ public:
     PgDriver(const AliasEntry &entry, const QString &owner)
         : m_alias(entry.name), m_owner(owner), m_settings(ServerSettings::of(entry)),
           m_where(QCoreApplication::translate("TTable", "the database of alias '%1' on the PostgreSQL server (%2)")
-                      .arg(entry.name, m_settings.describe()))
+                      .arg(entry.name, m_settings.describe())),
+          m_place(QCoreApplication::translate("TTable", "server alias %1 (%2)").arg(entry.name, m_settings.describe()))
     {
         try {
             connect();
@@ -43,6 +44,11 @@ public:
     }
 
     QString where() const override { return m_where; }
+    QString place() const override { return m_place; }
+    bool connectionLost() const override
+    {
+        return !m_connection || PQstatus(m_connection->handle()) == CONNECTION_BAD;
+    }
 
     TableSchema readSchema(const QString &tableName, const QString &owner) override
     {
@@ -350,7 +356,7 @@ private:
             }
             return write(*transaction);
         } catch (const PgError &error) {
-            throw WriteFailure(writeProblem(error));
+            throw writeProblem(error);
         }
     }
 
@@ -365,7 +371,7 @@ private:
             if (error.kind() != PgError::Kind::ConnectionLost) {
                 throw;
             }
-            throw WriteFailure(remember());
+            throw remember();
         }
     }
 
@@ -377,7 +383,7 @@ private:
             ensureConnected();
             return look();
         } catch (const PgError &error) {
-            throw WriteFailure(writeProblem(error));
+            throw writeProblem(error);
         }
     }
 
@@ -395,23 +401,25 @@ private:
         });
     }
 
-    QString writeProblem(const PgError &error) const
+    WriteFailure writeProblem(const PgError &error) const
     {
         switch (error.kind()) {
         case PgError::Kind::LockTimeout:
-            return QCoreApplication::translate("TTable",
+            return WriteFailure(QCoreApplication::translate("TTable",
                                                "another workstation is changing the same rows of the database of "
                                                "alias '%1'; try again when "
                       "it has finished")
-                .arg(m_alias);
+                .arg(m_alias));
         case PgError::Kind::Cancelled:
-            return QCoreApplication::translate("TTable",
-                                               "the PostgreSQL server of alias '%1' did not finish in time; try again")
-                .arg(m_alias);
+            return WriteFailure(QCoreApplication::translate(
+                                    "TTable", "the PostgreSQL server of alias '%1' did not finish in time; try again")
+                                    .arg(m_alias));
         case PgError::Kind::ConnectionLost:
         case PgError::Kind::Unreachable:
-            return QCoreApplication::translate("TTable", "%1; your values are kept, post again when the server is back")
-                .arg(lostConnection());
+            return WriteFailure(
+                QCoreApplication::translate("TTable", "%1; your values are kept, post again when the server is back")
+                    .arg(lostConnection()),
+                lostConnection());
         case PgError::Kind::Refused:
         case PgError::Kind::BadSettings:
             break;
@@ -420,12 +428,12 @@ private:
             // reason.
             if (!error.reason().isEmpty()) {
                 qWarning().noquote() << error.message();
-                return QCoreApplication::translate("TTable", "table '%1' in %2 refused the change: %3")
-                    .arg(m_table.name, m_where, error.reason());
+                return WriteFailure(QCoreApplication::translate("TTable", "table '%1' in %2 refused the change: %3")
+                                        .arg(m_table.name, m_where, error.reason()));
             }
             break;
         }
-        return error.message();
+        return WriteFailure(error.message());
     }
 
     QString m_alias;
@@ -434,6 +442,7 @@ private:
     QString m_port;
     ServerSettings m_settings;
     QString m_where;
+    QString m_place;
     ServerTable m_table;
     QString m_readOnlyReason;
     QString m_channel;

@@ -51,6 +51,7 @@ public:
     }
 
     QString where() const override { return m_where; }
+    QString place() const override { return QCoreApplication::translate("TTable", "file %1").arg(m_file); }
 
     void setTimeLimit(std::chrono::milliseconds limit) override
     {

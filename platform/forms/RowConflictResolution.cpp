@@ -1,0 +1,87 @@
+#include "RowConflictResolution.h"
+
+#include "Dialogs.h"
+#include "ERowConflict.h"
+#include "Guarded.h"
+#include "TDBGrid.h"
+#include "TDataSource.h"
+
+#include <QApplication>
+
+namespace forms {
+
+namespace {
+
+// The data set's grids drop what their editors hold: the choice decides the row's values.
+void closeEditorsOf(TDataSet *dataSet)
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        for (TDBGrid *grid : window->findChildren<TDBGrid *>()) {
+            if (grid->dataSet() == dataSet) {
+                grid->discardEditor();
+            }
+        }
+    }
+}
+
+RowConflict describe(const ERowConflict &conflict, const TDataSet &dataSet)
+{
+    RowConflict shown;
+    shown.message = messageOf(conflict);
+    shown.key = conflict.key();
+    shown.deleted = conflict.deleted();
+    QList<bool> typedInto(dataSet.fields().size(), false);
+    for (const PendingValue &value : dataSet.pendingValues()) {
+        typedInto[value.field] = true;
+    }
+    for (int i = 0; i < dataSet.fields().size(); ++i) {
+        RowConflict::Field field;
+        field.name = dataSet.fields().at(i)->fieldName();
+        if (conflict.now()) {
+            field.stored = TField::displayText(conflict.now()->values.value(i));
+        }
+        field.typed = TField::displayText(dataSet.currentValue(i));
+        field.typedInto = typedInto.at(i);
+        shown.fields.append(field);
+    }
+    return shown;
+}
+
+} // namespace
+
+bool resolveRowConflict(const ERowConflict &conflict, const QString &caption)
+{
+    TDataSet *dataSet = conflict.dataSet();
+    if (!dataSet || dataSet->state() != DataSetState::Edit || dataSet->currentKey() != conflict.key()) {
+        return false;
+    }
+    RowConflict shown = describe(conflict, *dataSet);
+    shown.caption = caption;
+    ConflictChoice choice = dialogs().resolveConflict(shown);
+    if (choice == ConflictChoice::KeepMine && conflict.deleted()) {
+        choice = ConflictChoice::CopyAsNewRow; // nothing stored to keep it over
+    }
+    guarded([&] {
+        switch (choice) {
+        case ConflictChoice::KeepMine:
+            closeEditorsOf(dataSet); // the typing is in the row already
+            dataSet->rebaseEdit(*conflict.now());
+            dataSet->post();
+            break;
+        case ConflictChoice::TakeTheirs:
+            closeEditorsOf(dataSet);
+            dataSet->cancel();
+            dataSet->refresh();
+            break;
+        case ConflictChoice::CopyAsNewRow:
+            closeEditorsOf(dataSet);
+            dataSet->postAsNewRow();
+            break;
+        case ConflictChoice::KeepEditing:
+            break;
+        }
+    });
+    return true;
+}
+
+} // namespace forms
