@@ -62,13 +62,18 @@ INSTANTIATE_TEST_SUITE_P(Table, EachLanguage, testing::ValuesIn(i18n::languages(
                          [](const testing::TestParamInfo<i18n::Language> &info) { return info.param.code.toStdString(); });
 
 // Without a catalogue the sentence is English, even in the language's locale: its marks end
-// nothing.
+// nothing. A language that shares English's full stop cannot be told from English by the stop,
+// so its marks end sentences in its locale either way.
 TEST(EnglishSentences, EndWithAFullStopAfterAnyOtherLanguagesMark)
 {
+    const QString stop = QStringLiteral(".");
     for (const i18n::Language &language : i18n::languages()) {
         const DefaultLocale locale(language.locales.value(0));
+        const bool sharesTheStop = language.sentenceEnds.contains(stop);
         for (const QString &end : language.sentenceEnds) {
-            EXPECT_EQ(withFullStopUnlessPresent(QStringLiteral("x") + end), QStringLiteral("x") + end + u'.');
+            const QString sentence = QStringLiteral("x") + end;
+            EXPECT_EQ(withFullStopUnlessPresent(sentence), sharesTheStop ? sentence : sentence + stop)
+                << language.code.toStdString() << ' ' << end.toStdString();
         }
     }
     EXPECT_EQ(withFullStopUnlessPresent(QStringLiteral("x.")), QStringLiteral("x."));
