@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -204,7 +205,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PlaceByEye, ADragOnARowAnotherProgramChangedIsRefusedAndWritesNothing)
 {
-    startOn(Store::File, {row(u"内容"_s, 100).content(u"标题"_s)});
+    startOn(Store::File, {row(u"内容"_s, 100).content(u"标题"_s), row(u"com"_s, 300)});
+    // The grid rests on another row, so the move reads the dragged row afresh: the check is
+    // against the row the page showed, not against what that read finds.
+    Form1->Table2->last();
     preview([&](TQRPreviewWindow &window) {
         // Before the watch looks again: the page still shows the row as it was.
         otherProgram(u"UPDATE item SET \"内容\" = '别人的' WHERE ID = 1;"_s);
@@ -238,6 +242,19 @@ TEST_F(PlaceByEye, UndoPostsTheOldComBackMoveByMove)
         // Nothing left to undo: a third press writes nothing.
         EXPECT_FALSE(window.undoMove());
         EXPECT_NEAR(cornersOf(window, 1).value(0).x(), BandMm + 100 * MmPerPixel, 0.01);
+        EXPECT_TRUE(open.answers.errors.isEmpty()) << open.answers.errors.join(u'\n').toStdString();
+    });
+}
+
+// com is an integer field: a move past what it takes stops at its end.
+TEST_F(PlaceByEye, AMoveStopsWhereTheFieldEnds)
+{
+    startOn(Store::File, {row(u"内容"_s, 100).content(u"标题"_s)});
+    preview([&](TQRPreviewWindow &window) {
+        ASSERT_TRUE(window.moveElement(1, qint64(std::numeric_limits<qint32>::max()) + 5000));
+        EXPECT_EQ(stored(u"com"_s, 1).toLongLong(), std::numeric_limits<qint32>::max());
+        ASSERT_TRUE(window.moveElement(1, qint64(std::numeric_limits<qint32>::min()) - 1));
+        EXPECT_EQ(stored(u"com"_s, 1).toLongLong(), std::numeric_limits<qint32>::min());
         EXPECT_TRUE(open.answers.errors.isEmpty()) << open.answers.errors.join(u'\n').toStdString();
     });
 }
