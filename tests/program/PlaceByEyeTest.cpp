@@ -246,6 +246,34 @@ TEST_F(PlaceByEye, UndoPostsTheOldComBackMoveByMove)
     });
 }
 
+// Tab steps through the elements in the order the rows were laid out, then leaves the page
+// for the tools; the arrow keys move the one it reached.
+TEST_F(PlaceByEye, TabReachesTheElementsInLayoutOrder)
+{
+    startOn(Store::File, {row(u"内容"_s, 300).content(u"标题"_s), row(u"com"_s, 100), row(u"ID"_s, 200)});
+    preview([&](TQRPreviewWindow &window) {
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        PreviewCanvas *canvas = window.canvas();
+        canvas->setFocus(Qt::OtherFocusReason);
+        QList<qint64> reached;
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(canvas, Qt::Key_Tab);
+            reached.append(canvas->selectedElement());
+        }
+        EXPECT_EQ(reached, (QList<qint64>{1, 2, 3}));
+        QTest::keyClick(canvas, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(canvas->selectedElement(), 2);
+        QTest::keyClick(canvas, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(canvas, Qt::Key_Tab);
+        QTest::keyClick(canvas, Qt::Key_Tab);
+        EXPECT_EQ(canvas->selectedElement(), 0);
+        EXPECT_FALSE(canvas->hasFocus()) << "past the last element Tab goes on to the tools";
+    });
+    EXPECT_EQ(stored(u"com"_s, 2).toLongLong(), 110);
+    EXPECT_EQ(stored(u"com"_s, 1).toLongLong(), 300);
+}
+
 // com is an integer field: a move past what it takes stops at its end.
 TEST_F(PlaceByEye, AMoveStopsWhereTheFieldEnds)
 {
