@@ -122,6 +122,7 @@ void registerBrowseBenchmarks(BenchContext &context);
 void registerPostBenchmarks(BenchContext &context);
 void registerStartupBenchmarks(BenchContext &context);
 void registerPdfBenchmarks(BenchContext &context);
+void registerPlacementBenchmarks(BenchContext &context);
 void registerServerBenchmarks(BenchContext &context);
 // Stops the server the server benchmarks started, if any.
 void stopServerBenchmarks();

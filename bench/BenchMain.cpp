@@ -39,6 +39,7 @@ int main(int argc, char **argv)
     bench::registerPostBenchmarks(context);
     bench::registerStartupBenchmarks(context);
     bench::registerPdfBenchmarks(context);
+    bench::registerPlacementBenchmarks(context);
     bench::registerServerBenchmarks(context);
 
     benchmark::Initialize(&argc, argv);

@@ -1148,6 +1148,18 @@ Discard the changes to the row and close the window?</source>
         <source>report</source>
         <translation>报表</translation>
     </message>
+    <message>
+        <source>Undo move</source>
+        <translation>撤销移动</translation>
+    </message>
+    <message>
+        <source>Elements cannot be moved: %1.</source>
+        <translation>不能移动元素：%1。</translation>
+    </message>
+    <message>
+        <source>; </source>
+        <translation>；</translation>
+    </message>
 </context>
 <context>
     <name>TQuickRep</name>

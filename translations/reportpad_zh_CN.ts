@@ -54,6 +54,37 @@
         <source>; </source>
         <translation>；</translation>
     </message>
+    <message>
+        <source>1 row&apos;s text is cut at the paper&apos;s edge: %1</source>
+        <translation>1 条记录的文字在纸张边缘被截断：%1</translation>
+    </message>
+    <message>
+        <source>%1 rows&apos; texts are cut at the paper&apos;s edge: %2</source>
+        <translation>%1 条记录的文字在纸张边缘被截断：%2</translation>
+    </message>
+</context>
+<context>
+    <name>LayoutPage</name>
+    <message>
+        <source>table %1 is not open</source>
+        <translation>表 %1 未打开</translation>
+    </message>
+    <message>
+        <source>ID %1, 项目 &apos;%2&apos;, com %3</source>
+        <translation>ID %1，项目 “%2”，com %3</translation>
+    </message>
+    <message>
+        <source>The row with ID %1 is not on the page; nothing was written.</source>
+        <translation>ID 为 %1 的记录不在页面上；未写入任何内容。</translation>
+    </message>
+    <message>
+        <source>The row with ID %1 was deleted by another user since the page was built; nothing was written.</source>
+        <translation>ID 为 %1 的记录在生成页面后已被其他用户删除；未写入任何内容。</translation>
+    </message>
+    <message>
+        <source>%1; nothing was written</source>
+        <translation>%1；未写入任何内容</translation>
+    </message>
 </context>
 <context>
     <name>LayoutTable</name>

@@ -2,6 +2,8 @@
 
 #include "ReportGeometry.h"
 
+#include <QSet>
+
 #include <QCoreApplication>
 #include <QStringList>
 
@@ -51,6 +53,28 @@ void LayoutCheck::add(qint64 id, const std::optional<QString> &item, int com)
     const QPointF corner = m_bandCorner + QPointF(offset, offset);
     if (corner.x() < 0 || corner.y() < 0 || corner.x() >= m_paper.width() || corner.y() >= m_paper.height()) {
         m_outside.push_back(QStringLiteral("ID %1 (com %2)").arg(id).arg(com));
+        return;
+    }
+    m_onPaper.insert(id, *item);
+}
+
+void LayoutCheck::addPage(const reporting::ReportDocument &document)
+{
+    m_cut.clear();
+    const QRectF paper(QPointF(0, 0), document.paperMm * reporting::PaperUnitsPerMm);
+    QSet<qint64> named;
+    for (const QList<reporting::ElementBox> &boxes : document.elementBoxes) {
+        for (const reporting::ElementBox &box : boxes) {
+            const auto item = m_onPaper.constFind(box.tag);
+            if (item == m_onPaper.constEnd() || named.contains(box.tag)) {
+                continue;
+            }
+            // A text sized to fit reaches past the edge only by what it cannot show there.
+            if (box.box.right() > paper.right() || box.box.bottom() > paper.bottom()) {
+                named.insert(box.tag);
+                m_cut.push_back(QStringLiteral("ID %1 (项目 '%2')").arg(box.tag).arg(*item));
+            }
+        }
     }
 }
 
@@ -73,6 +97,14 @@ QString LayoutCheck::summary() const
                 : QCoreApplication::translate("LayoutCheck", "%1 rows lie outside the page: %2")
                       .arg(m_outside.size())
                       .arg(listed(m_outside)));
+    }
+    if (!m_cut.empty()) {
+        parts.append(m_cut.size() == 1
+                         ? QCoreApplication::translate("LayoutCheck", "1 row's text is cut at the paper's edge: %1")
+                               .arg(listed(m_cut))
+                         : QCoreApplication::translate("LayoutCheck", "%1 rows' texts are cut at the paper's edge: %2")
+                               .arg(m_cut.size())
+                               .arg(listed(m_cut)));
     }
     return parts.join(QCoreApplication::translate("LayoutCheck", "; "));
 }

@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "LayoutCheck.h"
+#include "LayoutPage.h"
 #include "ReportGeometry.h"
 #include "StatusLine.h"
 #include "Unit2.h"
@@ -20,6 +21,7 @@ TForm1::TForm1(QWidget *owner) : TForm(owner)
     // keeps the window as it was designed.
     m_statusLine = new StatusLine(Table2, this);
     m_statusLine->setGeometry(8, 452, 675, 20);
+    m_layoutPage = new LayoutPage(this);
 }
 
 // Turns every layout row into two data text elements on the title band and previews the report.
@@ -32,23 +34,36 @@ void TForm1::Button1Click(QObject * /*Sender*/)
     // first, as leaving the row would. A refusal raises, is shown, and no preview opens.
     postPendingEdits();
 
+    layOutReport();
+    // An open preview follows the table and moves its elements through the grid's view.
+    Form2->QuickRep1->setPageSource(m_layoutPage);
+    Form2->QuickRep1->Preview();
+    Form2->Table1->close();
+}
+
+void TForm1::layOutReport()
+{
     // A preview shows only this run's layout: elements of earlier runs would keep places and
-    // field names the user may have changed since. A preview still open keeps its own pages.
+    // field names the user may have changed since.
     Form2->removeRunElements();
 
     Form2->QuickRep1->page()->setPaperSize(TQRPage::Custom);
-    Form2->Table1->open();
+    if (!Form2->Table1->active()) {
+        Form2->Table1->open();
+    }
     const TQRPage *page = Form2->QuickRep1->page();
     TTable *view = Form2->Table1;
     LayoutCheck check(reporting::bandOrigin(page->leftMargin(), page->topMargin(), 0), page->paperTenths(),
                       Form2->QuickRep1->pixelsPerInch(),
                       [view](const QString &name) { return view->findField(name) != nullptr; });
+    m_layoutPage->startLayout();
     Form2->Table1->first();
     while (!Form2->Table1->eof()) {
         check.add(Form2->Table1ID->asInteger(),
                   Form2->Table1BDEDesigner->isNull() ? std::nullopt
                                                      : std::optional(Form2->Table1BDEDesigner->asString()),
                   Form2->Table1com->asInteger());
+        m_layoutPage->addRow(*Form2->Table1);
 
         auto *first = new TQRDBText(Form2->runElementOwner());
         first->setBand(Form2->QRBand1);
@@ -56,6 +71,7 @@ void TForm1::Button1Click(QObject * /*Sender*/)
         first->setDataField(Form2->Table1BDEDesigner->asString());
         first->setLeft(Form2->Table1com->asInteger());
         first->setTop(Form2->Table1com->asInteger());
+        first->setTag(Form2->Table1ID->asInteger());
 
         Form2->m1 = new TQRDBText(Form2->runElementOwner());
         Form2->m1->setBand(Form2->QRBand1);
@@ -63,10 +79,10 @@ void TForm1::Button1Click(QObject * /*Sender*/)
         Form2->m1->setDataField(Form2->Table1BDEDesigner->asString());
         Form2->m1->setLeft(Form2->Table1com->asInteger());
         Form2->m1->setTop(Form2->Table1com->asInteger());
+        Form2->m1->setTag(Form2->Table1ID->asInteger());
 
         Form2->Table1->next();
     }
     Form2->QuickRep1->setPreviewStatus(check.summary());
-    Form2->QuickRep1->Preview();
-    Form2->Table1->close();
+    m_layoutPage->finishLayout(std::move(check));
 }

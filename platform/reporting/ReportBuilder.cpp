@@ -40,6 +40,7 @@ public:
         document.orientation = m_page.pageOrientation();
         document.paperMm = m_paperTenths / 10.0;
         document.title = m_report.reportTitle();
+        document.pixelsPerInch = m_report.pixelsPerInch();
         const TQRPrinterSettings &printer = *m_report.printerSettings();
         document.copies = std::max(1, printer.copies());
         document.duplex = printer.duplex();
@@ -179,7 +180,7 @@ void drawBand(QPainter &painter, const TQRBand &band, int bandIndex, const QPoin
     BandPrint print{painter, corner, bandWidth, context, {}};
     const QList<TQRPrintable *> &elements = band.elements();
     for (qsizetype i = 0; i < elements.size(); ++i) {
-        boxes.append(ElementBox{elements[i]->print(print), bandIndex, int(i)});
+        boxes.append(ElementBox{elements[i]->print(print), bandIndex, int(i), elements[i]->tag()});
     }
     drawFrame(painter, *band.frame(), area, band.pixelsPerInch());
 }

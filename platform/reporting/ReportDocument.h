@@ -20,6 +20,9 @@ struct ElementBox {
     QRectF box;
     int band = -1;
     int element = -1;
+    // What the program that placed the element tagged it with (TQRPrintable::tag()), so that it
+    // knows its own element again on the page; 0 when it gave none.
+    qint64 tag = 0;
 };
 
 // A built report: its pages as vector recordings, drawn once when the report was built, and
@@ -37,6 +40,9 @@ struct ReportDocument {
     // The sheet as printed, in millimetres (turned for landscape).
     QSizeF paperMm;
     QString title;
+    // The report's screen pixels per inch when it was built: the unit of its elements' Left and
+    // Top, in which a window showing the page speaks of a place.
+    double pixelsPerInch = 96;
     int copies = 1;
     bool duplex = false;
     // Counting from 1; 0 is "from the first" and "to the last".

@@ -1,6 +1,7 @@
 #include "TQRPreviewWindow.h"
 
 #include "Exception.h"
+#include "PageSource.h"
 #include "PreviewCanvas.h"
 #include "ReportOutput.h"
 
@@ -18,6 +19,8 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QStringList>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -102,6 +105,14 @@ TQRPreviewWindow::TQRPreviewWindow(reporting::ReportDocument document, QWidget *
     tools->addSeparator();
     tools->addAction(addTool(QStringLiteral("print"), tr("Print..."), QKeySequence::Print, &TQRPreviewWindow::print));
     tools->addAction(addTool(QStringLiteral("savePdf"), tr("Save as PDF..."), QKeySequence::Save, &TQRPreviewWindow::saveAsPdf));
+    // Only while the window follows a source whose elements can be moved.
+    QAction *undo = new QAction(tr("Undo move"), this);
+    undo->setObjectName(QStringLiteral("undoMove"));
+    undo->setShortcut(QKeySequence::Undo);
+    undo->setEnabled(false);
+    connect(undo, &QAction::triggered, this, [this] { undoMove(); });
+    addAction(undo);
+
     tools->addSeparator();
     QAction *closing = new QAction(tr("Close"), this);
     closing->setObjectName(QStringLiteral("close"));
@@ -124,6 +135,26 @@ TQRPreviewWindow::TQRPreviewWindow(reporting::ReportDocument document, QWidget *
     statusBar()->addWidget(m_statusLabel, 1);
     statusBar()->setSizeGripEnabled(false);
     statusBar()->hide();
+
+    // Changes come in bursts (a post re-reads, the watch looks again): one rebuild for them all.
+    m_rebuildSoon = new QTimer(this);
+    m_rebuildSoon->setSingleShot(true);
+    m_rebuildSoon->setInterval(50);
+    connect(m_rebuildSoon, &QTimer::timeout, this, &TQRPreviewWindow::rebuildPage);
+    connect(m_canvas, &PreviewCanvas::dragMoved, this, &TQRPreviewWindow::dragMoved);
+    connect(m_canvas, &PreviewCanvas::dragFinished, this, [this](qint64 tag, int offset) {
+        const std::optional<int> place = m_source ? m_source->elementPlace(tag) : std::nullopt;
+        if (offset != 0 && place) {
+            moveElement(tag, qint64(*place) + offset);
+        } else if (m_rebuildSoon->isActive() || offset != 0) {
+            rebuildPage();
+        }
+    });
+    connect(m_canvas, &PreviewCanvas::nudged, this, [this](qint64 tag, int steps) {
+        if (const std::optional<int> place = m_source ? m_source->elementPlace(tag) : std::nullopt) {
+            moveElement(tag, qint64(*place) + steps);
+        }
+    });
 
     showPage(0);
     // A sensible size for a window that is not maximized; the usual host maximizes it.
@@ -267,6 +298,11 @@ void TQRPreviewWindow::zoomOut()
     setZoom(m_zoom / ZoomStep, FitMode::None);
 }
 
+void TQRPreviewWindow::setZoomFactor(double zoom)
+{
+    setZoom(zoom, FitMode::None);
+}
+
 void TQRPreviewWindow::showPage(int index)
 {
     if (pageCount() == 0) {
@@ -276,6 +312,7 @@ void TQRPreviewWindow::showPage(int index)
         m_current = std::clamp(index, 0, pageCount() - 1);
         m_canvas->setPage(m_document.pages[m_current], m_document.paperMm);
     }
+    showElementsOf(m_current);
     m_scroll->verticalScrollBar()->setValue(0);
     updateControls();
 }
@@ -374,4 +411,136 @@ bool TQRPreviewWindow::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TQRPreviewWindow::showElementsOf(int page)
+{
+    m_canvas->setElements(page < m_document.elementBoxes.size() ? m_document.elementBoxes[page]
+                                                                 : QList<reporting::ElementBox>(),
+                          m_document.pixelsPerInch);
+}
+
+void TQRPreviewWindow::followSource(reporting::PageSource *source)
+{
+    if (m_source) {
+        disconnect(m_source, nullptr, this, nullptr);
+    }
+    m_source = source;
+    if (source) {
+        connect(source, &reporting::PageSource::changed, m_rebuildSoon, qOverload<>(&QTimer::start));
+        m_canvas->setElementNamer([this](qint64 tag) { return m_source ? m_source->elementName(tag) : QString(); });
+        m_pageStatus = source->pageStatus(m_document);
+    }
+    updateSourceStatus();
+    showElementsOf(m_current);
+}
+
+void TQRPreviewWindow::updateSourceStatus()
+{
+    const QString refusal = m_source ? m_source->moveRefusal() : QString();
+    m_canvas->setElementsMovable(m_source && refusal.isEmpty());
+    action(QStringLiteral("undoMove"))->setEnabled(m_source && refusal.isEmpty() && !m_moves.isEmpty());
+    if (!m_source) {
+        return;
+    }
+    QStringList parts;
+    if (!m_pageStatus.isEmpty()) {
+        parts.append(m_pageStatus);
+    }
+    if (!refusal.isEmpty()) {
+        parts.append(tr("Elements cannot be moved: %1.").arg(refusal));
+    }
+    if (!m_moveStatus.isEmpty()) {
+        parts.append(m_moveStatus);
+    }
+    setStatusText(parts.join(tr("; ")));
+}
+
+void TQRPreviewWindow::replaceDocument(reporting::ReportDocument document)
+{
+    QScrollBar *across = m_scroll->horizontalScrollBar();
+    QScrollBar *down = m_scroll->verticalScrollBar();
+    const int x = across->value();
+    const int y = down->value();
+    m_document = std::move(document);
+    m_current = pageCount() == 0 ? 0 : std::clamp(m_current, 0, pageCount() - 1);
+    m_canvas->setPage(pageCount() == 0 ? QPicture() : m_document.pages[m_current], m_document.paperMm);
+    showElementsOf(m_current);
+    across->setValue(x);
+    down->setValue(y);
+    updateControls();
+}
+
+void TQRPreviewWindow::rebuildPage()
+{
+    m_rebuildSoon->stop();
+    if (!m_source) {
+        return;
+    }
+    // Not under a dragged element: the page follows once it is let go.
+    if (m_canvas->dragging()) {
+        m_rebuildSoon->start();
+        return;
+    }
+    try {
+        reporting::ReportDocument document = m_source->rebuild();
+        m_pageStatus = m_source->pageStatus(document);
+        replaceDocument(std::move(document));
+    } catch (const Exception &error) {
+        // The page as last built stays; the line says why it is not the table's.
+        m_pageStatus = error.message();
+    }
+    updateSourceStatus();
+}
+
+void TQRPreviewWindow::dragMoved(qint64 tag, int offset)
+{
+    const std::optional<int> place = m_source ? m_source->elementPlace(tag) : std::nullopt;
+    m_canvas->setDragLabel(place ? m_source->placeText(m_source->nearestPlace(qint64(*place) + offset)) : QString());
+}
+
+bool TQRPreviewWindow::moveElement(qint64 tag, qint64 place)
+{
+    if (!m_source || !m_canvas->elementsMovable()) {
+        return false;
+    }
+    const std::optional<int> from = m_source->elementPlace(tag);
+    if (!from) {
+        return false;
+    }
+    try {
+        const int to = m_source->moveElement(tag, place);
+        if (to != *from) {
+            m_moves.append(Move{tag, *from, to});
+        }
+        m_moveStatus.clear();
+    } catch (const Exception &error) {
+        m_moveStatus = error.message();
+        updateSourceStatus();
+        dialogs().showError(this, error.message());
+        return false;
+    }
+    // At once, so that the next key moves from where this one left the element.
+    rebuildPage();
+    return true;
+}
+
+bool TQRPreviewWindow::undoMove()
+{
+    if (m_moves.isEmpty() || !m_source || !m_canvas->elementsMovable()) {
+        return false;
+    }
+    const Move last = m_moves.last();
+    try {
+        m_source->moveElement(last.tag, last.from);
+        m_moves.removeLast();
+        m_moveStatus.clear();
+    } catch (const Exception &error) {
+        m_moveStatus = error.message();
+        updateSourceStatus();
+        dialogs().showError(this, error.message());
+        return false;
+    }
+    rebuildPage();
+    return true;
 }

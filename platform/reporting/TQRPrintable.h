@@ -59,6 +59,12 @@ public:
     int height() const;
     void setHeight(int pixels);
 
+    // A number the program that placed the element keeps with it, such as the key of the row it
+    // was made for; the built page carries it with the element's box (ElementBox::tag). 0 unless
+    // set; not printed.
+    qint64 tag() const { return m_tag; }
+    void setTag(qint64 tag) { m_tag = tag; }
+
     // The report's pixels per inch through the band, or the screen's while it has none.
     double pixelsPerInch() const;
 
@@ -89,4 +95,5 @@ private:
     QRectF m_place;
     // Where the element stands in its band's list; kept by the band.
     qsizetype m_bandSlot = -1;
+    qint64 m_tag = 0;
 };

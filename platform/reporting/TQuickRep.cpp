@@ -1,6 +1,7 @@
 #include "TQuickRep.h"
 
 #include "Exception.h"
+#include "PageSource.h"
 #include "PreviewHost.h"
 #include "TextMeasureCache_p.h"
 
@@ -51,4 +52,14 @@ void TQuickRep::Preview()
         throw EComponentError(tr("%1: the report has no preview host to show its pages.").arg(objectName()));
     }
     m_previewHost->preview(*this);
+}
+
+void TQuickRep::setPageSource(reporting::PageSource *source)
+{
+    m_pageSource = source;
+}
+
+reporting::PageSource *TQuickRep::pageSource() const
+{
+    return static_cast<reporting::PageSource *>(m_pageSource.data());
 }

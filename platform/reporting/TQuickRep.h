@@ -17,6 +17,7 @@
 class TQRBand;
 
 namespace reporting {
+class PageSource;
 class PreviewHost;
 class TextMeasureCache;
 }
@@ -100,6 +101,11 @@ public:
     // usual one (EventLoopPreviewHost); nullptr leaves the report unable to preview.
     void setPreviewHost(reporting::PreviewHost *host) { m_previewHost = host; }
     reporting::PreviewHost *previewHost() const { return m_previewHost; }
+    // What builds the report's page again when the program's data changes and moves its
+    // elements, for the preview to follow and to place by eye; borrowed, and forgotten when it is
+    // destroyed. nullptr (the default): the preview shows the page as built, and previewStatus().
+    void setPageSource(reporting::PageSource *source);
+    reporting::PageSource *pageSource() const;
 
     // Field names measured in a font for auto size, shared by the report's elements: a preview
     // places many elements showing the same few field names.
@@ -130,6 +136,7 @@ private:
     double m_pixelsPerInch = 0;
     QList<TQRBand *> m_bands;
     reporting::PreviewHost *m_previewHost = nullptr;
+    QPointer<QObject> m_pageSource;
     std::unique_ptr<reporting::TextMeasureCache> m_textMeasures;
     QString m_previewStatus;
 };

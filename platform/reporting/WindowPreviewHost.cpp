@@ -1,5 +1,6 @@
 #include "WindowPreviewHost.h"
 
+#include "PageSource.h"
 #include "ReportBuilder.h"
 #include "TQRPreviewWindow.h"
 #include "TQuickRep.h"
@@ -14,7 +15,11 @@ void WindowPreviewHost::preview(TQuickRep &report)
     // while it is open (another preview included) changes what it shows.
     ReportDocument document = buildReport(report);
     QPointer<TQRPreviewWindow> window = new TQRPreviewWindow(std::move(document));
-    window->setStatusText(report.previewStatus());
+    if (PageSource *source = report.pageSource()) {
+        window->followSource(source);
+    } else {
+        window->setStatusText(report.previewStatus());
+    }
     show(*window);
     if (window) {
         wait(*window);

@@ -282,7 +282,7 @@ void PrintTo(const LayoutStatusCase &c, std::ostream *os)
 
 class LayoutStatus : public PreviewBuilder, public testing::WithParamInterface<LayoutStatusCase> {};
 
-TEST_P(LayoutStatus, SaysWhichRowsPrintNothingOrLieOutsideThePage)
+TEST_P(LayoutStatus, SaysWhichRowsPrintNothingLieOutsideThePageOrAreCutAtItsEdge)
 {
     const LayoutStatusCase &c = GetParam();
     start(c.rows);
@@ -310,7 +310,13 @@ std::vector<LayoutRow> unknownNames(int count)
 INSTANTIATE_TEST_SUITE_P(
     Layouts, LayoutStatus,
     testing::Values(
-        LayoutStatusCase{"AllWell", {row(u"内容"_s, 40).line(0).content(u"a"_s), row(u"COM"_s, 755).line(std::nullopt), row(u"id"_s, 0).line(std::nullopt)}, ""},
+        LayoutStatusCase{"AllWell", {row(u"内容"_s, 40).line(0).content(u"a"_s), row(u"COM"_s, 740).line(std::nullopt), row(u"id"_s, 0).line(std::nullopt)}, ""},
+        // The last row's com, "0", starts 0.24 mm before the paper's edge and is wider.
+        LayoutStatusCase{"StartsOnThePaperButIsCutAtItsEdge", {row(u"内容"_s, 40).line(0).content(u"a"_s), row(u"COM"_s, 755).line(std::nullopt), row(u"id"_s, 0).line(std::nullopt)},
+                         "1 row's text is cut at the paper's edge: ID 2 (项目 'COM')"},
+        LayoutStatusCase{"LongContentCutMidCharacter",
+                         {row(u"内容"_s, 40).line(0).content(QString(200, QChar(0x5B57))), row(u"内容"_s, 600).line(0).content(QString(200, QChar(0x5B57)))},
+                         "2 rows' texts are cut at the paper's edge: ID 1 (项目 '内容'), ID 2 (项目 '内容')"},
         LayoutStatusCase{"UnknownField", {row(u"内容"_s, 40).line(0).content(u"a"_s), row(u"不存在"_s, 80).line(std::nullopt)},
                          "1 row prints nothing: 项目 '不存在' (ID 2)"},
         LayoutStatusCase{"EmptyAndNullNames", {row(u""_s, 40).line(std::nullopt), row(std::nullopt, 80).line(std::nullopt), row(u"内容"_s, 40).line(0).content(u"a"_s)},

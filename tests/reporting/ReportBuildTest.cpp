@@ -228,6 +228,10 @@ TEST(ElementBoxes, SayWhereEachElementPrintedAndLeadBackToIt)
         element->setAlignToBand(c.alignToBand);
         element->setWidth(c.width);
         element->setHeight(c.height);
+        // The program's own number for each element, carried to the page; one left without.
+        if (made.size() % 2 == 0) {
+            element->setTag(1000 + made.size());
+        }
         made.append(element);
     }
 
@@ -245,6 +249,7 @@ TEST(ElementBoxes, SayWhereEachElementPrintedAndLeadBackToIt)
         const QList<TQRPrintable *> &elements = bands[box.band]->elements();
         ASSERT_TRUE(box.element >= 0 && box.element < elements.size()) << box.element;
         EXPECT_EQ(elements[box.element], made[i]);
+        EXPECT_EQ(box.tag, i % 2 == 0 ? 1000 + i : 0);
         const QRectF mm = paperUnitsToMm(box.box);
         EXPECT_NEAR(mm.x(), c.expected.x(), Tolerance);
         EXPECT_NEAR(mm.y(), c.expected.y(), Tolerance);

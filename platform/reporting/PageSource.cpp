@@ -1,0 +1,7 @@
+#include "PageSource.h"
+
+namespace reporting {
+
+PageSource::~PageSource() = default;
+
+} // namespace reporting
