@@ -7,6 +7,7 @@
 #include "DriverRegistry.h"
 #include "EDatabaseError.h"
 #include "Exception.h"
+#include "LayoutTable.h"
 #include "ReportpadVersion.h"
 #include "Translations.h"
 
@@ -45,16 +46,23 @@ QString usage()
         "  set ALIAS PATH     points ALIAS at the database file PATH (made absolute), adding it\n"
         "                     to the configuration if needed\n"
         "  set ALIAS driver=postgresql [host=H] [port=P] [dbname=D] [user=U] [sslmode=M]\n"
-        "      [service=S] [schema=N]\n"
+        "      [service=S] [target_session_attrs=T] [schema=N]\n"
         "                     points ALIAS at a database on a PostgreSQL server, its table in\n"
         "                     schema N (public when left out); other settings left out are the\n"
-        "                     client library's (its environment, then its defaults). No password\n"
+        "                     client library's (its environment, then its defaults). H and P may\n"
+        "                     list a primary and its standbys (host=a,b port=5432,5433): the\n"
+        "                     program then connects to the one that takes writes. No password\n"
         "                     is kept: put it in ~/.pgpass or the file PGPASSFILE names\n"
         "  init               if alias 报表 is not defined: makes %1\n"
         "                     with the layout table and sample rows (an existing file is never\n"
         "                     overwritten, only registered) and defines alias 报表 for it; if\n"
         "                     it names a PostgreSQL database: makes the layout table and sample\n"
-        "                     rows there, unless the table exists (which is left as it is)\n"
+        "                     rows there, unless the table exists (which is left as it is),\n"
+        "                     with the trigger that watch adds\n"
+        "  watch ALIAS [--remove]\n"
+        "                     adds to the layout table on ALIAS's PostgreSQL server a trigger\n"
+        "                     that tells open windows of every change, whoever makes it (with\n"
+        "                     --remove: takes it away)\n"
         "  --help             this text\n"
         "  --version          the version of reportpad this tool belongs to\n"
         "\n"
@@ -153,6 +161,32 @@ int setWithSettings(const QString &alias, const QStringList &settings)
     return 0;
 }
 
+// `watch ALIAS [--remove]`: says what it is about to do, then does it; it asks nothing.
+int watch(const QString &alias, bool remove)
+{
+    const db::AliasConfig config = db::AliasConfig::fromFileOrEmpty(db::AliasConfig::defaultPath());
+    const db::AliasEntry &entry = config.resolve(alias);
+    const db::DatabaseDriver *driver = db::DriverRegistry::find(entry.driver);
+    say(remove ? QCoreApplication::translate("reportpad-db",
+                                             "Removing the trigger on table %1 of alias '%2' that tells open windows "
+                                             "of every change.")
+                     .arg(LayoutTable::tableName(), withControlsEscaped(entry.name))
+               : QCoreApplication::translate("reportpad-db",
+                                             "Adding a trigger to table %1 of alias '%2' that tells open windows of "
+                                             "every change, whoever makes it.")
+                     .arg(LayoutTable::tableName(), withControlsEscaped(entry.name)));
+    const std::optional<QString> done = driver ? driver->watch(entry, LayoutTable::tableName(), remove) : std::nullopt;
+    if (!done) {
+        say(QCoreApplication::translate("reportpad-db",
+                                        "Alias '%1' names a database file, whose programs see every change by "
+                                        "themselves; nothing was changed.")
+                .arg(withControlsEscaped(entry.name)));
+        return 0;
+    }
+    say(withControlsEscaped(*done));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -193,9 +227,15 @@ int main(int argc, char **argv)
             say(DefaultDatabase::init());
             return 0;
         }
+        if (command == QStringLiteral("watch") && (arguments.size() == 2
+                                                   || (arguments.size() == 3
+                                                       && arguments.at(2) == QStringLiteral("--remove")))) {
+            return watch(arguments.at(1), arguments.size() == 3);
+        }
         if (command.isEmpty()) {
             complain(QCoreApplication::translate("reportpad-db", "no command given; see reportpad-db --help"));
-        } else if (command == QStringLiteral("list") || command == QStringLiteral("set") || command == QStringLiteral("init")) {
+        } else if (command == QStringLiteral("list") || command == QStringLiteral("set") || command == QStringLiteral("init")
+                   || command == QStringLiteral("watch")) {
             complain(QCoreApplication::translate("reportpad-db",
                                                  "wrong number of arguments for '%1'; see reportpad-db --help")
                          .arg(command));

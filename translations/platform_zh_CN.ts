@@ -482,6 +482,10 @@
         <source>The PostgreSQL server of alias &apos;%1&apos; at %2 has no database &apos;%3&apos;; the alias&apos;s dbname (or the user&apos;s name, when it gives none) must name a database there</source>
         <translation>别名“%1”的 PostgreSQL 服务器（%2）上没有数据库“%3”；别名的 dbname（未给出时为用户名）必须是该服务器上的数据库</translation>
     </message>
+    <message>
+        <source>No PostgreSQL server of alias &apos;%1&apos; (host %2, port %3) takes changes now: each one that answered is read-only (a standby, or a server that came back as one)</source>
+        <translation>别名“%1”的 PostgreSQL 服务器（主机 %2，端口 %3）现在都不接受更改：每台应答的服务器都是只读的（备用服务器，或恢复后成为备用的服务器）</translation>
+    </message>
 </context>
 <context>
     <name>PgDatabase</name>
@@ -500,6 +504,26 @@
     <message>
         <source>Created table %1 with %2 sample rows in the PostgreSQL database %3 of alias &apos;%4&apos;.</source>
         <translation>已在别名“%4”的 PostgreSQL 数据库 %3 中创建表 %1，含 %2 条示例记录。</translation>
+    </message>
+    <message>
+        <source>Every change to it, by any program, shows in open windows within a second.</source>
+        <translation>任何程序对它的每一次更改都会在一秒之内显示在打开的窗口中。</translation>
+    </message>
+    <message>
+        <source>Table %1 does not exist in schema &apos;%2&apos; of the PostgreSQL database %3 of alias &apos;%4&apos;; nothing was changed</source>
+        <translation>别名“%4”的 PostgreSQL 数据库 %3 的模式“%2”中没有表 %1；未做任何更改</translation>
+    </message>
+    <message>
+        <source>Removed the trigger from table %1 in the PostgreSQL database %2 of alias &apos;%3&apos;: changes made by other programs than reportpad show at the next re-read only.</source>
+        <translation>已从别名“%3”的 PostgreSQL 数据库 %2 中的表 %1 移除触发器：reportpad 以外的程序所做的更改只在下一次重新读取时显示。</translation>
+    </message>
+    <message>
+        <source>Table %1 in the PostgreSQL database %2 of alias &apos;%3&apos; now tells open windows of every change, by any program, within a second.</source>
+        <translation>别名“%3”的 PostgreSQL 数据库 %2 中的表 %1 现在会在一秒之内把任何程序的每一次更改告知打开的窗口。</translation>
+    </message>
+    <message>
+        <source>User &apos;%1&apos; may not add a trigger to table %2 in the PostgreSQL database of alias &apos;%3&apos;: that takes the TRIGGER right on the table (or owning it) and the CREATE right on schema &apos;%4&apos;. Until someone who has them runs &quot;reportpad-db watch %3&quot;, changes made by other programs than reportpad show at the next re-read only.</source>
+        <translation>用户“%1”无权为别名“%3”的 PostgreSQL 数据库中的表 %2 添加触发器：这需要该表的 TRIGGER 权限（或拥有该表）以及模式“%4”的 CREATE 权限。在具有这些权限的人运行“reportpad-db watch %3”之前，reportpad 以外的程序所做的更改只在下一次重新读取时显示。</translation>
     </message>
 </context>
 <context>
@@ -688,6 +712,10 @@
     <message>
         <source>no password is kept in the alias configuration; put it in ~/.pgpass (or the file PGPASSFILE names), where the PostgreSQL client library finds it</source>
         <translation>别名配置中不保存密码；请将密码放入 ~/.pgpass（或 PGPASSFILE 指定的文件），PostgreSQL 客户端库会在那里找到它</translation>
+    </message>
+    <message>
+        <source>the target_session_attrs &apos;%1&apos; of alias &apos;%2&apos; is not one of %3</source>
+        <translation>别名“%2”的 target_session_attrs“%1”不是 %3 之一</translation>
     </message>
 </context>
 <context>
@@ -1457,6 +1485,22 @@ Discard the changes to the row and close the window?</source>
     <message>
         <source>it holds cached updates, which this program never applies</source>
         <translation>它包含缓存的更新，而本程序从不应用这些更新</translation>
+    </message>
+    <message>
+        <source>%1; your values are kept, post again when it takes changes</source>
+        <translation>%1；您输入的值已保留，待其接受更改时请重新提交</translation>
+    </message>
+    <message>
+        <source>%1: column &apos;%2&apos; of table &apos;%3&apos; in %4 was removed on the server; the table is opened again</source>
+        <translation>%1：%4 中表“%3”的列“%2”已在服务器上被删除；表将重新打开</translation>
+    </message>
+    <message>
+        <source>%1: column &apos;%2&apos; of table &apos;%3&apos; in %4 was changed on the server from %5 to %6; the table is opened again</source>
+        <translation>%1：%4 中表“%3”的列“%2”已在服务器上从 %5 改为 %6；表将重新打开</translation>
+    </message>
+    <message>
+        <source>%1; your values are kept, post again when a server takes changes</source>
+        <translation>%1；您输入的值已保留，待有服务器接受更改时请重新提交</translation>
     </message>
 </context>
 <context>

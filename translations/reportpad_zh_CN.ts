@@ -115,8 +115,8 @@
         <translation>表 %1 位于%2。</translation>
     </message>
     <message>
-        <source>The connection to the server is lost; it is made again at the next action.</source>
-        <translation>与服务器的连接已断开；下一次操作时会重新连接。</translation>
+        <source>The connection to the server is lost: changes by other programs do not show until it is back, and the program connects again by itself.</source>
+        <translation>与服务器的连接已断开：连接恢复之前，其他程序的更改不会显示；程序会自动重新连接。</translation>
     </message>
     <message>
         <source>Changes by other programs show as they are made.</source>
@@ -216,6 +216,18 @@ ${XDG_CONFIG_HOME:-$HOME/.config}/reportpad/databases.ini；该文件由 reportp
         <translation>驱动程序“%1”不能用设置项指定；sqlite 别名用以下命令设置：reportpad-db set 别名 路径</translation>
     </message>
     <message>
+        <source>unknown setting &apos;%1&apos;; the settings of a %3 alias are driver, %2</source>
+        <translation>未知的设置“%1”；%3 别名的设置是 driver、%2</translation>
+    </message>
+    <message>
+        <source>Alias &apos;%1&apos; now names %2 (in %3).</source>
+        <translation>别名“%1”现在指向 %2（在 %3 中）。</translation>
+    </message>
+    <message>
+        <source>Drivers, each with the keys its aliases take besides driver:</source>
+        <translation>驱动程序，以及各自别名除 driver 之外可用的键：</translation>
+    </message>
+    <message>
         <source>Usage: reportpad-db COMMAND
 
 Commands:
@@ -224,16 +236,23 @@ Commands:
   set ALIAS PATH     points ALIAS at the database file PATH (made absolute), adding it
                      to the configuration if needed
   set ALIAS driver=postgresql [host=H] [port=P] [dbname=D] [user=U] [sslmode=M]
-      [service=S] [schema=N]
+      [service=S] [target_session_attrs=T] [schema=N]
                      points ALIAS at a database on a PostgreSQL server, its table in
                      schema N (public when left out); other settings left out are the
-                     client library&apos;s (its environment, then its defaults). No password
+                     client library&apos;s (its environment, then its defaults). H and P may
+                     list a primary and its standbys (host=a,b port=5432,5433): the
+                     program then connects to the one that takes writes. No password
                      is kept: put it in ~/.pgpass or the file PGPASSFILE names
   init               if alias 报表 is not defined: makes %1
                      with the layout table and sample rows (an existing file is never
                      overwritten, only registered) and defines alias 报表 for it; if
                      it names a PostgreSQL database: makes the layout table and sample
-                     rows there, unless the table exists (which is left as it is)
+                     rows there, unless the table exists (which is left as it is),
+                     with the trigger that watch adds
+  watch ALIAS [--remove]
+                     adds to the layout table on ALIAS&apos;s PostgreSQL server a trigger
+                     that tells open windows of every change, whoever makes it (with
+                     --remove: takes it away)
   --help             this text
   --version          the version of reportpad this tool belongs to
 
@@ -246,16 +265,23 @@ ${XDG_CONFIG_HOME:-$HOME/.config}/reportpad/databases.ini (now: %2).</source>
   set 别名 路径      使别名指向数据库文件“路径”（转换为绝对路径），
                      必要时将其加入配置
   set 别名 driver=postgresql [host=H] [port=P] [dbname=D] [user=U] [sslmode=M]
-      [service=S] [schema=N]
+      [service=S] [target_session_attrs=T] [schema=N]
                      使别名指向 PostgreSQL 服务器上的数据库，其表在模式 N 中
                      （省略时为 public）；省略的其他设置由客户端库决定
-                     （先看其环境变量，再用其默认值）。
+                     （先看其环境变量，再用其默认值）。H 和 P 可以列出
+                     主服务器及其备用服务器（host=a,b port=5432,5433）：
+                     程序会连接接受写入的那一台。
                      不保存密码：请将密码放入 ~/.pgpass 或 PGPASSFILE 指定的文件
   init               如果别名 报表 尚未定义：创建 %1，
                      其中包含布局表和示例记录（已有的文件不会被覆盖，
                      只会被登记），并为其定义别名 报表；如果它指向
                      PostgreSQL 数据库：在其中创建布局表和示例记录，
-                     除非该表已存在（已有的表保持不变）
+                     除非该表已存在（已有的表保持不变），并添加
+                     watch 所添加的触发器
+  watch 别名 [--remove]
+                     为别名所指 PostgreSQL 服务器上的布局表添加触发器，
+                     无论谁做的更改，它都会告知打开的窗口
+                     （加 --remove：将其移除）
   --help             显示本帮助
   --version          显示本工具所属的 reportpad 版本
 
@@ -263,16 +289,16 @@ ${XDG_CONFIG_HOME:-$HOME/.config}/reportpad/databases.ini (now: %2).</source>
 ${XDG_CONFIG_HOME:-$HOME/.config}/reportpad/databases.ini（当前：%2）。</translation>
     </message>
     <message>
-        <source>unknown setting &apos;%1&apos;; the settings of a %3 alias are driver, %2</source>
-        <translation>未知的设置“%1”；%3 别名的设置是 driver、%2</translation>
+        <source>Removing the trigger on table %1 of alias &apos;%2&apos; that tells open windows of every change.</source>
+        <translation>正在移除别名“%2”的表 %1 上把每一次更改告知打开的窗口的触发器。</translation>
     </message>
     <message>
-        <source>Alias &apos;%1&apos; now names %2 (in %3).</source>
-        <translation>别名“%1”现在指向 %2（在 %3 中）。</translation>
+        <source>Adding a trigger to table %1 of alias &apos;%2&apos; that tells open windows of every change, whoever makes it.</source>
+        <translation>正在为别名“%2”的表 %1 添加触发器，无论谁做的更改，它都会告知打开的窗口。</translation>
     </message>
     <message>
-        <source>Drivers, each with the keys its aliases take besides driver:</source>
-        <translation>驱动程序，以及各自别名除 driver 之外可用的键：</translation>
+        <source>Alias &apos;%1&apos; names a database file, whose programs see every change by themselves; nothing was changed.</source>
+        <translation>别名“%1”指向数据库文件，使用它的程序会自行看到每一次更改；未做任何更改。</translation>
     </message>
 </context>
 </TS>

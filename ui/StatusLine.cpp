@@ -11,8 +11,9 @@ QString statusLineText(const TableStatus &status)
     }
     QString text = StatusLine::tr("Table %1 in %2.").arg(status.table, status.location);
     const QString following = status.connectionLost
-                                  ? StatusLine::tr("The connection to the server is lost; it is made again at the "
-                                                   "next action.")
+                                  ? StatusLine::tr("The connection to the server is lost: changes by other programs "
+                                                   "do not show until it is back, and the program connects again "
+                                                   "by itself.")
                                   : StatusLine::tr("Changes by other programs show as they are made.");
     text = StatusLine::tr("%1 %2", "two sentences").arg(text, following);
     if (!status.editRefusal.isEmpty()) {

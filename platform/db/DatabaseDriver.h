@@ -55,6 +55,12 @@ public:
     // says what was done in one sentence. nullopt: this driver leaves a defined alias alone (a
     // database file is the user's). Raises EDatabaseError naming the alias on failure.
     virtual std::optional<QString> init(const AliasEntry &entry, const TableDefinition &definition) const = 0;
+    // `reportpad-db watch`: makes the database itself tell every program with table `table`
+    // open of each change to it, whoever makes it (or, with `remove`, stops that), and says
+    // what was done in one sentence. nullopt: this driver has nothing to install (the
+    // programs on a file see every change by themselves). Raises EDatabaseError naming the
+    // alias, and the right that is missing, on failure.
+    virtual std::optional<QString> watch(const AliasEntry &, const QString &, bool) const { return std::nullopt; }
 };
 
 } // namespace db

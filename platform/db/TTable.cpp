@@ -281,39 +281,70 @@ QVariantList valuesAt(const QList<QVariant> &values, const QList<int> &indexes)
 
 } // namespace
 
+template <class Read>
+auto TTable::reading(Read &&read) const -> decltype(read())
+{
+    try {
+        return read();
+    } catch (const db::ShapeChanged &) {
+        reopenLater();
+        throw;
+    }
+}
+
+void TTable::reopenLater() const
+{
+    if (m_reopenPending) {
+        return;
+    }
+    m_reopenPending = true;
+    // Scheduling is no change of the table itself; the open happens later, outside the read.
+    auto *self = const_cast<TTable *>(this);
+    QTimer::singleShot(0, self, [self] {
+        self->m_reopenPending = false;
+        // A slot must not let an error into the event loop: a table that cannot be opened
+        // again stays closed, and the status line says it is not open.
+        try {
+            self->close();
+            self->open();
+        } catch (const EDatabaseError &) {
+        }
+    });
+}
+
 std::optional<RowData> TTable::doFirst() const
 {
-    return m_open->driver->first();
+    return reading([&] { return m_open->driver->first(); });
 }
 
 std::optional<RowData> TTable::doLast() const
 {
-    return m_open->driver->last();
+    return reading([&] { return m_open->driver->last(); });
 }
 
 std::optional<RowData> TTable::doAfter(qint64 key) const
 {
-    return m_open->driver->after(key);
+    return reading([&] { return m_open->driver->after(key); });
 }
 
 std::optional<RowData> TTable::doBefore(qint64 key) const
 {
-    return m_open->driver->before(key);
+    return reading([&] { return m_open->driver->before(key); });
 }
 
 std::optional<RowData> TTable::doRead(qint64 key) const
 {
-    return m_open->driver->read(key);
+    return reading([&] { return m_open->driver->read(key); });
 }
 
 std::optional<RowData> TTable::doReadWhole(qint64 key) const
 {
-    return m_open->driver->readWhole(key);
+    return reading([&] { return m_open->driver->readWhole(key); });
 }
 
 std::vector<RowData> TTable::doRows(std::optional<qint64> from, int count, bool forward) const
 {
-    std::vector<RowData> rows = m_open->driver->rows(from, count, forward);
+    std::vector<RowData> rows = reading([&] { return m_open->driver->rows(from, count, forward); });
     if (!forward) {
         std::reverse(rows.begin(), rows.end());
     }
@@ -322,7 +353,7 @@ std::vector<RowData> TTable::doRows(std::optional<qint64> from, int count, bool 
 
 double TTable::doPosition(qint64 key) const
 {
-    const std::optional<db::KeyBounds> bounds = m_open->driver->bounds();
+    const std::optional<db::KeyBounds> bounds = reading([&] { return m_open->driver->bounds(); });
     if (!bounds || bounds->max <= bounds->min) {
         return 0.0;
     }
@@ -331,12 +362,12 @@ double TTable::doPosition(qint64 key) const
 
 std::optional<RowData> TTable::doSeek(double fraction) const
 {
-    const std::optional<db::KeyBounds> bounds = m_open->driver->bounds();
+    const std::optional<db::KeyBounds> bounds = reading([&] { return m_open->driver->bounds(); });
     if (!bounds) {
         return std::nullopt;
     }
     const qint64 target = bounds->min + qint64(fraction * double(bounds->max - bounds->min));
-    return m_open->driver->seek(std::clamp(target, bounds->min, bounds->max));
+    return reading([&] { return m_open->driver->seek(std::clamp(target, bounds->min, bounds->max)); });
 }
 
 namespace {

@@ -100,8 +100,8 @@ public:
     // Where the open table lives, in the words the user set its alias up with ("file
     // /x/报表.sqlite", "server alias 报表 (host db, port 5432)"); empty while closed.
     QString location() const;
-    // Whether the connection to the table's server was found lost (it is made again at the
-    // next action); false for a file and while closed.
+    // Whether the connection to the table's server was found lost (the watch and the next
+    // action make it again); false for a file and while closed.
     bool connectionLost() const;
     // Why the open table's rows cannot be changed, as the end of a sentence ("the database
     // file ... cannot be written", "user 'x' may not change table 'item' ..."); empty when
@@ -160,6 +160,13 @@ private:
     QTimer *m_watch = nullptr;  // owned by this object
     bool m_changedElsewhere = false;
     void matchFieldsToColumns(const QList<db::Column> &columns, db::TableLayout &layout);
+    // Runs a read of the driver's. When the table's columns changed on the database so that
+    // the fields no longer fit, the read fails with the driver's sentence and the table is
+    // opened again once control is back in the event loop (never inside a cursor's move).
+    template <class Read>
+    auto reading(Read &&read) const -> decltype(read());
+    void reopenLater() const;
+    mutable bool m_reopenPending = false;  // reopenLater() has scheduled its open
 
     // Per open table: the column of each field in the field list, and the database's driver.
     struct OpenTable;

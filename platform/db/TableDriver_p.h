@@ -74,6 +74,14 @@ public:
     using EDatabaseError::EDatabaseError;
 };
 
+// The table's columns changed on the database while it was open, so that the fields no longer
+// fit them (a column of another kind now, or gone): the table must be opened again. The
+// message says which column and how.
+class ShapeChanged : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
 // Why a new row is not stored when the table itself skipped the insert (a trigger that
 // ignores it, or on a server one that returns no row, or a row policy).
 QString notTaken();
@@ -87,8 +95,8 @@ public:
     // The same in the words the user set the alias up with, for a status line: "file
     // /x/报表.sqlite", "server alias 报表 (host db, port 5432)".
     virtual QString place() const = 0;
-    // True once the connection to the database was found lost; it is made again at the next
-    // action. A file is never lost.
+    // True once the connection to the database was found lost, until it is made again (at the
+    // next action, or by the watch, changedElsewhere()). A file is never lost.
     virtual bool connectionLost() const { return false; }
     // How long one call below may run before the database is told to stop it, the call then
     // failing with a sentence that says so. A server keeps its own (statement_timeout).

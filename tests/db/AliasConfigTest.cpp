@@ -82,13 +82,13 @@ INSTANTIATE_TEST_SUITE_P(
                                  "library finds it")},
         ParseCase{"PathInAServerAlias", "[a]\ndriver=postgresql\npath=x\n",
                   QStringLiteral("line 3: unknown key 'path' in alias 'a'; the keys of a postgresql alias are "
-                                 "driver, host, port, dbname, user, sslmode, service, schema")},
+                                 "driver, host, port, dbname, user, sslmode, service, target_session_attrs, schema")},
         ParseCase{"PathBeforeTheServerDriver", "[a]\npath=x\nhost=db1\ndriver=postgresql\n",
                   QStringLiteral("line 2: unknown key 'path' in alias 'a'; the keys of a postgresql alias are "
-                                 "driver, host, port, dbname, user, sslmode, service, schema")},
+                                 "driver, host, port, dbname, user, sslmode, service, target_session_attrs, schema")},
         ParseCase{"UnknownKeyInAServerAlias", "[a]\ndriver=postgresql\nsocket=/run\n",
                   QStringLiteral("line 3: unknown key 'socket' in alias 'a'; the keys of a postgresql alias are "
-                                 "driver, host, port, dbname, user, sslmode, service, schema")},
+                                 "driver, host, port, dbname, user, sslmode, service, target_session_attrs, schema")},
         // In a sqlite alias, wherever the driver line stands, a server key is just an unknown key.
         ParseCase{"ServerKeyAfterTheSqliteDriver", "[a]\ndriver=sqlite\nhost=db1\npath=x\n",
                   QStringLiteral("line 3: unknown key 'host' in alias 'a'; the keys are driver and path")},

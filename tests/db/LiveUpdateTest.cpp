@@ -3,6 +3,11 @@
 
 #include "TableFixture.h"
 
+#include "AliasFile.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -158,6 +163,125 @@ TEST(ServerLiveUpdates, PostsMadeWhileTheSessionWasGoneShowOnceItIsBack)
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return field(*mine, "项目").asString() == QStringLiteral("theirs"); }, watchBound))
         << field(*mine, "项目").asString().toStdString();
+    EXPECT_EQ(mine->currentKey(), qint64(1));
+}
+
+struct ToolRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// reportpad-db as a user runs it, on the configuration `configPath`, with `password` for libpq
+// when one is given.
+ToolRun runTool(const QString &configPath, const QStringList &arguments, const QString &password = QString())
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("REPORTPAD_DB_CONFIG"), configPath);
+    if (!password.isEmpty()) {
+        environment.insert(QStringLiteral("PGPASSWORD"), password);
+    }
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(REPORTPAD_DB_TOOL), arguments);
+    EXPECT_TRUE(process.waitForFinished(60000)) << process.errorString().toStdString();
+    ToolRun result;
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+// With the trigger `reportpad-db watch` adds, a row changed with psql shows in an open table
+// without a key press, as another copy's posts do; with it removed, only at the next re-read.
+TEST(ServerLiveUpdates, AChangeMadeWithPsqlShowsWhileTheTableIsWatched)
+{
+    TableFixture fixture(Driver::Postgres, {row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
+    const QString database = fixture.server->databaseName();
+    const QString where = QStringLiteral("the PostgreSQL database %1 of alias '报表'").arg(fixture.server->settings().describe());
+    const ToolRun added = runTool(fixture.server->configPath(), {QStringLiteral("watch"), QStringLiteral("报表")});
+    ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
+    EXPECT_EQ(added.out, QStringLiteral("Adding a trigger to table item of alias '报表' that tells open windows of "
+                                        "every change, whoever makes it.\nTable item in %1 now tells open windows of "
+                                        "every change, by any program, within a second.\n")
+                             .arg(where));
+
+    auto mine = fixture.openTable(QStringLiteral("Table2"));
+    QSignalSpy changed(mine.get(), &TDataSet::dataChanged);
+    testServer().psql(database, QStringLiteral("UPDATE item SET \"项目\" = 'psql' WHERE \"ID\" = 1"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field(*mine, "项目").asString() == QStringLiteral("psql"); }, watchBound));
+    testServer().psql(database, QStringLiteral("TRUNCATE item"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mine->isEmpty(); }, watchBound));
+    testServer().psql(database, QStringLiteral("INSERT INTO item (\"项目\", \"是否打印\") VALUES ('new', true)"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field(*mine, "项目").asString() == QStringLiteral("new"); }, watchBound));
+
+    const ToolRun removed =
+        runTool(fixture.server->configPath(), {QStringLiteral("watch"), QStringLiteral("报表"), QStringLiteral("--remove")});
+    ASSERT_EQ(removed.exitCode, 0) << removed.err.toStdString();
+    EXPECT_TRUE(removed.out.endsWith(QStringLiteral("changes made by other programs than reportpad show at the next "
+                                                    "re-read only.\n")))
+        << removed.out.toStdString();
+    EXPECT_TRUE(fixture.query(QStringLiteral("SELECT 1 FROM pg_proc WHERE proname = 'reportpad_notify'")).isEmpty());
+    changed.clear();
+    testServer().psql(database, QStringLiteral("UPDATE item SET \"项目\" = 'unseen'"));
+    QTest::qWait(2 * TTable::watchIntervalMs + 200);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(field(*mine, "项目").asString(), QStringLiteral("new"));
+    mine->refresh();
+    EXPECT_EQ(field(*mine, "项目").asString(), QStringLiteral("unseen"));
+}
+
+// A role that may change the rows but not add triggers is told which rights it lacks, and what
+// that means; nothing is installed, and its own posts still show in other programs.
+TEST(ServerLiveUpdates, WatchWithoutTheRightToAddTriggersNamesTheRight)
+{
+    TableFixture fixture(Driver::Postgres, {row(QStringLiteral("a"), 1)});
+    const QString role = QStringLiteral("nowatch_%1").arg(QCoreApplication::applicationPid());
+    fixture.exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'Plain-Clerk-7'").arg(role));
+    fixture.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON item TO %1").arg(role));
+    db::ServerSettings settings = fixture.server->settings();
+    settings.user = role;
+    QTemporaryDir folder;
+    const QString config = folder.filePath(QStringLiteral("databases.ini"));
+    testsupport::writeServerAliasFile(config, LayoutTable::alias(), settings);
+
+    const ToolRun refused = runTool(config, {QStringLiteral("watch"), QStringLiteral("报表")}, QStringLiteral("Plain-Clerk-7"));
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, QStringLiteral("reportpad-db: User '%1' may not add a trigger to table item in the PostgreSQL "
+                                          "database of alias '报表': that takes the TRIGGER right on the table (or "
+                                          "owning it) and the CREATE right on schema 'public'. Until someone who has "
+                                          "them runs \"reportpad-db watch 报表\", changes made by other programs than "
+                                          "reportpad show at the next re-read only.\n")
+                              .arg(role));
+    EXPECT_TRUE(fixture.query(QStringLiteral("SELECT 1 FROM pg_trigger WHERE tgname = 'reportpad_notify'")).isEmpty());
+    fixture.exec(QStringLiteral("DROP OWNED BY %1").arg(role));
+    fixture.exec(QStringLiteral("DROP ROLE %1").arg(role));
+}
+
+// The server restarts while the table sits open and nobody touches it. The watch finds the
+// session gone, says so, and connects again by itself; once back, the views read again, so a
+// row changed with psql, which told no one (the table has no watch trigger), shows without a
+// key press.
+TEST(ServerLiveUpdates, TheWatchConnectsAgainByItselfAfterTheServerRestarts)
+{
+    TableFixture fixture(Driver::Postgres, {row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
+    auto mine = fixture.openTable(QStringLiteral("Table2"));
+    testServer().psql(fixture.server->databaseName(),
+                      QStringLiteral("UPDATE item SET \"项目\" = 'theirs' WHERE \"ID\" = 1"));
+    QTest::qWait(2 * TTable::watchIntervalMs + 200);
+    ASSERT_EQ(field(*mine, "项目").asString(), QStringLiteral("a"));
+
+    testServer().stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mine->connectionLost(); }, watchBound));
+    QTest::qWait(3000);  // a few attempts while the server is away
+    EXPECT_TRUE(mine->connectionLost());
+    testServer().start();
+
+    // The bound only ends a test that would otherwise wait for ever: the pause between
+    // attempts has grown meanwhile.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field(*mine, "项目").asString() == QStringLiteral("theirs"); }, 20000))
+        << field(*mine, "项目").asString().toStdString();
+    EXPECT_FALSE(mine->connectionLost());
     EXPECT_EQ(mine->currentKey(), qint64(1));
 }
 

@@ -8,6 +8,7 @@
 #include "PgConnection.h"
 #include "SqliteShell.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -731,3 +732,65 @@ INSTANTIATE_TEST_SUITE_P(Drivers, NulInText, allDrivers,
                          [](const auto &info) { return driverName(info.param); });
 
 } // namespace
+
+namespace {
+
+// A column's type changed with psql while the table is open, as an administrator does it.
+struct TypeChange {
+    const char *name;
+    const char *alter;
+    const char *sentence;  // what the first read after it says; empty: reads and posts go on
+};
+
+const TypeChange typeChanges[] = {
+    {"WiderInteger", "ALTER TABLE item ALTER COLUMN com TYPE bigint", ""},
+    {"LongerText", "ALTER TABLE item ALTER COLUMN \"内容\" TYPE varchar(500)", ""},
+    {"IntegerBecomesText", "ALTER TABLE item ALTER COLUMN com TYPE text USING com::text",
+     "Table2: column 'com' of table 'item' in %1 was changed on the server from integer to text; the table is "
+     "opened again"},
+};
+
+} // namespace
+
+// The server refuses a prepared read whose rows would come in another shape ("cached plan
+// must not change result type"): the table prepares its statements again and goes on, or, when
+// its fields no longer fit, says which column changed and opens the table again.
+TEST(ServerTypeChanges, TheTablePreparesAgainOrOpensAgainWithASentence)
+{
+    for (const TypeChange &change : typeChanges) {
+        SCOPED_TRACE(change.name);
+        TableFixture fixture(Driver::Postgres, {row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
+        auto table = fixture.openTable();
+        ASSERT_EQ(field(*table, "com").asInteger(), 1);
+        testServer().psql(fixture.server->databaseName(), QString::fromUtf8(change.alter));
+
+        const QString error = errorOf([&] { table->refresh(); });
+        if (*change.sentence == '\0') {
+            EXPECT_EQ(error, QStringLiteral("(no error)"));
+            EXPECT_EQ(table->currentKey(), qint64(1));
+            table->last();
+            EXPECT_EQ(field(*table, "com").asInteger(), 2);
+            table->edit();
+            field(*table, "com").setText(QStringLiteral("7"));
+            field(*table, "内容").setText(QStringLiteral("after"));
+            table->post();
+            EXPECT_EQ(fixture.stored().value(1).value(2).toLongLong(), 7);
+            EXPECT_EQ(fixture.stored().value(1).value(4).toString(), QStringLiteral("after"));
+            continue;
+        }
+        EXPECT_EQ(error, QString::fromUtf8(change.sentence)
+                             .arg(QStringLiteral("the database of alias '报表' on the PostgreSQL server (%1)")
+                                      .arg(fixture.server->settings().describe())))
+            << error.toStdString();
+        // Opened again once the event loop runs, with the column as it is now.
+        QElapsedTimer waited;
+        waited.start();
+        const auto reopened = [&] { return table->active() && field(*table, "com").kind() == FieldKind::String; };
+        while (waited.elapsed() < 5000 && !reopened()) {
+            QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(reopened());
+        table->first();
+        EXPECT_EQ(field(*table, "com").asString(), QStringLiteral("1"));
+    }
+}

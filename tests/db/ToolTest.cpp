@@ -72,7 +72,7 @@ TEST_F(Tool, HelpListsEveryRegisteredDriverWithItsKeys)
     const ToolRun help = run({QStringLiteral("--help")});
     ASSERT_EQ(help.exitCode, 0) << help.err.toStdString();
     EXPECT_TRUE(help.out.contains(QStringLiteral("\n  sqlite: path\n"))) << help.out.toStdString();
-    EXPECT_TRUE(help.out.contains(QStringLiteral("\n  postgresql: host, port, dbname, user, sslmode, service, schema\n")))
+    EXPECT_TRUE(help.out.contains(QStringLiteral("\n  postgresql: host, port, dbname, user, sslmode, service, target_session_attrs, schema\n")))
         << help.out.toStdString();
     for (const db::DatabaseDriver *driver : db::DriverRegistry::drivers()) {
         EXPECT_TRUE(help.out.contains(QStringLiteral("\n  %1: ").arg(driver->name()))) << driver->name().toStdString();
@@ -184,7 +184,8 @@ TEST_F(Tool, InitOnAServerAliasMakesTheTableWhenMissingAndNeverOverwritesIt)
     const ToolRun first = run({QStringLiteral("init")});
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
     EXPECT_EQ(first.out, QStringLiteral("Created table item with %1 sample rows in the PostgreSQL database %2 of alias "
-                                        "'报表'.\n")
+                                        "'报表'. Every change to it, by any program, shows in open windows within a "
+                                        "second.\n")
                              .arg(LayoutTable::sampleRows().size())
                              .arg(target));
     EXPECT_EQ(database.query(QStringLiteral("SELECT count(*) FROM item")).value(0).value(0).toInt(),
@@ -337,7 +338,7 @@ INSTANTIATE_TEST_SUITE_P(
                      QStringLiteral("socket=/run")},
                     {},
                     QStringLiteral("reportpad-db: unknown setting 'socket'; the settings of a postgresql alias are "
-                                   "driver, host, port, dbname, user, sslmode, service, schema\n")},
+                                   "driver, host, port, dbname, user, sslmode, service, target_session_attrs, schema\n")},
         FailureCase{"SetWithABadPort",
                     {QStringLiteral("set"), QStringLiteral("报表"), QStringLiteral("driver=postgresql"),
                      QStringLiteral("port=abc")},

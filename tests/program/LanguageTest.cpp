@@ -264,10 +264,10 @@ const Case cases[] = {
     {"zh_CN", "StatusLineOfAServer", statusLine(server, false, nullptr),
      "表 item 位于服务器别名 报表（host=/tmp/s port=5432）。其他程序的更改会自动显示。"},
     {"C", "StatusLineConnectionLost", statusLine(server, true, nullptr),
-     "Table item in server alias 报表 (host=/tmp/s port=5432). The connection to the server is lost; it is made "
-     "again at the next action."},
+     "Table item in server alias 报表 (host=/tmp/s port=5432). The connection to the server is lost: changes by "
+     "other programs do not show until it is back, and the program connects again by itself."},
     {"zh_CN", "StatusLineConnectionLost", statusLine(server, true, nullptr),
-     "表 item 位于服务器别名 报表（host=/tmp/s port=5432）。与服务器的连接已断开；下一次操作时会重新连接。"},
+     "表 item 位于服务器别名 报表（host=/tmp/s port=5432）。与服务器的连接已断开：连接恢复之前，其他程序的更改不会显示；程序会自动重新连接。"},
     {"C", "StatusLineRoleWithoutUpdate", statusLine(server, false, "user 'clerk' may not change table 'item'"),
      "Table item in server alias 报表 (host=/tmp/s port=5432). Changes by other programs show as they are made. "
      "The rows cannot be changed: user 'clerk' may not change table 'item'."},

@@ -34,6 +34,50 @@ bool runningAsRoot()
 
 PostgresServer::PostgresServer() : m_folder(temporaryTemplate(runningAsRoot())), m_asNobody(runningAsRoot())
 {
+    prepareFolder();
+    // No fsync while the cluster is made (-N): it is thrown away at the end, and syncing its
+    // files is most of initdb's time. The running server syncs as usual.
+    run(QStringLiteral("initdb"),
+        {QStringLiteral("-D"), dataFolder(), QStringLiteral("-U"), superuser(), QStringLiteral("-E"),
+         QStringLiteral("UTF8"), QStringLiteral("--locale=C"), QStringLiteral("-N"), QStringLiteral("-A"),
+         QStringLiteral("trust")},
+        QStringLiteral("make a cluster"));
+    configure();
+    start();
+}
+
+PostgresServer::PostgresServer(const PostgresServer &primary, Standby)
+    : m_folder(temporaryTemplate(runningAsRoot())), m_asNobody(runningAsRoot())
+{
+    prepareFolder();
+    copyFrom(primary);
+}
+
+void PostgresServer::copyFrom(const PostgresServer &primary)
+{
+    // -R writes the primary's address into the copy and marks it a standby, which follows the
+    // primary's changes over streaming replication once started.
+    run(QStringLiteral("pg_basebackup"),
+        {QStringLiteral("-D"), dataFolder(), QStringLiteral("-h"), primary.socketFolder(), QStringLiteral("-p"),
+         QString::number(primary.port()), QStringLiteral("-U"), primary.superuser(), QStringLiteral("-R"),
+         QStringLiteral("-X"), QStringLiteral("stream"), QStringLiteral("-c"), QStringLiteral("fast"),
+         QStringLiteral("--no-sync")},
+        QStringLiteral("copy the primary for a standby"));
+    configure();
+    start();
+}
+
+void PostgresServer::rejoinAsStandbyOf(const PostgresServer &primary)
+{
+    stopImmediately();
+    if (!QDir(dataFolder()).removeRecursively()) {
+        throw EDatabaseError(QStringLiteral("Cannot remove the old cluster in %1").arg(dataFolder()));
+    }
+    copyFrom(primary);
+}
+
+void PostgresServer::prepareFolder()
+{
     if (!m_folder.isValid()) {
         throw EDatabaseError(QStringLiteral("Cannot make a temporary folder for the test's PostgreSQL server: %1")
                                  .arg(m_folder.errorString()));
@@ -49,15 +93,12 @@ PostgresServer::PostgresServer() : m_folder(temporaryTemplate(runningAsRoot())),
                     .arg(m_folder.path()));
         }
     }
-    // No fsync while the cluster is made (-N): it is thrown away at the end, and syncing its
-    // files is most of initdb's time. The running server syncs as usual.
-    run(QStringLiteral("initdb"),
-        {QStringLiteral("-D"), dataFolder(), QStringLiteral("-U"), superuser(), QStringLiteral("-E"),
-         QStringLiteral("UTF8"), QStringLiteral("--locale=C"), QStringLiteral("-N"), QStringLiteral("-A"),
-         QStringLiteral("trust")},
-        QStringLiteral("make a cluster"));
+}
 
-    // Appended settings win over initdb's defaults earlier in the file.
+void PostgresServer::configure()
+{
+    // Appended settings win over initdb's defaults, and a standby's over the primary's it was
+    // copied with, earlier in the file.
     QFile config(dataFolder() + QStringLiteral("/postgresql.conf"));
     if (!config.open(QIODevice::Append)) {
         throw EDatabaseError(QStringLiteral("Cannot add settings to %1: %2").arg(config.fileName(), config.errorString()));
@@ -71,9 +112,19 @@ PostgresServer::PostgresServer() : m_folder(temporaryTemplate(runningAsRoot())),
     if (!access.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         throw EDatabaseError(QStringLiteral("Cannot write %1: %2").arg(access.fileName(), access.errorString()));
     }
-    access.write(QStringLiteral("local all %1 trust\nlocal all all scram-sha-256\n").arg(superuser()).toUtf8());
+    // The superuser may also stream the server's changes to a standby.
+    access.write(QStringLiteral("local all %1 trust\nlocal replication %1 trust\nlocal all all scram-sha-256\n")
+                     .arg(superuser())
+                     .toUtf8());
     access.close();
-    start();
+}
+
+void PostgresServer::promote()
+{
+    run(QStringLiteral("pg_ctl"),
+        {QStringLiteral("-D"), dataFolder(), QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"),
+         QStringLiteral("promote")},
+        QStringLiteral("promote the standby"));
 }
 
 PostgresServer::~PostgresServer()
@@ -158,7 +209,21 @@ QString PostgresServer::logFile() const
     return m_folder.filePath(QStringLiteral("server.log"));
 }
 
+QString PostgresServer::psql(const QString &database, const QString &sql) const
+{
+    return output(QStringLiteral("psql"),
+                  {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                   QStringLiteral("-h"), socketFolder(), QStringLiteral("-p"), QString::number(port()),
+                   QStringLiteral("-U"), superuser(), QStringLiteral("-d"), database, QStringLiteral("-c"), sql},
+                  QStringLiteral("run psql"));
+}
+
 void PostgresServer::run(const QString &program, const QStringList &arguments, const QString &what)
+{
+    output(program, arguments, what);
+}
+
+QString PostgresServer::output(const QString &program, const QStringList &arguments, const QString &what) const
 {
     const QString binary = QStringLiteral(REPORTPAD_PG_BINDIR "/") + program;
     QProcess process;
@@ -187,6 +252,7 @@ void PostgresServer::run(const QString &program, const QStringList &arguments, c
         throw EDatabaseError(QStringLiteral("The test's PostgreSQL server could not %1 (%2): %3\n%4")
                                  .arg(what, binary, QString::fromUtf8(process.readAll()), log()));
     }
+    return QString::fromUtf8(process.readAll());
 }
 
 } // namespace testsupport

@@ -21,6 +21,10 @@ namespace testsupport {
 class PostgresServer {
 public:
     PostgresServer();
+    // A streaming standby of `primary` (borrowed, running): a copy made by pg_basebackup -R,
+    // with a socket folder of its own, read-only until promote().
+    struct Standby {};
+    PostgresServer(const PostgresServer &primary, Standby);
     ~PostgresServer();
     PostgresServer(const PostgresServer &) = delete;
     PostgresServer &operator=(const PostgresServer &) = delete;
@@ -32,6 +36,12 @@ public:
     // farewell, as after a power cut the server recovers from at the next start).
     void stopImmediately();
     void start();
+    // Makes a standby take writes from now on (pg_ctl promote), as after its primary failed.
+    void promote();
+    // Throws this server's cluster away and makes it, under the same socket folder, a new
+    // standby of `primary`: what an administrator does with a failed primary once its standby
+    // has taken over.
+    void rejoinAsStandbyOf(const PostgresServer &primary);
     bool isRunning() const { return m_running; }
 
     // libpq's host for a Unix socket: the folder holding it.
@@ -44,11 +54,21 @@ public:
     db::ServerSettings settings(const QString &user = QString()) const;
     // The server's log so far, for failure messages.
     QString log() const;
+    // Runs `sql` in database `database` with the server's own psql, as the superuser, as a
+    // user at a console does (-v ON_ERROR_STOP=1: a failing statement ends psql). Returns what
+    // psql printed; raises EDatabaseError with it when psql fails.
+    QString psql(const QString &database, const QString &sql) const;
 
 private:
     // Runs a PostgreSQL program from the server's bin folder, as `nobody` when we are root.
     void run(const QString &program, const QStringList &arguments, const QString &what);
+    // The same, returning what the program printed.
+    QString output(const QString &program, const QStringList &arguments, const QString &what) const;
     void stopWith(const QString &mode);
+    void prepareFolder();
+    void copyFrom(const PostgresServer &primary);
+    // The server's own socket folder and port, and who may log in how.
+    void configure();
     QString dataFolder() const;
     QString logFile() const;
 

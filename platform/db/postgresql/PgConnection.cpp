@@ -84,6 +84,13 @@ struct BoundValues {
     }
 };
 
+// The value given for `key`, or libpq's default for it.
+QString settingOf(const QByteArrayList &keys, const QByteArrayList &values, const char *key)
+{
+    const qsizetype at = keys.indexOf(QByteArray(key));
+    return at >= 0 ? QString::fromUtf8(values.at(at)) : QStringLiteral("(default)");
+}
+
 } // namespace
 
 PgConnection::PgConnection(const QString &alias, const ServerSettings &settings) : m_alias(alias)
@@ -136,6 +143,34 @@ PgConnection::PgConnection(const QString &alias, const ServerSettings &settings)
                 QCoreApplication::translate("PgConnection", "The connection settings of alias '%1' cannot be used: %2")
                     .arg(alias, detail),
                 PgError::Kind::BadSettings);
+        }
+        // Asked for a server that takes writes, libpq passes over one that is read-only (a
+        // standby not yet promoted, a primary that came back as a standby) and reports the last
+        // host it tried: whether a read-only one is all that answered tells "none takes writes
+        // now" from a server that is away or a refusal.
+        const qsizetype attrs = keys.indexOf(QByteArrayLiteral("target_session_attrs"));
+        if (attrs >= 0 && (values.at(attrs) == "read-write" || values.at(attrs) == "primary")) {
+            std::vector<const char *> anyValues = valuePointers;
+            anyValues[size_t(attrs)] = "any";
+            if (PQpingParams(keyPointers.data(), anyValues.data(), 0) == PQPING_OK) {
+                PGconn *probe = PQconnectdbParams(keyPointers.data(), anyValues.data(), 0);
+                // One that came up taking writes meanwhile is for the next attempt to find.
+                const auto says = [probe](const char *parameter) {
+                    const char *value = PQparameterStatus(probe, parameter);
+                    return value && qstrcmp(value, "on") == 0;
+                };
+                const bool reached = probe && PQstatus(probe) == CONNECTION_OK
+                    && (says("in_hot_standby") || says("default_transaction_read_only"));
+                PQfinish(probe);
+                if (reached) {
+                    throw PgError(QCoreApplication::translate("PgConnection",
+                                                              "No PostgreSQL server of alias '%1' (host %2, port %3) "
+                                                              "takes changes now: each one that answered is read-only "
+                                                              "(a standby, or a server that came back as one)")
+                                      .arg(alias, settingOf(keys, values, "host"), settingOf(keys, values, "port")),
+                                  PgError::Kind::ReadOnly);
+                }
+            }
         }
         if (ping == PQPING_NO_RESPONSE) {
             throw PgError(QCoreApplication::translate("PgConnection",

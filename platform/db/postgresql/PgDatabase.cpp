@@ -83,12 +83,111 @@ std::optional<QString> PgDatabase::init(const AliasEntry &entry, const TableDefi
                                            "already; nothing was changed.")
             .arg(entry.name, server.describe(), definition.name);
     }
+    const QString made = QCoreApplication::translate("PgDatabase",
+                                                     "Created table %1 with %2 sample rows in the PostgreSQL database "
+                                                     "%3 of alias '%4'.")
+                             .arg(definition.name)
+                             .arg(definition.rows.size())
+                             .arg(server.describe(), entry.name);
+    try {
+        PgTransaction transaction(connection);
+        installWatch(connection, schemas.text(0, 0), definition.name);
+        transaction.commit();
+    } catch (const PgError &error) {
+        if (error.sqlState() != QStringLiteral("42501")) {  // insufficient_privilege
+            throw;
+        }
+        return made + QLatin1Char(' ') + watchRefused(entry, connection.user(), schemas.text(0, 0), definition.name);
+    }
+    return made + QLatin1Char(' ')
+        + QCoreApplication::translate("PgDatabase",
+                                      "Every change to it, by any program, shows in open windows within a second.");
+}
+
+std::optional<QString> PgDatabase::watch(const AliasEntry &entry, const QString &table, bool remove) const
+{
+    const ServerSettings server = ServerSettings::of(entry);
+    PgConnection connection(entry.name, server);
+    // The table as the program finds it when it opens the alias.
+    const PgResult found = connection.exec(
+        QStringLiteral("SELECT n.nspname, c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                       "WHERE lower(n.nspname) = lower($1) AND lower(c.relname) = lower($2) AND c.relkind IN ('r', "
+                       "'p') ORDER BY n.nspname = $1 DESC, c.relname = $2 DESC LIMIT 1"),
+        {server.schemaOrDefault(), table});
+    if (found.rowCount() == 0) {
+        throw EDatabaseError(QCoreApplication::translate("PgDatabase",
+                                                         "Table %1 does not exist in schema '%2' of the PostgreSQL "
+                                                         "database %3 of alias '%4'; nothing was changed")
+                                 .arg(table, server.schemaOrDefault(), server.describe(), entry.name));
+    }
+    const QString schema = found.text(0, 0);
+    const QString name = found.text(0, 1);
+    const QString qualified = connection.quoteIdentifier(schema) + QLatin1Char('.') + connection.quoteIdentifier(name);
+    try {
+        PgTransaction transaction(connection);
+        if (remove) {
+            connection.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2")
+                                .arg(connection.quoteIdentifier(watchTrigger()), qualified));
+            // The function goes with the last trigger that uses it.
+            const QString function = connection.quoteIdentifier(schema) + QLatin1Char('.')
+                + connection.quoteIdentifier(watchTrigger());
+            const PgResult users = connection.exec(
+                QStringLiteral("SELECT count(*) FROM pg_trigger WHERE tgfoid = to_regprocedure($1)"),
+                {function + QStringLiteral("()")});
+            if (users.text(0, 0).toInt() == 0) {
+                connection.exec(QStringLiteral("DROP FUNCTION IF EXISTS %1()").arg(function));
+            }
+        } else {
+            installWatch(connection, schema, name);
+        }
+        transaction.commit();
+    } catch (const PgError &error) {
+        if (error.sqlState() != QStringLiteral("42501")) {
+            throw;
+        }
+        throw EDatabaseError(watchRefused(entry, connection.user(), schema, name));
+    }
+    if (remove) {
+        return QCoreApplication::translate("PgDatabase",
+                                           "Removed the trigger from table %1 in the PostgreSQL database %2 of alias "
+                                           "'%3': changes made by other programs than reportpad show at the next "
+                                           "re-read only.")
+            .arg(name, server.describe(), entry.name);
+    }
     return QCoreApplication::translate("PgDatabase",
-                                       "Created table %1 with %2 sample rows in the PostgreSQL database %3 of "
-                                       "alias '%4'.")
-        .arg(definition.name)
-        .arg(definition.rows.size())
-        .arg(server.describe(), entry.name);
+                                       "Table %1 in the PostgreSQL database %2 of alias '%3' now tells open windows of "
+                                       "every change, by any program, within a second.")
+        .arg(name, server.describe(), entry.name);
+}
+
+void PgDatabase::installWatch(PgConnection &connection, const QString &schema, const QString &table)
+{
+    const QString function = connection.quoteIdentifier(schema) + QLatin1Char('.')
+        + connection.quoteIdentifier(watchTrigger());
+    // The channel is the one every program with the table open listens on (its oid); a
+    // statement-level trigger tells once per statement, however many rows it changed, and the
+    // notice goes out only when the change is committed.
+    connection.exec(QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
+                                   "$$BEGIN PERFORM pg_notify('reportpad_table_' || TG_RELID::text, ''); "
+                                   "RETURN NULL; END$$")
+                        .arg(function));
+    connection.exec(QStringLiteral("CREATE OR REPLACE TRIGGER %1 AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON %2 "
+                                   "FOR EACH STATEMENT EXECUTE FUNCTION %3()")
+                        .arg(connection.quoteIdentifier(watchTrigger()),
+                             connection.quoteIdentifier(schema) + QLatin1Char('.') + connection.quoteIdentifier(table),
+                             function));
+}
+
+QString PgDatabase::watchRefused(const AliasEntry &entry, const QString &user, const QString &schema,
+                                 const QString &table)
+{
+    return QCoreApplication::translate("PgDatabase",
+                                       "User '%1' may not add a trigger to table %2 in the PostgreSQL database of "
+                                       "alias '%3': that takes the TRIGGER right on the table (or owning it) and the "
+                                       "CREATE right on schema '%4'. Until someone who has them runs \"reportpad-db "
+                                       "watch %3\", changes made by other programs than reportpad show at the next "
+                                       "re-read only.")
+        .arg(user, table, entry.name, schema);
 }
 
 namespace {

@@ -22,6 +22,17 @@ public:
     // Makes the table in the alias's schema unless a table of that name (in any case, as tables
     // open) is there.
     std::optional<QString> init(const AliasEntry &entry, const TableDefinition &definition) const override;
+    std::optional<QString> watch(const AliasEntry &entry, const QString &table, bool remove) const override;
+
+    // The name of the trigger that tells the table's channel of every change, and of its
+    // function, in the table's schema.
+    static QString watchTrigger() { return QStringLiteral("reportpad_notify"); }
+    // Installs the trigger on table `table` (as stored) of schema `schema`, replacing one of
+    // that name, in the caller's transaction. Raises PgError.
+    static void installWatch(PgConnection &connection, const QString &schema, const QString &table);
+    // The sentence for a role that may not add the trigger: names the right and what follows.
+    static QString watchRefused(const AliasEntry &entry, const QString &user, const QString &schema,
+                                const QString &table);
 
     // The CREATE TABLE statement for `definition`, every name quoted, so the server keeps "ID"
     // as it is spelt rather than folding it to lower case.

@@ -1,21 +1,25 @@
 // The PostgreSQL driver: a table in a database on a server, through the libpq kernel
 // (PgConnection). Rows are found by the table's integer primary key and read a screenful at a
 // time with LIMIT, never counted or loaded whole; every value is bound and every name quoted.
-// A session the server dropped is made again at the next action.
+// A session the server dropped is made again at the next action, or by the watch, which tries
+// again by itself with a growing pause while the server is away.
 
 #include "PgDriver_p.h"
 
 #include "AliasEntry.h"
 #include "ServerSettings.h"
 #include "PgConnection.h"
+#include "PgDatabase.h"
 #include "PgError.h"
 #include "PgTransaction.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QtDebug>
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <type_traits>
@@ -24,6 +28,15 @@
 namespace db::pg {
 
 namespace {
+
+// A sentence of the connection's, to go after a colon.
+QString lowerFirst(QString sentence)
+{
+    if (!sentence.isEmpty()) {
+        sentence[0] = sentence.at(0).toLower();
+    }
+    return sentence;
+}
 
 class PgDriver : public TableDriver {
 public:
@@ -38,9 +51,6 @@ public:
         } catch (const PgError &error) {
             throw EDatabaseError(QCoreApplication::translate("TTable", "%1: %2").arg(owner, error.message()));
         }
-        // Kept for messages once the session is gone.
-        m_host = m_connection->host();
-        m_port = m_connection->port();
     }
 
     QString where() const override { return m_where; }
@@ -53,7 +63,8 @@ public:
     TableSchema readSchema(const QString &tableName, const QString &owner) override
     {
         try {
-            return readTableSchema(*m_connection, tableName, m_settings.schemaOrDefault(), owner, m_where, m_table);
+            m_schema = readTableSchema(*m_connection, tableName, m_settings.schemaOrDefault(), owner, m_where, m_table);
+            return m_schema;
         } catch (const PgError &error) {
             throw EDatabaseError(
                 QCoreApplication::translate("TTable", "%1: cannot open %2: %3").arg(owner, m_where, error.message()));
@@ -188,13 +199,18 @@ public:
     bool changedElsewhere() override
     {
         bool changed = std::exchange(m_missedNotifications, false);
-        if (!m_connection || PQstatus(m_connection->handle()) == CONNECTION_BAD) {
-            return changed;
-        }
         // Reads what the server has sent without waiting; notifications that came with the
-        // answers to our own statements are queued already.
-        if (PQconsumeInput(m_connection->handle()) == 0) {
-            return changed;
+        // answers to our own statements are queued already. A server that went away shows
+        // here as a session that cannot read.
+        if (m_connection && PQstatus(m_connection->handle()) != CONNECTION_BAD
+            && PQconsumeInput(m_connection->handle()) == 0) {
+            m_connection.reset();
+        }
+        if (!m_connection || PQstatus(m_connection->handle()) == CONNECTION_BAD) {
+            // Nobody would tell this program what others post while it has no session, and the
+            // views would go on showing what was there before the server went away: the watch
+            // connects again by itself, and once it is back everything shown is read again.
+            return watchReconnect() || changed;
         }
         const int ownSession = PQbackendPID(m_connection->handle());
         while (PGnotify *notification = PQnotifies(m_connection->handle())) {
@@ -207,6 +223,29 @@ public:
     }
 
 private:
+    // A new session from the watch, no sooner than the pause since the last failed attempt
+    // allows; the pause doubles with each failure, so that a server away for long is not asked
+    // twice a second by every program in the office. True once a session is there again.
+    bool watchReconnect()
+    {
+        if (m_reconnectPause.isValid() && m_reconnectPause.elapsed() < m_reconnectPauseMs) {
+            return false;
+        }
+        try {
+            reconnect();
+        } catch (const PgError &) {
+            m_connection.reset();
+            m_reconnectPauseMs = m_reconnectPause.isValid() ? std::min(2 * m_reconnectPauseMs, maxReconnectPauseMs)
+                                                            : minReconnectPauseMs;
+            m_reconnectPause.start();
+            return false;
+        }
+        m_reconnectPause.invalidate();
+        m_reconnectPauseMs = minReconnectPauseMs;
+        m_missedNotifications = false;
+        return true;
+    }
+
     // The server keeps no NUL character in text, and libpq would send a value only up to it: a
     // post that cut the user's text and said it was saved would be worse than a refusal.
     void refuseCutText(const QVariantList &written) const
@@ -230,6 +269,9 @@ private:
         connection->exec(QStringLiteral("SELECT set_config('statement_timeout', $1, false)"),
                          {QString::number(statementTimeoutMs)});
         m_connection = std::move(connection);
+        // Kept for messages once the session is gone: where it was, of the hosts the alias lists.
+        m_host = m_connection->host();
+        m_port = m_connection->port();
     }
 
     // The session's statements, and whether it may write; again after every new connection.
@@ -241,14 +283,19 @@ private:
         const PgResult rights = m_connection->exec(
             QStringLiteral("SELECT has_table_privilege($1::oid, 'INSERT') AND has_table_privilege($1::oid, 'UPDATE') "
                            "AND has_table_privilege($1::oid, 'DELETE'), current_setting('transaction_read_only') = "
-                           "'on', current_user"),
+                           "'on', current_user, pg_is_in_recovery()"),
             {m_table.oid});
         // Every program with the table open listens on the table's channel; a post notifies it in
         // its own transaction, so the others hear of it once it is committed, and only then.
         m_channel = QStringLiteral("reportpad_table_%1").arg(m_table.oid);
-        m_connection->exec(QStringLiteral("LISTEN ") + m_connection->quoteIdentifier(m_channel));
+        // A standby takes no LISTEN, and nobody can post on it anyway: the rows it shows change
+        // only by what the primary sends, which tells no one.
+        if (!rights.value(0, 3).toBool()) {
+            m_connection->exec(QStringLiteral("LISTEN ") + m_connection->quoteIdentifier(m_channel));
+        }
         m_readOnlyReason.clear();
-        if (rights.value(0, 1).toBool()) {
+        m_serverReadOnly = rights.value(0, 1).toBool();
+        if (m_serverReadOnly) {
             m_readOnlyReason = QCoreApplication::translate(
                                    "TTable",
                                    "the PostgreSQL server of alias '%1' takes no changes (it is a read-only server)")
@@ -274,8 +321,12 @@ private:
     // COMMIT go unanswered.
     ServerTransaction notifyOthers()
     {
-        const PgResult result =
-            m_connection->exec(QStringLiteral("SELECT pg_notify($1, ''), pg_current_xact_id()::text"), {m_channel});
+        // A table with the watch trigger (reportpad-db watch) tells the channel itself, of every
+        // program's change; a second notice of ours would only cost the server.
+        const PgResult result = m_connection->exec(
+            QStringLiteral("SELECT CASE WHEN NOT EXISTS (SELECT 1 FROM pg_trigger WHERE tgrelid = $2::oid AND "
+                           "tgname = $3 AND tgenabled <> 'D') THEN pg_notify($1, '') END, pg_current_xact_id()::text"),
+            {m_channel, m_table.oid, PgDatabase::watchTrigger()});
         return ServerTransaction{result.text(0, 1), PQbackendPID(m_connection->handle())};
     }
 
@@ -288,7 +339,10 @@ private:
 
     static bool lost(const PgError &error)
     {
-        return error.kind() == PgError::Kind::ConnectionLost || error.kind() == PgError::Kind::Unreachable;
+        // A server that takes no writes while a standby is promoted reads as gone, too: the
+        // program is between servers.
+        return error.kind() == PgError::Kind::ConnectionLost || error.kind() == PgError::Kind::Unreachable
+            || error.kind() == PgError::Kind::ReadOnly;
     }
 
     // What the user reads when the server went away: the kernel's words name statements the
@@ -310,6 +364,10 @@ private:
             try {
                 return m_connection->execPrepared(name, values);
             } catch (const PgError &error) {
+                if (planOutdated(error)) {
+                    replan();
+                    return m_connection->execPrepared(name, values);
+                }
                 if (error.kind() != PgError::Kind::ConnectionLost) {
                     throw;
                 }
@@ -344,6 +402,12 @@ private:
     {
         try {
             ensureConnected();
+            // A server that came back read-only (a demoted primary, or one an administrator
+            // made so) is never sent a write; a new session may find the one that takes them.
+            if (m_serverReadOnly) {
+                reconnect();
+                refuseReadOnly();
+            }
             std::optional<PgTransaction> transaction;
             try {
                 transaction.emplace(*m_connection);
@@ -352,11 +416,21 @@ private:
                     throw;
                 }
                 reconnect();
+                refuseReadOnly();
                 transaction.emplace(*m_connection);
             }
             return write(*transaction);
         } catch (const PgError &error) {
             throw writeProblem(error);
+        }
+    }
+
+    void refuseReadOnly() const
+    {
+        if (m_serverReadOnly) {
+            throw WriteFailure(
+                QCoreApplication::translate("TTable", "%1; your values are kept, post again when it takes changes")
+                    .arg(m_readOnlyReason));
         }
     }
 
@@ -381,9 +455,65 @@ private:
     {
         try {
             ensureConnected();
+            try {
+                return look();
+            } catch (const PgError &error) {
+                if (!planOutdated(error)) {
+                    throw;
+                }
+            }
+            replan();
             return look();
         } catch (const PgError &error) {
             throw writeProblem(error);
+        }
+    }
+
+    // A column's type was changed on the server (ALTER TABLE ... TYPE): the server will not run
+    // a prepared read whose rows would come in another shape than when it was prepared, and
+    // says so with this SQLSTATE, which no other failure of our prepared statements has.
+    static bool planOutdated(const PgError &error)
+    {
+        return error.sqlState() == QStringLiteral("0A000");
+    }
+
+    // Reads the table's columns again and, when the fields still fit them, prepares the
+    // session's statements anew; otherwise raises ShapeChanged naming the column.
+    void replan()
+    {
+        ServerTable table;
+        const TableSchema now =
+            readTableSchema(*m_connection, m_table.name, m_settings.schemaOrDefault(), m_owner, m_where, table);
+        for (const QString &name : std::as_const(m_columns)) {
+            const auto find = [&](const TableSchema &schema) -> const Column * {
+                for (const Column &column : schema.columns) {
+                    if (column.name == name) {
+                        return &column;
+                    }
+                }
+                return nullptr;
+            };
+            const Column *before = find(m_schema);
+            const Column *after = find(now);
+            if (!after) {
+                throw ShapeChanged(QCoreApplication::translate("TTable",
+                                                               "%1: column '%2' of table '%3' in %4 was removed on "
+                                                               "the server; the table is opened again")
+                                       .arg(m_owner, name, m_table.name, m_where));
+            }
+            if (before && (before->kind != after->kind || before->generated != after->generated)) {
+                throw ShapeChanged(QCoreApplication::translate("TTable",
+                                                               "%1: column '%2' of table '%3' in %4 was changed on "
+                                                               "the server from %5 to %6; the table is opened again")
+                                       .arg(m_owner, name, m_table.name, m_where, before->type, after->type));
+            }
+        }
+        m_schema = now;
+        m_table = table;
+        m_connection->exec(QStringLiteral("DEALLOCATE ALL"));
+        m_statements = tableStatements(*m_connection, m_table, m_layout);
+        for (const PreparedSql &statement : std::as_const(m_statements)) {
+            m_connection->prepare(statement.name, statement.sql);
         }
     }
 
@@ -420,6 +550,10 @@ private:
                 QCoreApplication::translate("TTable", "%1; your values are kept, post again when the server is back")
                     .arg(lostConnection()),
                 lostConnection());
+        case PgError::Kind::ReadOnly:
+            return WriteFailure(QCoreApplication::translate("TTable", "%1; your values are kept, post again when a "
+                                                                      "server takes changes")
+                                    .arg(lowerFirst(error.message())));
         case PgError::Kind::Refused:
         case PgError::Kind::BadSettings:
             break;
@@ -444,9 +578,17 @@ private:
     QString m_where;
     QString m_place;
     ServerTable m_table;
+    TableSchema m_schema;  // the columns as the fields were matched to them
     QString m_readOnlyReason;
+    bool m_serverReadOnly = false;  // the session's server takes no writes at all
     QString m_channel;
     bool m_missedNotifications = false;
+    // The watch's pause between attempts to reach a server that went away; not running while
+    // the session is there.
+    static constexpr qint64 minReconnectPauseMs = 500;
+    static constexpr qint64 maxReconnectPauseMs = 30000;
+    QElapsedTimer m_reconnectPause;
+    qint64 m_reconnectPauseMs = minReconnectPauseMs;
     UnansweredWrites m_unanswered;
     TableLayout m_layout;
     QList<FieldKind> m_kinds;

@@ -14,6 +14,7 @@ public:
         LockTimeout,     // a lock another session holds was not released in time
         Cancelled,       // the statement ran past the server's statement_timeout, or was cancelled
         ConnectionLost,  // the session ended under us; a new connection may succeed
+        ReadOnly,        // the alias wants a server that takes writes, and every one that answered is read-only
         Statement,       // the server refused the statement itself (syntax, constraint, ...)
     };
 

@@ -12,7 +12,7 @@ const QList<QString> &ServerSettings::keys()
     static const QList<QString> names = {QStringLiteral("host"),    QStringLiteral("port"),
                                          QStringLiteral("dbname"),  QStringLiteral("user"),
                                          QStringLiteral("sslmode"), QStringLiteral("service"),
-                                         QStringLiteral("schema")};
+                                         QStringLiteral("target_session_attrs"), QStringLiteral("schema")};
     return names;
 }
 
@@ -22,12 +22,25 @@ QString ServerSettings::problem(const QString &alias, const QString &key, const 
         return QCoreApplication::translate("ServerSettings", "the %1 of alias '%2' is empty").arg(key, alias);
     }
     if (key == QStringLiteral("port")) {
-        bool ok = false;
-        const int number = value.toInt(&ok);
-        if (!ok || number < 1 || number > 65535) {
+        // A port for each host of a list, or one for them all.
+        for (const QString &port : value.split(QLatin1Char(','))) {
+            bool ok = false;
+            const int number = port.trimmed().toInt(&ok);
+            if (!ok || number < 1 || number > 65535) {
+                return QCoreApplication::translate("ServerSettings",
+                                                   "the port '%1' of alias '%2' is not a number from 1 to 65535")
+                    .arg(port.trimmed(), alias);
+            }
+        }
+    }
+    if (key == QStringLiteral("target_session_attrs")) {
+        static const QStringList kinds = {QStringLiteral("read-write"), QStringLiteral("any"),
+                                          QStringLiteral("read-only"),  QStringLiteral("primary"),
+                                          QStringLiteral("standby"),    QStringLiteral("prefer-standby")};
+        if (!kinds.contains(value)) {
             return QCoreApplication::translate("ServerSettings",
-                                               "the port '%1' of alias '%2' is not a number from 1 to 65535")
-                .arg(value, alias);
+                                               "the target_session_attrs '%1' of alias '%2' is not one of %3")
+                .arg(value, alias, kinds.join(QStringLiteral(", ")));
         }
     }
     if (key == QStringLiteral("sslmode")) {
@@ -71,6 +84,9 @@ QString ServerSettings::value(const QString &key) const
     if (key == QStringLiteral("service")) {
         return service;
     }
+    if (key == QStringLiteral("target_session_attrs")) {
+        return targetSessionAttrs;
+    }
     if (key == QStringLiteral("schema")) {
         return schema;
     }
@@ -92,6 +108,8 @@ void ServerSettings::setValue(const QString &key, const QString &value)
         field = &sslmode;
     } else if (key == QStringLiteral("service")) {
         field = &service;
+    } else if (key == QStringLiteral("target_session_attrs")) {
+        field = &targetSessionAttrs;
     } else if (key == QStringLiteral("schema")) {
         field = &schema;
     }
@@ -116,6 +134,12 @@ QList<std::pair<QString, QString>> ServerSettings::connectionSettings() const
 {
     QList<std::pair<QString, QString>> pairs = given();
     pairs.removeIf([](const auto &pair) { return pair.first == QStringLiteral("schema"); });
+    // With a standby among the hosts, the program must land on the one that takes writes, as
+    // libpq finds it; a single host is taken as it is, and refused for writes when it is
+    // read-only.
+    if (targetSessionAttrs.isEmpty() && host.contains(QLatin1Char(','))) {
+        pairs.append({QStringLiteral("target_session_attrs"), QStringLiteral("read-write")});
+    }
     return pairs;
 }
 

@@ -22,6 +22,9 @@ struct ServerSettings {
     QString user;
     QString sslmode;
     QString service;
+    // libpq's: which of several hosts to settle on; read-write when none is given and the host
+    // lists more than one.
+    QString targetSessionAttrs;
     // Not libpq's: the schema whose table the alias opens; empty means "public". Never the
     // role's search_path, where a schema named after the user would put its own table first.
     QString schema;
@@ -39,7 +42,8 @@ struct ServerSettings {
     void setValue(const QString &key, const QString &value);
     // The settings that are not empty, as key/value pairs in keys() order.
     QList<std::pair<QString, QString>> given() const;
-    // The given settings that are libpq's: all but the schema.
+    // The given settings that are libpq's: all but the schema, with target_session_attrs
+    // read-write when it is not given and host lists several.
     QList<std::pair<QString, QString>> connectionSettings() const;
     // The schema the table is in: `schema`, or "public" when none is given.
     QString schemaOrDefault() const;
