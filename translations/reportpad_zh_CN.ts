@@ -185,6 +185,18 @@ ${XDG_CONFIG_HOME:-$HOME/.config}/reportpad/databases.ini；该文件由 reportp
         <translation>驱动程序“%1”不能用设置项指定；sqlite 别名用以下命令设置：reportpad-db set 别名 路径</translation>
     </message>
     <message>
+        <source>unknown setting &apos;%1&apos;; the settings of a %3 alias are driver, %2</source>
+        <translation>未知的设置“%1”；%3 别名的设置是 driver、%2</translation>
+    </message>
+    <message>
+        <source>Alias &apos;%1&apos; now names %2 (in %3).</source>
+        <translation>别名“%1”现在指向 %2（在 %3 中）。</translation>
+    </message>
+    <message>
+        <source>Drivers, each with the keys its aliases take besides driver:</source>
+        <translation>驱动程序，以及各自别名除 driver 之外可用的键：</translation>
+    </message>
+    <message>
         <source>Usage: reportpad-db COMMAND
 
 Commands:
@@ -197,7 +209,13 @@ Commands:
                      points ALIAS at a database on a PostgreSQL server, its table in
                      schema N (public when left out); other settings left out are the
                      client library&apos;s (its environment, then its defaults). No password
-                     is kept: put it in ~/.pgpass or the file PGPASSFILE names
+                     is kept here: put it in ~/.pgpass (or the file PGPASSFILE names)
+                     or in the keyring with the command password
+  password ALIAS     keeps the password of server alias ALIAS in the desktop&apos;s keyring,
+                     read from the terminal without echo, or as the first line of
+                     standard input; never from the command line
+  password --forget ALIAS
+                     removes the keyring&apos;s passwords of ALIAS
   init               if alias 报表 is not defined: makes %1
                      with the layout table and sample rows (an existing file is never
                      overwritten, only registered) and defines alias 报表 for it; if
@@ -219,7 +237,12 @@ ${XDG_CONFIG_HOME:-$HOME/.config}/reportpad/databases.ini (now: %2).</source>
                      使别名指向 PostgreSQL 服务器上的数据库，其表在模式 N 中
                      （省略时为 public）；省略的其他设置由客户端库决定
                      （先看其环境变量，再用其默认值）。
-                     不保存密码：请将密码放入 ~/.pgpass 或 PGPASSFILE 指定的文件
+                     此处不保存密码：请将密码放入 ~/.pgpass（或 PGPASSFILE
+                     指定的文件），或用命令 password 存入密钥环
+  password 别名      把服务器别名的密码保存到桌面的密钥环中；密码从终端读取
+                     且不回显，或读取标准输入的第一行；从不从命令行读取
+  password --forget 别名
+                     从密钥环中删除该别名的密码
   init               如果别名 报表 尚未定义：创建 %1，
                      其中包含布局表和示例记录（已有的文件不会被覆盖，
                      只会被登记），并为其定义别名 报表；如果它指向
@@ -232,16 +255,28 @@ ${XDG_CONFIG_HOME:-$HOME/.config}/reportpad/databases.ini (now: %2).</source>
 ${XDG_CONFIG_HOME:-$HOME/.config}/reportpad/databases.ini（当前：%2）。</translation>
     </message>
     <message>
-        <source>unknown setting &apos;%1&apos;; the settings of a %3 alias are driver, %2</source>
-        <translation>未知的设置“%1”；%3 别名的设置是 driver、%2</translation>
+        <source>alias &apos;%1&apos; names a database file, which takes no password; only an alias of a PostgreSQL server does</source>
+        <translation>别名“%1”指向数据库文件，数据库文件不需要密码；只有 PostgreSQL 服务器的别名需要</translation>
     </message>
     <message>
-        <source>Alias &apos;%1&apos; now names %2 (in %3).</source>
-        <translation>别名“%1”现在指向 %2（在 %3 中）。</translation>
+        <source>Password of user %1 for alias %2 (%3): </source>
+        <translation>别名 %2（%3）的用户 %1 的密码：</translation>
     </message>
     <message>
-        <source>Drivers, each with the keys its aliases take besides driver:</source>
-        <translation>驱动程序，以及各自别名除 driver 之外可用的键：</translation>
+        <source>no password given; nothing was kept</source>
+        <translation>没有输入密码；未保存任何内容</translation>
+    </message>
+    <message>
+        <source>The keyring keeps the password of alias &apos;%1&apos; now.</source>
+        <translation>密钥环现已保存别名“%1”的密码。</translation>
+    </message>
+    <message>
+        <source>The keyring&apos;s passwords of alias &apos;%1&apos; are removed.</source>
+        <translation>已从密钥环中删除别名“%1”的密码。</translation>
+    </message>
+    <message>
+        <source>The keyring holds no password of alias &apos;%1&apos;.</source>
+        <translation>密钥环中没有别名“%1”的密码。</translation>
     </message>
 </context>
 </TS>
