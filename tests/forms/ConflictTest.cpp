@@ -123,6 +123,11 @@ struct DeleteCase {
     std::vector<const char *> stored;    // "ID|项目|com" of each row in the end
 };
 
+void PrintTo(const DeleteCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class DeleteConflictTest : public ConflictRows, public testing::WithParamInterface<std::tuple<Driver, DeleteCase>> {
 protected:
     Driver driver() const override { return std::get<0>(GetParam()); }

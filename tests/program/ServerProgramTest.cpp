@@ -3,6 +3,7 @@
 #include "PageInspector.h"
 #include "ServerFixture.h"
 #include "ServerLayoutDatabase.h"
+#include "StatusLine.h"
 #include "TDBGrid.h"
 #include "TDBNavigator.h"
 #include "TTable.h"
