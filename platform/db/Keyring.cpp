@@ -88,8 +88,14 @@ void Keyring::store(const Key &key, const QString &password)
         QCoreApplication::translate("Keyring", "reportpad: password of user %1 for alias %2")
             .arg(key.user.isEmpty() ? QStringLiteral("-") : key.user, key.alias)
             .toUtf8();
-    QByteArray secret = password.toUtf8();
+    // One kept by hand (secret-tool) carries no schema name, and the service would keep ours
+    // beside it rather than in its place: whichever a lookup then found would be a guess.
     GError *error = nullptr;
+    secret_password_clearv_sync(schema(), attributes.table, nullptr, &error);
+    if (error) {
+        raise(error);
+    }
+    QByteArray secret = password.toUtf8();
     secret_password_storev_sync(schema(), attributes.table, SECRET_COLLECTION_DEFAULT, label.constData(),
                                 secret.constData(), nullptr, &error);
     secret.fill('\0');
