@@ -97,7 +97,7 @@ ConflictChoice Dialogs::resolveConflict(const RowConflict &conflict)
 
 std::optional<db::PasswordAnswer> Dialogs::askPassword(const db::PasswordRequest &request)
 {
-    PasswordBox box(request, QApplication::activeWindow());
+    PasswordBox box(request, programTitle(), QApplication::activeWindow());
     if (box.exec() != QDialog::Accepted) {
         return std::nullopt;
     }

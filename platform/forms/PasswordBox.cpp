@@ -1,7 +1,5 @@
 #include "PasswordBox.h"
 
-#include "Dialogs.h"
-
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -12,11 +10,11 @@
 
 namespace forms {
 
-PasswordBox::PasswordBox(const db::PasswordRequest &request, QWidget *parent)
+PasswordBox::PasswordBox(const db::PasswordRequest &request, const QString &caption, QWidget *parent)
     : QDialog(parent), m_password(new QLineEdit(this)),
       m_remember(new QCheckBox(tr("Remember the password in the keyring"), this))
 {
-    setWindowTitle(programTitle());
+    setWindowTitle(caption);
     setModal(true);
     auto *layout = new QVBoxLayout(this);
 

@@ -16,7 +16,7 @@ class PasswordBox : public QDialog {
     Q_OBJECT
 
 public:
-    explicit PasswordBox(const db::PasswordRequest &request, QWidget *parent = nullptr);
+    PasswordBox(const db::PasswordRequest &request, const QString &caption, QWidget *parent = nullptr);
     // What was typed; only meaningful after the box was accepted.
     db::PasswordAnswer answer() const;
 

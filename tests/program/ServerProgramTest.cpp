@@ -218,7 +218,10 @@ TEST_F(ServerProgram, AReadWhileTheServerIsDownSaysTheConnectionWasLostAndWorksW
     Form1->DBNavigator1->click(TDBNavigator::nbNext);
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors;
     EXPECT_EQ(table.currentKey(), qint64(2));
-    EXPECT_TRUE(Form1->statusLine()->text().endsWith(following)) << Form1->statusLine()->text().toStdString();
+    // The line looks again at the watch's next look, as it does for a connection lost.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Form1->statusLine()->text().endsWith(following); },
+                                3 * TTable::watchIntervalMs))
+        << Form1->statusLine()->text().toStdString();
 }
 
 // A server that wants a password no file holds: the program asks through the password box,
