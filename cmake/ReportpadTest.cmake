@@ -17,24 +17,33 @@ function(reportpad_test_properties test)
 endfunction()
 
 # reportpad_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>]
-#                    [TIMEOUT <seconds>] [ENVIRONMENT <VAR=value...>])
+#                    [TIMEOUT <seconds>] [ENVIRONMENT <VAR=value...>] [KEYRING])
 #
 # Builds one GoogleTest program and registers it with CTest, so that no test program is ever
 # built and not run. Tests run headless on Qt's offscreen platform, each in its own HOME-free
 # temporary folders (see tests/support), in the C locale, whose texts they read, whatever the
-# developer's own locale; ENVIRONMENT adds to or overrides that. TIMEOUT is the limit in a plain
+# developer's own locale; ENVIRONMENT adds to or overrides that. No test reaches the developer's
+# session bus, and so their keyring: KEYRING runs the test on a private bus with a keyring of
+# its own (tests/support/with-keyring.sh), the others on none. TIMEOUT is the limit in a plain
 # build, 240 seconds unless given. The first label is the test's folder under tests/, so that
 # `ctest -L <folder>` runs it; LABELS adds others.
 function(reportpad_add_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "KEYRING" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} reportpad_test_support GTest::gtest)
-  add_test(NAME ${name} COMMAND ${name})
+  if(ARG_KEYRING)
+    add_test(NAME ${name} COMMAND dbus-run-session -- sh ${PROJECT_SOURCE_DIR}/tests/support/with-keyring.sh
+      $<TARGET_FILE:${name}>)
+    set(bus "")
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set(bus "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/reportpad-tests-have-no-session-bus")
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 240)
   endif()
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false;LANGUAGE=;LC_ALL=C.UTF-8;${ARG_ENVIRONMENT}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false;LANGUAGE=;LC_ALL=C.UTF-8;${bus};${ARG_ENVIRONMENT}")
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   set(labels ${folder} ${ARG_LABELS})
   list(REMOVE_DUPLICATES labels)

@@ -7,7 +7,9 @@
 #include "DriverRegistry.h"
 #include "EDatabaseError.h"
 #include "Exception.h"
+#include "Keyring.h"
 #include "LayoutTable.h"
+#include "ServerSettings.h"
 #include "ReportpadVersion.h"
 #include "Translations.h"
 
@@ -18,6 +20,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -52,7 +58,13 @@ QString usage()
         "                     client library's (its environment, then its defaults). H and P may\n"
         "                     list a primary and its standbys (host=a,b port=5432,5433): the\n"
         "                     program then connects to the one that takes writes. No password\n"
-        "                     is kept: put it in ~/.pgpass or the file PGPASSFILE names\n"
+        "                     is kept here: put it in ~/.pgpass (or the file PGPASSFILE names)\n"
+        "                     or in the keyring with the command password\n"
+        "  password ALIAS     keeps the password of server alias ALIAS in the desktop's keyring,\n"
+        "                     read from the terminal without echo, or as the first line of\n"
+        "                     standard input; never from the command line\n"
+        "  password --forget ALIAS\n"
+        "                     removes the keyring's passwords of ALIAS\n"
         "  init               if alias 报表 is not defined: makes %1\n"
         "                     with the layout table and sample rows (an existing file is never\n"
         "                     overwritten, only registered) and defines alias 报表 for it; if\n"
@@ -187,6 +199,78 @@ int watch(const QString &alias, bool remove)
     return 0;
 }
 
+// One line of standard input, without echo when it is a terminal. The password never passes
+// through argv, where every user of the machine could read it.
+QString readPassword(const QString &prompt)
+{
+    const bool terminal = ::isatty(STDIN_FILENO) == 1;
+    termios saved {};
+    if (terminal) {
+        std::fputs(prompt.toUtf8().constData(), stderr);
+        std::fflush(stderr);
+        ::tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= tcflag_t(~ECHO);
+        quiet.c_lflag |= ECHONL;
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::string line;
+    for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
+        line.push_back(char(c));
+    }
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    }
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    const QString password = QString::fromUtf8(line.data(), qsizetype(line.size()));
+    std::fill(line.begin(), line.end(), '\0');
+    return password;
+}
+
+// The server alias `alias`, refused naming it when it is not one.
+db::ServerSettings serverAlias(const QString &alias)
+{
+    const db::AliasConfig config = db::AliasConfig::fromFile(db::AliasConfig::defaultPath());
+    const db::AliasEntry &entry = config.resolve(alias);
+    if (entry.driver != QStringLiteral("postgresql")) {
+        throw EConfigError(QCoreApplication::translate("reportpad-db",
+                                                       "alias '%1' names a database file, which takes no password; "
+                                                       "only an alias of a PostgreSQL server does")
+                               .arg(alias));
+    }
+    return db::ServerSettings::of(entry);
+}
+
+int password(const QString &alias)
+{
+    const db::ServerSettings server = serverAlias(alias);
+    const QString user = server.user.isEmpty() ? QString::fromLocal8Bit(qgetenv("USER")) : server.user;
+    const QString typed = readPassword(
+        QCoreApplication::translate("reportpad-db", "Password of user %1 for alias %2 (%3): ")
+            .arg(withControlsEscaped(user), withControlsEscaped(alias), withControlsEscaped(server.describe())));
+    if (typed.isEmpty()) {
+        throw EDatabaseError(QCoreApplication::translate("reportpad-db", "no password given; nothing was kept"));
+    }
+    db::Keyring::store({alias, server.host, server.port, server.user}, typed);
+    say(QCoreApplication::translate("reportpad-db", "The keyring keeps the password of alias '%1' now.")
+            .arg(withControlsEscaped(alias)));
+    return 0;
+}
+
+int forget(const QString &alias)
+{
+    if (db::Keyring::forget(alias)) {
+        say(QCoreApplication::translate("reportpad-db", "The keyring's passwords of alias '%1' are removed.")
+                .arg(withControlsEscaped(alias)));
+    } else {
+        say(QCoreApplication::translate("reportpad-db", "The keyring holds no password of alias '%1'.")
+                .arg(withControlsEscaped(alias)));
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -232,10 +316,16 @@ int main(int argc, char **argv)
                                                        && arguments.at(2) == QStringLiteral("--remove")))) {
             return watch(arguments.at(1), arguments.size() == 3);
         }
+        if (command == QStringLiteral("password") && arguments.size() == 2) {
+            return password(arguments.at(1));
+        }
+        if (command == QStringLiteral("password") && arguments.size() == 3 && arguments.at(1) == QStringLiteral("--forget")) {
+            return forget(arguments.at(2));
+        }
         if (command.isEmpty()) {
             complain(QCoreApplication::translate("reportpad-db", "no command given; see reportpad-db --help"));
         } else if (command == QStringLiteral("list") || command == QStringLiteral("set") || command == QStringLiteral("init")
-                   || command == QStringLiteral("watch")) {
+                   || command == QStringLiteral("watch") || command == QStringLiteral("password")) {
             complain(QCoreApplication::translate("reportpad-db",
                                                  "wrong number of arguments for '%1'; see reportpad-db --help")
                          .arg(command));

@@ -11,6 +11,9 @@ REPORTPAD_PACKAGES=(
   qt6-translations-l10n   # Qt's own dialogs and buttons in the user's language
   libsqlite3-dev
   libpq-dev               # the PostgreSQL client library, for aliases that name a server
+  libsecret-1-dev         # the desktop's keyring (Secret Service) for the passwords of server aliases
+  dbus gnome-keyring      # the tests' keyring: a private session bus (dbus-run-session) with a Secret Service on it
+  libsecret-tools         # secret-tool, the tests' second client of that keyring
   postgresql              # initdb and pg_ctl: the tests start a server of their own
   sqlite3                 # the shell, which makes test databases as users make theirs (also the package's test)
   googletest libgtest-dev libgmock-dev

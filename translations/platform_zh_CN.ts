@@ -120,6 +120,13 @@
     </message>
 </context>
 <context>
+    <name>Credentials</name>
+    <message>
+        <source>the password file %1 is ignored because other users may read it; &quot;chmod 600 %1&quot; fixes that</source>
+        <translation>密码文件 %1 因其他用户可以读取而被忽略；执行“chmod 600 %1”即可修复</translation>
+    </message>
+</context>
+<context>
     <name>DBGrid</name>
     <message>
         <source>the number %1</source>
@@ -402,6 +409,17 @@
     </message>
 </context>
 <context>
+    <name>Keyring</name>
+    <message>
+        <source>no keyring service answers on this desktop (%1)</source>
+        <translation>此桌面上没有应答的密钥环服务（%1）</translation>
+    </message>
+    <message>
+        <source>reportpad: password of user %1 for alias %2</source>
+        <translation>reportpad：别名 %2 的用户 %1 的密码</translation>
+    </message>
+</context>
+<context>
     <name>PdfTextLayer</name>
     <message>
         <source>its text could not be given the characters drawn (%1)</source>
@@ -425,10 +443,6 @@
     <message>
         <source>Cannot reach the PostgreSQL server of alias &apos;%1&apos; at %2: %3</source>
         <translation>无法访问位于 %2 的别名“%1”的 PostgreSQL 服务器：%3</translation>
-    </message>
-    <message>
-        <source>The PostgreSQL server of alias &apos;%1&apos; at %2 asks for a password for user &apos;%3&apos;, and none was found; put it in ~/.pgpass (or the file PGPASSFILE names)</source>
-        <translation>位于 %2 的别名“%1”的 PostgreSQL 服务器要求用户“%3”的密码，但没有找到；请将密码放入 ~/.pgpass（或 PGPASSFILE 指定的文件）</translation>
     </message>
     <message>
         <source>The PostgreSQL server of alias &apos;%1&apos; at %2 refused user &apos;%3&apos;: the password is wrong or there is no such user</source>
@@ -485,6 +499,14 @@
     <message>
         <source>No PostgreSQL server of alias &apos;%1&apos; (host %2, port %3) takes changes now: each one that answered is read-only (a standby, or a server that came back as one)</source>
         <translation>别名“%1”的 PostgreSQL 服务器（主机 %2，端口 %3）现在都不接受更改：每台应答的服务器都是只读的（备用服务器，或恢复后成为备用的服务器）</translation>
+    </message>
+    <message>
+        <source>The PostgreSQL server of alias &apos;%1&apos; at %2 asks for a password for user &apos;%3&apos;, and none was found; put it in ~/.pgpass (or the file PGPASSFILE names) or in the keyring with &quot;reportpad-db password %1&quot;</source>
+        <translation>位于 %2 的别名“%1”的 PostgreSQL 服务器要求用户“%3”的密码，但没有找到；请将密码放入 ~/.pgpass（或 PGPASSFILE 指定的文件），或用“reportpad-db password %1”存入密钥环</translation>
+    </message>
+    <message>
+        <source>; %1</source>
+        <translation>；%1</translation>
     </message>
 </context>
 <context>
@@ -1502,6 +1524,14 @@ Discard the changes to the row and close the window?</source>
         <source>%1; your values are kept, post again when a server takes changes</source>
         <translation>%1；您输入的值已保留，待有服务器接受更改时请重新提交</translation>
     </message>
+    <message>
+        <source>The row with ID %1 was deleted by another user already; there was nothing left to delete</source>
+        <translation>ID 为 %1 的记录已被其他用户删除；没有可删除的记录</translation>
+    </message>
+    <message>
+        <source>The row with ID %1 was changed by another user since it was read; it was not deleted</source>
+        <translation>ID 为 %1 的记录在读取后已被其他用户更改；该记录未删除</translation>
+    </message>
 </context>
 <context>
     <name>forms::ConflictBox</name>
@@ -1548,6 +1578,69 @@ Discard the changes to the row and close the window?</source>
     <message>
         <source>Go on editing</source>
         <translation>继续编辑</translation>
+    </message>
+    <message>
+        <source>Below is the row as it is stored now beside the row as you read it. Delete it anyway?</source>
+        <translation>下面是当前存储的记录和您读取时的记录。仍要删除吗？</translation>
+    </message>
+    <message>
+        <source>As you read it</source>
+        <translation>您读取时的</translation>
+    </message>
+    <message>
+        <source>Delete it anyway</source>
+        <translation>仍然删除</translation>
+    </message>
+    <message>
+        <source>Keep the row</source>
+        <translation>保留记录</translation>
+    </message>
+</context>
+<context>
+    <name>forms::PasswordBox</name>
+    <message>
+        <source>Remember the password in the keyring</source>
+        <translation>在密钥环中记住密码</translation>
+    </message>
+    <message>
+        <source>The server refused the password. Enter the password of user %1 for alias %2 again.</source>
+        <translation>服务器拒绝了该密码。请重新输入别名 %2 的用户 %1 的密码。</translation>
+    </message>
+    <message>
+        <source>The PostgreSQL server of alias %2 asks for the password of user %1.</source>
+        <translation>别名 %2 的 PostgreSQL 服务器要求输入用户 %1 的密码。</translation>
+    </message>
+    <message>
+        <source>Alias:</source>
+        <translation>别名：</translation>
+    </message>
+    <message>
+        <source>Server:</source>
+        <translation>服务器：</translation>
+    </message>
+    <message>
+        <source>host %1, port %2</source>
+        <translation>主机 %1，端口 %2</translation>
+    </message>
+    <message>
+        <source>User:</source>
+        <translation>用户：</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>密码：</translation>
+    </message>
+    <message>
+        <source>The password cannot be remembered: %1. It is used for this session only.</source>
+        <translation>无法记住密码：%1。密码只在本次运行中使用。</translation>
+    </message>
+    <message>
+        <source>Note: %1.</source>
+        <translation>注意：%1。</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>连接</translation>
     </message>
 </context>
 </TS>

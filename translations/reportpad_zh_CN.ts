@@ -242,7 +242,13 @@ Commands:
                      client library&apos;s (its environment, then its defaults). H and P may
                      list a primary and its standbys (host=a,b port=5432,5433): the
                      program then connects to the one that takes writes. No password
-                     is kept: put it in ~/.pgpass or the file PGPASSFILE names
+                     is kept here: put it in ~/.pgpass (or the file PGPASSFILE names)
+                     or in the keyring with the command password
+  password ALIAS     keeps the password of server alias ALIAS in the desktop&apos;s keyring,
+                     read from the terminal without echo, or as the first line of
+                     standard input; never from the command line
+  password --forget ALIAS
+                     removes the keyring&apos;s passwords of ALIAS
   init               if alias 报表 is not defined: makes %1
                      with the layout table and sample rows (an existing file is never
                      overwritten, only registered) and defines alias 报表 for it; if
@@ -271,7 +277,12 @@ ${XDG_CONFIG_HOME:-$HOME/.config}/reportpad/databases.ini (now: %2).</source>
                      （先看其环境变量，再用其默认值）。H 和 P 可以列出
                      主服务器及其备用服务器（host=a,b port=5432,5433）：
                      程序会连接接受写入的那一台。
-                     不保存密码：请将密码放入 ~/.pgpass 或 PGPASSFILE 指定的文件
+                     此处不保存密码：请将密码放入 ~/.pgpass（或 PGPASSFILE
+                     指定的文件），或用命令 password 存入密钥环
+  password 别名      把服务器别名的密码保存到桌面的密钥环中；密码从终端读取
+                     且不回显，或读取标准输入的第一行；从不从命令行读取
+  password --forget 别名
+                     从密钥环中删除该别名的密码
   init               如果别名 报表 尚未定义：创建 %1，
                      其中包含布局表和示例记录（已有的文件不会被覆盖，
                      只会被登记），并为其定义别名 报表；如果它指向
@@ -299,6 +310,30 @@ ${XDG_CONFIG_HOME:-$HOME/.config}/reportpad/databases.ini（当前：%2）。</t
     <message>
         <source>Alias &apos;%1&apos; names a database file, whose programs see every change by themselves; nothing was changed.</source>
         <translation>别名“%1”指向数据库文件，使用它的程序会自行看到每一次更改；未做任何更改。</translation>
+    </message>
+    <message>
+        <source>alias &apos;%1&apos; names a database file, which takes no password; only an alias of a PostgreSQL server does</source>
+        <translation>别名“%1”指向数据库文件，数据库文件不需要密码；只有 PostgreSQL 服务器的别名需要</translation>
+    </message>
+    <message>
+        <source>Password of user %1 for alias %2 (%3): </source>
+        <translation>别名 %2（%3）的用户 %1 的密码：</translation>
+    </message>
+    <message>
+        <source>no password given; nothing was kept</source>
+        <translation>没有输入密码；未保存任何内容</translation>
+    </message>
+    <message>
+        <source>The keyring keeps the password of alias &apos;%1&apos; now.</source>
+        <translation>密钥环现已保存别名“%1”的密码。</translation>
+    </message>
+    <message>
+        <source>The keyring&apos;s passwords of alias &apos;%1&apos; are removed.</source>
+        <translation>已从密钥环中删除别名“%1”的密码。</translation>
+    </message>
+    <message>
+        <source>The keyring holds no password of alias &apos;%1&apos;.</source>
+        <translation>密钥环中没有别名“%1”的密码。</translation>
     </message>
 </context>
 </TS>

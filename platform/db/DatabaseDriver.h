@@ -11,6 +11,7 @@ namespace db {
 struct AliasEntry;
 struct TableDefinition;
 class TableDriver;
+class Credentials;
 
 // One kind of database an alias can name, as the rest of the engine sees it: the settings its
 // aliases take, how it names what an alias points at, the table driver a TTable opens through,
@@ -48,8 +49,10 @@ public:
     virtual bool present(const AliasEntry &entry) const;
 
     // The table driver over the database `entry` names, reached and checked to be one; refuses,
-    // naming `owner` and the alias, a database that cannot be used.
-    virtual std::unique_ptr<TableDriver> openTable(const AliasEntry &entry, const QString &owner) const = 0;
+    // naming `owner` and the alias, a database that cannot be used. A server that wants a
+    // password gets it through `credentials` (borrowed; kept by the driver for reconnecting).
+    virtual std::unique_ptr<TableDriver> openTable(const AliasEntry &entry, const QString &owner,
+                                                   Credentials &credentials) const = 0;
     // `reportpad-db init` for an alias that is defined already: makes `definition` with its rows
     // where `entry` points, unless a table of that name is there (which is never touched), and
     // says what was done in one sentence. nullopt: this driver leaves a defined alias alone (a

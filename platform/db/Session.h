@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AliasConfig.h"
+#include "Credentials.h"
 
 #include <QString>
 
@@ -28,10 +29,14 @@ public:
     std::chrono::milliseconds timeLimit() const { return m_timeLimit; }
     void setTimeLimit(std::chrono::milliseconds limit) { m_timeLimit = limit; }
 
+    // Where the tables of server aliases get passwords that ~/.pgpass does not hold.
+    Credentials &credentials() const { return m_credentials; }
+
 private:
     QString m_configPath;
     std::chrono::milliseconds m_timeLimit = defaultTimeLimit;
     mutable std::optional<AliasConfig> m_config;
+    mutable Credentials m_credentials;
 };
 
 } // namespace db

@@ -140,6 +140,10 @@ public:
     // fields a post writes, the key left for the table to give. A refused post leaves the new
     // row being inserted with those values.
     void postAsNewRow();
+    // After another user changed the row a delete was refused for (ERowConflict of a delete):
+    // deletes it as that user left it, `now`, checked against `now` as the first delete was
+    // against the row first read. Does nothing when the current row is another.
+    void deleteAsStored(const RowData &now);
 
     // Has the views write the text pending in their editors into the row (aboutToLeaveRow with
     // a place for a refusal). Text a field refuses raises that field's error, stays in its

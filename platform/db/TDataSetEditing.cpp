@@ -267,6 +267,16 @@ void TDataSet::rebaseEdit(const RowData &now)
     emit scrolled();
 }
 
+void TDataSet::deleteAsStored(const RowData &now)
+{
+    checkActive(tr("delete a row"));
+    if (m_row->editing() || !m_row->stored() || m_row->stored()->key != now.key) {
+        return;
+    }
+    m_row->read(now);
+    deleteRecord();
+}
+
 void TDataSet::postAsNewRow()
 {
     checkActive(tr("append a row"));

@@ -100,7 +100,8 @@ void checkFieldAgainstColumn(const TField &field, const db::Column &column, cons
 }
 
 // Reaches the database the alias names, through the driver for its kind.
-std::unique_ptr<db::TableDriver> makeDriver(const db::AliasEntry &entry, const QString &owner)
+std::unique_ptr<db::TableDriver> makeDriver(const db::AliasEntry &entry, const QString &owner,
+                                            db::Credentials &credentials)
 {
     const db::DatabaseDriver *driver = db::DriverRegistry::find(entry.driver);
     if (!driver) {  // the configuration takes only registered drivers; an entry made by hand may not
@@ -108,7 +109,7 @@ std::unique_ptr<db::TableDriver> makeDriver(const db::AliasEntry &entry, const Q
                                                        "unknown driver '%1' for alias '%2'; the drivers are %3")
                                .arg(entry.driver, entry.name, db::DriverRegistry::names()));
     }
-    return driver->openTable(entry, owner);
+    return driver->openTable(entry, owner, credentials);
 }
 
 } // namespace
@@ -223,7 +224,7 @@ void TTable::doOpen()
     checkOpenArguments();
     const db::AliasEntry &entry = m_session->config().resolve(m_databaseName);
     auto open = std::make_unique<OpenTable>();
-    open->driver = makeDriver(entry, displayName());
+    open->driver = makeDriver(entry, displayName(), m_session->credentials());
     open->driver->setTimeLimit(m_session->timeLimit());
     db::TableSchema schema = open->driver->readSchema(m_tableName, displayName());
     open->layout.table = schema.table;
@@ -443,9 +444,23 @@ void TTable::doDelete(qint64 key, const QList<QVariant> &original)
                                      .arg(displayName())
                                      .arg(key));
         }
-        throw EDatabaseError(TTable::tr("The row with ID %1 was changed or deleted by another user since it was "
-                                        "read; it was not deleted")
-                                 .arg(key));
+        std::optional<RowData> now;
+        try {
+            now = m_open->driver->readWhole(key);
+        } catch (const EDatabaseError &) {
+            throw EDatabaseError(TTable::tr("The row with ID %1 was changed or deleted by another user since it "
+                                            "was read; it was not deleted")
+                                     .arg(key));
+        }
+        if (!now) {
+            throw EDatabaseError(
+                TTable::tr("The row with ID %1 was deleted by another user already; there was nothing left to delete")
+                    .arg(key));
+        }
+        const QString reason
+            = TTable::tr("The row with ID %1 was changed by another user since it was read; it was not deleted")
+                  .arg(key);
+        throw ERowConflict(reason, reason, this, key, std::move(now), ERowConflict::Refused::Delete);
     }
 }
 

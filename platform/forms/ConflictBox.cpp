@@ -23,10 +23,11 @@ ConflictBox::ConflictBox(const RowConflict &conflict, QWidget *parent) : QDialog
     const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(iconSize, iconSize));
     icon->setAlignment(Qt::AlignTop);
-    const QString question = conflict.deleted
-                                 ? tr("The row is no longer in the table. You can store what you typed as a new row.")
-                                 : tr("Below is the row as it is stored now beside the row as you have it. Which do "
-                                      "you want to keep?");
+    const QString question = conflict.deleting
+        ? tr("Below is the row as it is stored now beside the row as you read it. Delete it anyway?")
+        : conflict.deleted ? tr("The row is no longer in the table. You can store what you typed as a new row.")
+                           : tr("Below is the row as it is stored now beside the row as you have it. Which do "
+                                "you want to keep?");
     auto *text = new QLabel(withFullStopUnlessPresent(conflict.message) + QStringLiteral("\n\n") + question, this);
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -41,7 +42,7 @@ ConflictBox::ConflictBox(const RowConflict &conflict, QWidget *parent) : QDialog
     if (!conflict.deleted) {
         titles.append(tr("Stored now"));
     }
-    titles.append(tr("Yours"));
+    titles.append(conflict.deleting ? tr("As you read it") : tr("Yours"));
     table->setHorizontalHeaderLabels(titles);
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -88,7 +89,11 @@ ConflictBox::ConflictBox(const RowConflict &conflict, QWidget *parent) : QDialog
         return button;
     };
     QPushButton *preferred = nullptr;
-    if (conflict.deleted) {
+    if (conflict.deleting) {
+        // Keeping the row is the answer that loses nothing.
+        offer(tr("Delete it anyway"), ConflictChoice::KeepMine, QDialogButtonBox::DestructiveRole);
+        preferred = offer(tr("Keep the row"), ConflictChoice::TakeTheirs, QDialogButtonBox::AcceptRole);
+    } else if (conflict.deleted) {
         preferred = offer(tr("Insert mine as a new row"), ConflictChoice::CopyAsNewRow, QDialogButtonBox::AcceptRole);
         offer(tr("Discard my changes"), ConflictChoice::TakeTheirs, QDialogButtonBox::DestructiveRole);
     } else {
@@ -96,8 +101,10 @@ ConflictBox::ConflictBox(const RowConflict &conflict, QWidget *parent) : QDialog
         offer(tr("Take theirs"), ConflictChoice::TakeTheirs, QDialogButtonBox::DestructiveRole);
         offer(tr("Save mine as a new row"), ConflictChoice::CopyAsNewRow, QDialogButtonBox::ActionRole);
     }
-    QPushButton *keepEditing = buttons->addButton(tr("Go on editing"), QDialogButtonBox::RejectRole);
-    connect(keepEditing, &QPushButton::clicked, this, &QDialog::reject);
+    if (!conflict.deleting) {
+        QPushButton *keepEditing = buttons->addButton(tr("Go on editing"), QDialogButtonBox::RejectRole);
+        connect(keepEditing, &QPushButton::clicked, this, &QDialog::reject);
+    }
     preferred->setDefault(true);
     preferred->setFocus();
 

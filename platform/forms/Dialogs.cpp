@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include "ConflictBox.h"
+#include "PasswordBox.h"
 #include "TDataSet.h"
 
 #include <QApplication>
@@ -92,6 +93,15 @@ ConflictChoice Dialogs::resolveConflict(const RowConflict &conflict)
     ConflictBox box(conflict, QApplication::activeWindow());
     box.exec();
     return box.choice();
+}
+
+std::optional<db::PasswordAnswer> Dialogs::askPassword(const db::PasswordRequest &request)
+{
+    PasswordBox box(request, programTitle(), QApplication::activeWindow());
+    if (box.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return box.answer();
 }
 
 QString applicationErrorCaption()

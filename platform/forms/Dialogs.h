@@ -1,7 +1,11 @@
 #pragma once
 
+#include "Credentials.h"
+
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 // Every message box and confirmation of the class library goes through this seam, so that a
 // test can answer them without a window ever blocking. The default implementation shows
@@ -23,6 +27,9 @@ struct RowConflict {
     QString message; // why the post was refused
     qint64 key = 0;
     bool deleted = false;
+    // A delete was refused, not a post: `typed` is then the row as this user read it, and the
+    // ways out are KeepMine (delete it as stored now) and TakeTheirs (keep the row).
+    bool deleting = false;
     QList<Field> fields;
 };
 
@@ -49,6 +56,8 @@ public:
     virtual bool confirmDiscard(const QString &caption, const QString &question);
     // The conflict box: what is stored now and what this user typed, and the ways out.
     virtual ConflictChoice resolveConflict(const RowConflict &conflict);
+    // The password a server alias wants (the password box); nullopt when the user cancels.
+    virtual std::optional<db::PasswordAnswer> askPassword(const db::PasswordRequest &request);
 };
 
 // What a message box shows of a text: the whole when it takes at most `maxLines` lines of

@@ -47,10 +47,36 @@ RowConflict describe(const ERowConflict &conflict, const TDataSet &dataSet)
     return shown;
 }
 
+// A delete another user's change refused: delete it as it is stored now, or keep it.
+bool resolveDeleteConflict(const ERowConflict &conflict, const QString &caption)
+{
+    TDataSet *dataSet = conflict.dataSet();
+    if (!dataSet || dataSet->state() != DataSetState::Browse || dataSet->currentKey() != conflict.key()
+        || !conflict.now()) {
+        return false;
+    }
+    RowConflict shown = describe(conflict, *dataSet);
+    shown.caption = caption;
+    shown.deleting = true;
+    const ConflictChoice choice = dialogs().resolveConflict(shown);
+    guarded([&] {
+        if (choice == ConflictChoice::KeepMine) {
+            dataSet->deleteAsStored(*conflict.now());
+        } else {
+            // The row stays; the grid shows it as it is stored now.
+            dataSet->refresh();
+        }
+    });
+    return true;
+}
+
 } // namespace
 
 bool resolveRowConflict(const ERowConflict &conflict, const QString &caption)
 {
+    if (conflict.refused() == ERowConflict::Refused::Delete) {
+        return resolveDeleteConflict(conflict, caption);
+    }
     TDataSet *dataSet = conflict.dataSet();
     if (!dataSet || dataSet->state() != DataSetState::Edit || dataSet->currentKey() != conflict.key()) {
         return false;

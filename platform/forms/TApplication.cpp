@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QSessionManager>
+#include <QSettings>
+#include <QStandardPaths>
 
 #include <cstdio>
 
@@ -33,6 +35,12 @@ TApplication::TApplication(QObject *parent) : QObject(parent)
     // Message boxes, the preview and Qt's dialogs draw with the application's font, whose
     // fallback would otherwise follow the locale like any other.
     QApplication::setFont(Graphics::withFixedFallbacks(QApplication::font()));
+    // Qt's file dialog keeps its history in QtProject.conf, at the top of the user's
+    // configuration folder unless told otherwise; the program writes only in its own folders.
+    const QString ownFolder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/reportpad");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, ownFolder);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, ownFolder);
     Application = this;
     forms::setErrorHandler([this](const std::exception &error) { HandleException(error); });
     // A logout ends the program without a close event: the edit is saved while the session
@@ -56,14 +64,30 @@ TApplication::~TApplication()
     }
 }
 
+namespace {
+
+// The session's tables ask for a server's password through the dialogs in use when they ask,
+// so that a test's answers stand in for the password box.
+void askThroughDialogs(db::Session *session)
+{
+    if (session) {
+        session->credentials().setPrompt(
+            [](const db::PasswordRequest &request) { return forms::dialogs().askPassword(request); });
+    }
+}
+
+} // namespace
+
 void TApplication::Initialize()
 {
     m_session = std::make_unique<db::Session>(db::AliasConfig::defaultPath());
+    askThroughDialogs(m_session.get());
 }
 
 void TApplication::setSession(std::unique_ptr<db::Session> session)
 {
     m_session = std::move(session);
+    askThroughDialogs(m_session.get());
 }
 
 void TApplication::adoptForm(std::unique_ptr<TForm> form, std::function<void()> forget)

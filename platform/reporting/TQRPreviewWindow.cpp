@@ -56,7 +56,7 @@ TQRPreviewWindow::TQRPreviewWindow(reporting::ReportDocument document, QWidget *
       m_scroll(new QScrollArea(this)),
       m_pageLabel(new QLabel(this)),
       m_zoomLabel(new QLabel(this)),
-      m_statusLabel(new QLabel(this))
+      m_statusLabel(new QLabel(this)), m_savedLabel(new QLabel(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::NonModal);
@@ -133,6 +133,10 @@ TQRPreviewWindow::TQRPreviewWindow(reporting::ReportDocument document, QWidget *
     m_statusLabel->setTextFormat(Qt::PlainText); // field names are the user's text, not markup
     m_statusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     statusBar()->addWidget(m_statusLabel, 1);
+    m_savedLabel->setObjectName(QStringLiteral("savedText"));
+    m_savedLabel->setTextFormat(Qt::PlainText);
+    m_savedLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusBar()->addPermanentWidget(m_savedLabel);
     statusBar()->setSizeGripEnabled(false);
     statusBar()->hide();
 
@@ -235,7 +239,17 @@ void TQRPreviewWindow::setStatusText(const QString &text)
 {
     m_statusLabel->setText(text);
     m_statusLabel->setToolTip(text); // the whole line, where the window is too narrow for it
-    statusBar()->setVisible(!text.isEmpty());
+    updateStatusBar();
+}
+
+QString TQRPreviewWindow::savedText() const
+{
+    return m_savedLabel->text();
+}
+
+void TQRPreviewWindow::updateStatusBar()
+{
+    statusBar()->setVisible(!m_statusLabel->text().isEmpty() || !m_savedLabel->text().isEmpty());
 }
 
 double TQRPreviewWindow::screenPixelsPerMm() const
@@ -382,11 +396,15 @@ void TQRPreviewWindow::saveAsPdf()
         reporting::savePdf(m_document, fileName);
     } catch (const Exception &error) {
         // Also in the status bar, where an earlier save's line would otherwise still stand.
-        setStatusText(error.message());
+        m_savedLabel->setText(error.message());
+        m_savedLabel->setToolTip(error.message());
+        updateStatusBar();
         dialogs().showError(this, error.message());
         return;
     }
-    setStatusText(tr("Saved as %1").arg(shown));
+    m_savedLabel->setText(tr("Saved as %1").arg(shown));
+    m_savedLabel->setToolTip(m_savedLabel->text());
+    updateStatusBar();
 }
 
 void TQRPreviewWindow::closeEvent(QCloseEvent *event)

@@ -62,9 +62,13 @@ public:
     QString pageLabelText() const;
     // The zoom as the window shows it beside its zoom tools: "125 %", in the user's language.
     QString zoomText() const;
-    // A line in the status bar under the page; the bar shows only while there is one.
+    // A line in the status bar under the page (what the report's host says of the layout); the
+    // bar shows only while there is a line in it.
     QString statusText() const;
     void setStatusText(const QString &text);
+    // What the last Save as PDF did, at the bar's right, beside the status line: the two
+    // never take each other's place.
+    QString savedText() const;
     // The window's actions by object name: fitPage, fitWidth, actualSize, zoomIn, zoomOut,
     // firstPage, priorPage, nextPage, lastPage, print, savePdf, close.
     QAction *action(const QString &name) const;
@@ -134,6 +138,9 @@ private:
     QLabel *m_pageLabel;
     QLabel *m_zoomLabel;
     QLabel *m_statusLabel;
+    QLabel *m_savedLabel;
+    // Shows the status bar while either line has something to say.
+    void updateStatusBar();
     int m_current = 0;
     double m_zoom = 1.0;
     FitMode m_fit = FitMode::Page;

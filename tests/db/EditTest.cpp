@@ -403,7 +403,7 @@ TEST_P(Concurrency, DeletingARowChangedByAnotherViewIsRefused)
     field(*first, "com").setValue(5);
     first->post();
     EXPECT_EQ(errorOf([&] { second->deleteRecord(); }),
-              QStringLiteral("The row with ID 1 was changed or deleted by another user since it was read; it was "
+              QStringLiteral("The row with ID 1 was changed by another user since it was read; it was "
                              "not deleted"));
     EXPECT_EQ(second->currentKey(), qint64(1));
     EXPECT_EQ(fixture.stored().size(), 2);
@@ -422,7 +422,7 @@ TEST_P(Concurrency, AnotherProgramsChangeOfOnlyTheBooleanIsAChangeToo)
         {"post", false,
          "The row with ID 1 was changed by another user since it was read; your changes are kept in the "
          "editor"},
-        {"delete", true, "The row with ID 1 was changed or deleted by another user since it was read; it was not "
+        {"delete", true, "The row with ID 1 was changed by another user since it was read; it was not "
                          "deleted"},
     };
     for (const auto &c : cases) {

@@ -141,7 +141,7 @@ TEST_F(LongText, AnotherProgramsChangeOfALongValueIsNotOverwritten)
         shell(QString::fromUtf8(c.change));
         if (c.remove) {
             EXPECT_EQ(errorOf([&] { table->deleteRecord(); }),
-                      QStringLiteral("The row with ID 2 was changed or deleted by another user since it was read; "
+                      QStringLiteral("The row with ID 2 was changed by another user since it was read; "
                                      "it was not deleted"));
         } else {
             table->edit();

@@ -1,3 +1,4 @@
+#include "Credentials.h"
 #include "PgConnection.h"
 #include "PgError.h"
 #include "PgTransaction.h"
@@ -36,20 +37,24 @@ QString messageOf(const std::function<void()> &action, db::PgError::Kind *kind =
 // PGPASSFILE is how libpq is told where passwords are; each case writes its own.
 class PasswordFile {
 public:
-    explicit PasswordFile(const QByteArray &lines)
+    // libpq ignores a file others can read, as made with the usual umask.
+    explicit PasswordFile(const QByteArray &lines,
+                          QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner)
+        : m_path(m_folder.filePath(QStringLiteral("pgpass")))
     {
-        const QString path = m_folder.filePath(QStringLiteral("pgpass"));
-        QFile file(path);
+        QFile file(m_path);
         if (file.open(QIODevice::WriteOnly)) {
             file.write(lines);
-            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);  // libpq ignores a file others can read
+            file.setPermissions(permissions);
         }
-        qputenv("PGPASSFILE", QFile::encodeName(path));
+        qputenv("PGPASSFILE", QFile::encodeName(m_path));
     }
     ~PasswordFile() { qunsetenv("PGPASSFILE"); }
+    const QString &path() const { return m_path; }
 
 private:
     QTemporaryDir m_folder;
+    QString m_path;
 };
 
 class PgConnectionTest : public ::testing::Test {
@@ -176,6 +181,38 @@ TEST_F(PgConnectionTest, APasswordFromLibpqsOwnFileLetsTheRoleIn)
     EXPECT_EQ(clerk.user(), QStringLiteral("clerk"));
     EXPECT_EQ(clerk.host(), testServer().socketFolder());
     EXPECT_EQ(clerk.exec(QStringLiteral("SELECT current_user")).text(0, 0), QStringLiteral("clerk"));
+}
+
+// A password file others may read is one libpq reads nothing of: the question and the refusal
+// name it with the command that fixes it. No keyring answers in this program (no session bus),
+// so the question says the password lasts for this session, and it does.
+TEST_F(PgConnectionTest, AnIgnoredPasswordFileAndNoKeyringAreSaid)
+{
+    const PasswordFile passwords("*:*:*:clerk:Right-Horse-7\n",
+                                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    const QString fix = QStringLiteral("the password file %1 is ignored because other users may read it; "
+                                       "\"chmod 600 %1\" fixes that")
+                            .arg(passwords.path());
+
+    db::Credentials nobodyToAsk;
+    const QString refusal = messageOf([&] { db::PgConnection(alias, as(QStringLiteral("clerk")), &nobodyToAsk); });
+    EXPECT_TRUE(refusal.endsWith(QStringLiteral("; ") + fix)) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("asks for a password for user 'clerk', and none was found")))
+        << refusal.toStdString();
+
+    QList<db::PasswordRequest> asked;
+    db::Credentials credentials;
+    credentials.setPrompt([&](const db::PasswordRequest &request) {
+        asked.append(request);
+        return std::optional<db::PasswordAnswer>(db::PasswordAnswer{QStringLiteral("Right-Horse-7"), true});
+    });
+    db::PgConnection first(alias, as(QStringLiteral("clerk")), &credentials);
+    db::PgConnection second(alias, as(QStringLiteral("clerk")), &credentials);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.at(0).passFileProblem, fix);
+    EXPECT_TRUE(asked.at(0).keyringProblem.startsWith(QStringLiteral("no keyring service answers on this desktop (")))
+        << asked.at(0).keyringProblem.toStdString();
+    EXPECT_EQ(second.exec(QStringLiteral("SELECT current_user")).text(0, 0), QStringLiteral("clerk"));
 }
 
 struct StatementCase {

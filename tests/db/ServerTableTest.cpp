@@ -503,7 +503,7 @@ TEST(ServerRestart, AChangeWhoseCommitWentUnansweredIsNotTakenForAnotherUsers)
         {"delete not stored", true, nullptr, nullptr, nullptr, nullptr},
         {"delete stored", true, "DELETE FROM item WHERE \"ID\" = 1", nullptr, nullptr, nullptr},
         {"delete not stored, row changed by another user", true, "UPDATE item SET com = 7 WHERE \"ID\" = 1", nullptr,
-         "The row with ID 1 was changed or deleted by another user since it was read; it was not deleted", "a"},
+         "The row with ID 1 was changed by another user since it was read; it was not deleted", "a"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,9 @@
 #include "GridFormFixture.h"
 
+#include <QDirIterator>
 #include <QEventLoop>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -35,6 +38,26 @@ TEST_F(ApplicationTest, ClosingTheMainWindowEndsTheProgramWhateverElseIsOpen)
     EXPECT_TRUE(bothShown);
     EXPECT_TRUE(nestedEnded);
     EXPECT_TRUE(other->isVisible()) << "the other window was never closed, yet the loop ended";
+}
+
+// Qt's file dialog writes its history when it goes away, to QtProject.conf: in the program's own
+// configuration folder, not at the top of the user's.
+TEST_F(ApplicationTest, QtsFileDialogWritesIntoTheProgramsOwnFolder)
+{
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    {
+        TApplication application;
+        QFileDialog dialog(nullptr, QStringLiteral("Save as PDF"), config.path());
+        dialog.setHistory({config.path()});
+    }
+    qunsetenv("XDG_CONFIG_HOME");
+    QStringList written;
+    QDirIterator files(config.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        written.append(QDir(config.path()).relativeFilePath(files.next()));
+    }
+    EXPECT_EQ(written, QStringList{QStringLiteral("reportpad/QtProject.conf")});
 }
 
 TEST_F(ApplicationTest, DestroysWindowsInReverseOrderAndClearsTheirReferences)

@@ -19,10 +19,9 @@ struct ConflictCase {
     DataSetState state;                    // the data set's state in the end
 };
 
-class ConflictTest : public GridFormTest, public testing::WithParamInterface<std::tuple<Driver, ConflictCase>> {
+// The table's rows as "ID|项目|com".
+class ConflictRows : public GridFormTest {
 protected:
-    Driver driver() const override { return std::get<0>(GetParam()); }
-
     QStringList storedRows() const
     {
         QStringList rows;
@@ -32,6 +31,11 @@ protected:
         }
         return rows;
     }
+};
+
+class ConflictTest : public ConflictRows, public testing::WithParamInterface<std::tuple<Driver, ConflictCase>> {
+protected:
+    Driver driver() const override { return std::get<0>(GetParam()); }
 };
 
 TEST_P(ConflictTest, TheChoiceDecidesWhatIsStored)
@@ -105,6 +109,81 @@ const ConflictCase cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConflictTest, testing::Combine(allDrivers, testing::ValuesIn(cases)),
+                         [](const auto &info) {
+                             return driverName(std::get<0>(info.param)) + std::get<1>(info.param).name;
+                         });
+
+// A delete another user's change refused is the same question, with the ways out a delete
+// has; one the other user's deletion refused says so, with nothing to choose.
+struct DeleteCase {
+    const char *name;
+    const char *otherUser;               // SQL the other user runs on row 1 after this one read it
+    std::vector<ConflictChoice> choices; // the answers to the box
+    bool box;                            // whether the box was shown (else an error)
+    std::vector<const char *> stored;    // "ID|项目|com" of each row in the end
+};
+
+void PrintTo(const DeleteCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class DeleteConflictTest : public ConflictRows, public testing::WithParamInterface<std::tuple<Driver, DeleteCase>> {
+protected:
+    Driver driver() const override { return std::get<0>(GetParam()); }
+};
+
+TEST_P(DeleteConflictTest, SaysWhichAndOffersWhatADeleteCanDo)
+{
+    const DeleteCase &c = std::get<1>(GetParam());
+    openForm({row(QStringLiteral("a"), 10), row(QStringLiteral("b"), 20)});
+    exec(QString::fromUtf8(c.otherUser));
+    dialogs.choices.assign(c.choices.begin(), c.choices.end());
+
+    form->DBNavigator1->button(TDBNavigator::nbDelete)->click();
+
+    if (c.box) {
+        EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.value(0).text.toStdString();
+        ASSERT_EQ(dialogs.conflicts.size(), 1);
+        const forms::RowConflict &box = dialogs.conflicts.front();
+        EXPECT_TRUE(box.deleting);
+        EXPECT_FALSE(box.deleted);
+        EXPECT_EQ(box.message, QStringLiteral("The row with ID 1 was changed by another user since it was read; it "
+                                              "was not deleted"));
+        ASSERT_EQ(box.fields.size(), 6);
+        EXPECT_EQ(box.fields.at(2).name, QStringLiteral("com"));
+        EXPECT_EQ(box.fields.at(2).stored, QStringLiteral("99"));
+        EXPECT_EQ(box.fields.at(2).typed, QStringLiteral("10")) << "as this user read it";
+    } else {
+        EXPECT_TRUE(dialogs.conflicts.isEmpty());
+        ASSERT_EQ(dialogs.errors.size(), 1);
+        EXPECT_EQ(dialogs.errors.front().text, QStringLiteral("The row with ID 1 was deleted by another user already; "
+                                                              "there was nothing left to delete."));
+    }
+    QStringList expected;
+    for (const char *row : c.stored) {
+        expected.append(QString::fromUtf8(row));
+    }
+    EXPECT_EQ(storedRows(), expected);
+    EXPECT_EQ(table()->state(), DataSetState::Browse);
+    if (c.box) {
+        // What the grid shows is what is stored.
+        const std::optional<qint64> key = table()->currentKey();
+        ASSERT_TRUE(key.has_value());
+        EXPECT_EQ(table()->fieldByName(QStringLiteral("com"))->asString(),
+                  storedValue(QStringLiteral("com"), *key).toString());
+    }
+}
+
+const DeleteCase deleteCases[] = {
+    {"ChangedDeleteAnyway", "UPDATE item SET com = 99 WHERE \"ID\" = 1", {ConflictChoice::KeepMine}, true,
+     {"2|b|20"}},
+    {"ChangedKeepTheRow", "UPDATE item SET com = 99 WHERE \"ID\" = 1", {ConflictChoice::TakeTheirs}, true,
+     {"1|a|99", "2|b|20"}},
+    {"DeletedAlready", "DELETE FROM item WHERE \"ID\" = 1", {}, false, {"2|b|20"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeleteConflictTest, testing::Combine(allDrivers, testing::ValuesIn(deleteCases)),
                          [](const auto &info) {
                              return driverName(std::get<0>(info.param)) + std::get<1>(info.param).name;
                          });

@@ -75,6 +75,7 @@ expected_files="-rwxr-xr-x ./usr/bin/reportpad
 -rw-r--r-- ./usr/share/icons/hicolor/scalable/apps/org.reportpad.reportpad.svg
 -rw-r--r-- ./usr/share/man/man1/reportpad-db.1.gz
 -rw-r--r-- ./usr/share/man/man1/reportpad.1.gz
+-rw-r--r-- ./usr/share/man/zh_CN/man1/reportpad.1.gz
 -rw-r--r-- ./usr/share/metainfo/org.reportpad.reportpad.metainfo.xml"
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $1, $6}' | LC_ALL=C sort -k2)
 [[ $files == "$expected_files" ]] || fail "the package's files differ:
@@ -91,7 +92,18 @@ for program in reportpad reportpad-db; do
   page=$(gzip -dc "$unpacked/usr/share/man/man1/$program.1.gz") || fail "$program.1.gz is not gzip"
   [[ $page == *".TH ${program^^} \"1\""*"$program $version"* ]] || fail "$program.1 has no .TH line with $version"
   [[ $page == *报表* ]] || fail "$program.1 lost the alias's Chinese name"
+  for topic in postgresql pgpass keyring 'chmod 600' 'password'; do
+    [[ $page == *"$topic"* ]] || fail "$program.1 says nothing of $topic"
+  done
 done
+# The Chinese page is written by hand: it must carry the version and every key and command.
+page=$(gzip -dc "$unpacked/usr/share/man/zh_CN/man1/reportpad.1.gz") || fail "zh_CN/reportpad.1.gz is not gzip"
+[[ $page == *".TH REPORTPAD \"1\""*"reportpad $version"* ]] || fail "zh_CN/reportpad.1 has no .TH line with $version"
+for topic in driver path host port dbname user sslmode service schema pgpass 'chmod 600' 密钥环 \
+             'B list' 'BI "set ' 'B init' 'BI "password ' 'forget'; do
+  [[ $page == *"$topic"* ]] || fail "zh_CN/reportpad.1 says nothing of $topic"
+done
+[[ $(LC_ALL=C.UTF-8 MANWIDTH=80 man -l <(echo "$page") 2>&1 >/dev/null) == "" ]] || fail "zh_CN/reportpad.1 has roff errors"
 
 echo "-- menu entry and metadata ($SECONDS s)"
 desktop=$unpacked/usr/share/applications/org.reportpad.reportpad.desktop

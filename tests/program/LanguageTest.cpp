@@ -70,7 +70,7 @@ public:
             window.saveAsPdf();
             window.setDialogs(nullptr);
             zoomedAndSaved = window.findChild<QLabel *>(QStringLiteral("zoomLevel"))->text() + QStringLiteral(" | ")
-                + window.statusText();
+                + window.savedText();
         }
         window.close();
     }

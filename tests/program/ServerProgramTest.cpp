@@ -3,9 +3,13 @@
 #include "PageInspector.h"
 #include "ServerFixture.h"
 #include "ServerLayoutDatabase.h"
+#include "StatusLine.h"
 #include "TDBGrid.h"
 #include "TDBNavigator.h"
 #include "TTable.h"
+#include "AliasFile.h"
+
+#include <QTemporaryDir>
 
 #include <QLineEdit>
 #include <QTest>
@@ -165,7 +169,8 @@ TEST_F(ServerProgram, TypingWhileTheServerIsDownKeepsTheNavigatorReadyToPost)
 
 // The server goes away while the program browses: every read the user starts says so in one
 // sentence naming the table, the alias and the server, the watch for other programs' changes
-// says nothing on its own, and once the server is back the same action works.
+// says nothing on its own but the status line says the connection is lost, and once the server
+// is back the same action works and the status line says so.
 TEST_F(ServerProgram, AReadWhileTheServerIsDownSaysTheConnectionWasLostAndWorksWhenItIsBack)
 {
     startOnServer(LayoutTable::sampleRows());
@@ -185,9 +190,14 @@ TEST_F(ServerProgram, AReadWhileTheServerIsDownSaysTheConnectionWasLostAndWorksW
         {"grid scrolling", [&] { QTest::keyClick(Form1->DBGrid1->view(), Qt::Key_PageDown); }},
     };
 
+    const QString following = QStringLiteral("Changes by other programs show as they are made.");
+    const QString lostLine = QStringLiteral("The connection to the server is lost; it is made again at the next action.");
+    EXPECT_TRUE(Form1->statusLine()->text().endsWith(following)) << Form1->statusLine()->text().toStdString();
+
     testServer().stop();
     QTest::qWait(3 * TTable::watchIntervalMs);
     EXPECT_TRUE(dialogs.errors.isEmpty()) << "the watch spoke: " << dialogs.errors;
+    EXPECT_TRUE(Form1->statusLine()->text().endsWith(lostLine)) << Form1->statusLine()->text().toStdString();
     for (const auto &read : reads) {
         dialogs.errors.clear();
         read.act();
@@ -208,6 +218,46 @@ TEST_F(ServerProgram, AReadWhileTheServerIsDownSaysTheConnectionWasLostAndWorksW
     Form1->DBNavigator1->click(TDBNavigator::nbNext);
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors;
     EXPECT_EQ(table.currentKey(), qint64(2));
+    // The line looks again at the watch's next look, as it does for a connection lost.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Form1->statusLine()->text().endsWith(following); },
+                                3 * TTable::watchIntervalMs))
+        << Form1->statusLine()->text().toStdString();
+}
+
+// A server that wants a password no file holds: the program asks through the password box,
+// naming the alias, server and user, asks again after a wrong one, and opens the table. No
+// keyring answers in the tests, so the box says the password lasts for this session.
+TEST_F(ServerProgram, AsksForAPasswordNoFileHoldsAndAgainAfterAWrongOne)
+{
+    server = std::make_unique<testsupport::ServerLayoutDatabase>(testServer(), LayoutTable::sampleRows());
+    server->exec(QStringLiteral("DROP ROLE IF EXISTS typist"));
+    // A role's password cannot be a bound value; the literal is the test's own.
+    server->exec(QStringLiteral("CREATE ROLE typist LOGIN PASSWORD 'Right-Horse-7'"));
+    server->exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON item TO typist"));
+    db::ServerSettings typist = server->settings();
+    typist.user = QStringLiteral("typist");
+    testsupport::writeServerAliasFile(server->configPath(), LayoutTable::alias(), typist);
+    server->exportConfigToEnvironment();
+    QTemporaryDir noPasswordFile;
+    qputenv("PGPASSFILE", QFile::encodeName(noPasswordFile.filePath(QStringLiteral("none"))));
+    dialogs.passwords = {{QStringLiteral("Wrong-Horse-1"), true}, {QStringLiteral("Right-Horse-7"), true}};
+
+    application = std::make_unique<TApplication>();
+    application->Initialize();
+    application->CreateForm(Form1);
+    qunsetenv("PGPASSFILE");
+
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors;
+    ASSERT_EQ(dialogs.passwordRequests.size(), 2);
+    for (const db::PasswordRequest &request : dialogs.passwordRequests) {
+        EXPECT_EQ(request.alias, LayoutTable::alias());
+        EXPECT_EQ(request.user, QStringLiteral("typist"));
+        EXPECT_EQ(request.host, testServer().socketFolder());
+        EXPECT_FALSE(request.keyringProblem.isEmpty());
+    }
+    EXPECT_FALSE(dialogs.passwordRequests.at(0).refused);
+    EXPECT_TRUE(dialogs.passwordRequests.at(1).refused);
+    EXPECT_TRUE(Form1->Table2->active());
 }
 
 } // namespace

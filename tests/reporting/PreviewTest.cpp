@@ -14,6 +14,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
 #include <QTemporaryDir>
@@ -315,11 +316,17 @@ TEST_F(PreviewTest, SaveAsPdfGoesThroughTheFileSeamAndEscapeCloses)
     const QString &suggested = answers.suggested;
     QString statusBefore;
     QString statusAfter;
+    QString savedAfter;
+    bool barShown = false;
     host.whileOpen = [&](TQRPreviewWindow &window) {
         window.setDialogs(&answers);
+        // The host's line about the layout, which the save's line must not take the place of.
+        window.setStatusText(QStringLiteral("2 rows name no field"));
         statusBefore = window.statusText();
         window.action(QStringLiteral("savePdf"))->trigger();
         statusAfter = window.statusText();
+        savedAfter = window.savedText();
+        barShown = window.statusBar()->isVisibleTo(&window);
         EXPECT_EQ(window.action(QStringLiteral("savePdf"))->shortcut(), QKeySequence(QKeySequence::Save));
         EXPECT_EQ(window.action(QStringLiteral("print"))->shortcut(), QKeySequence(QKeySequence::Print));
         window.action(QStringLiteral("close"))->trigger();
@@ -327,8 +334,10 @@ TEST_F(PreviewTest, SaveAsPdfGoesThroughTheFileSeamAndEscapeCloses)
     };
     fixture.report->Preview();
     EXPECT_TRUE(suggested.endsWith(QStringLiteral(".pdf")));
-    EXPECT_EQ(statusBefore, QString());
-    EXPECT_EQ(statusAfter, QStringLiteral("Saved as %1").arg(fileName));
+    EXPECT_EQ(statusBefore, QStringLiteral("2 rows name no field"));
+    EXPECT_EQ(statusAfter, statusBefore);
+    EXPECT_EQ(savedAfter, QStringLiteral("Saved as %1").arg(fileName));
+    EXPECT_TRUE(barShown);
     QFile saved(fileName);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.read(5) == "%PDF-");
@@ -354,7 +363,7 @@ TEST_F(PreviewTest, AFailedSaveIsReportedThroughTheErrorSeam)
         window.saveAsPdf();
         answers.answer = QStringLiteral("/nonexistent/folder/x.pdf");
         window.saveAsPdf();
-        statusAfterFailure = window.statusText();
+        statusAfterFailure = window.savedText();
         window.close();
     };
     fixture.report->Preview();

@@ -80,6 +80,18 @@ public:
         return choice;
     }
 
+    // The password box: answered from `passwords` (cancelled when empty).
+    std::optional<db::PasswordAnswer> askPassword(const db::PasswordRequest &request) override
+    {
+        passwordRequests.append(request);
+        if (passwords.empty()) {
+            return std::nullopt;
+        }
+        const db::PasswordAnswer answer = passwords.front();
+        passwords.pop_front();
+        return answer;
+    }
+
     static bool anyWindowVisible()
     {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -97,6 +109,8 @@ public:
     QList<forms::RowConflict> conflicts;
     std::deque<forms::ConflictChoice> choices;
     std::function<void()> whileShown;
+    QList<db::PasswordRequest> passwordRequests;
+    std::deque<db::PasswordAnswer> passwords;
 };
 
 // The boxes in a failure message, one "caption | text" a line.

@@ -1,5 +1,6 @@
 #include "PgConnection.h"
 
+#include "Credentials.h"
 #include "PgError.h"
 
 #include <QByteArrayList>
@@ -93,7 +94,95 @@ QString settingOf(const QByteArrayList &keys, const QByteArrayList &values, cons
 
 } // namespace
 
-PgConnection::PgConnection(const QString &alias, const ServerSettings &settings) : m_alias(alias)
+namespace {
+
+// One attempt at connecting; `password`, when given, goes to libpq as a setting of the call, never
+// into a connection string or the environment. Null only when libpq is out of memory.
+pg_conn *attempt(const QByteArrayList &keys, const QByteArrayList &values, const QString &password)
+{
+    std::vector<const char *> keyPointers;
+    std::vector<const char *> valuePointers;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        keyPointers.push_back(keys.at(i).constData());
+        valuePointers.push_back(values.at(i).constData());
+    }
+    QByteArray secret = password.toUtf8();
+    if (!password.isNull()) {
+        keyPointers.push_back("password");
+        valuePointers.push_back(secret.constData());
+    }
+    keyPointers.push_back(nullptr);
+    valuePointers.push_back(nullptr);
+    // expand_dbname 0: a dbname is a database's name, never a connection string that could
+    // smuggle in other settings (a password among them).
+    pg_conn *connection = PQconnectdbParams(keyPointers.data(), valuePointers.data(), 0);
+    secret.fill('\0');
+    return connection;
+}
+
+bool connected(pg_conn *connection)
+{
+    return connection && PQstatus(connection) == CONNECTION_OK;
+}
+
+// The server refused the password given: asking again may help. Anything else (a missing
+// database, an unreachable host) is not the password's fault.
+bool passwordRefused(pg_conn *connection)
+{
+    return connection && PQstatus(connection) != CONNECTION_OK && PQconnectionUsedPassword(connection) == 1
+        && !QString::fromUtf8(PQerrorMessage(connection)).contains(QStringLiteral("\" does not exist"));
+}
+
+// Connects with what the server takes of the keyring's password, this session's, and the
+// user's (asked up to Credentials::maxAsks times). Returns the last attempt, connected or not.
+pg_conn *connectWithPassword(pg_conn *first, const QString &alias, const ServerSettings &settings,
+                             Credentials &credentials, const QByteArrayList &keys, const QByteArrayList &values)
+{
+    const Keyring::Key key{alias, settings.host, settings.port, settings.user};
+    PasswordRequest request{alias,
+                            QString::fromUtf8(PQhost(first)),
+                            QString::fromUtf8(PQport(first)),
+                            QString::fromUtf8(PQuser(first)),
+                            false,
+                            {},
+                            Credentials::passFileProblem()};
+    pg_conn *last = first;
+    auto next = [&](const QString &password) {
+        PQfinish(last);
+        last = attempt(keys, values, password);
+        return last;
+    };
+    if (const std::optional<QString> known = credentials.known(key)) {
+        if (connected(next(*known))) {
+            return last;
+        }
+        if (!passwordRefused(last)) {
+            return last;
+        }
+        request.refused = true;
+    }
+    request.keyringProblem = credentials.keyringProblem();
+    for (int asked = 0; asked < Credentials::maxAsks; ++asked) {
+        const std::optional<PasswordAnswer> answer = credentials.ask(request);
+        if (!answer) {
+            break;
+        }
+        if (connected(next(answer->password))) {
+            credentials.accepted(key, answer->password, answer->remember && request.keyringProblem.isEmpty());
+            return last;
+        }
+        if (!passwordRefused(last)) {
+            break;
+        }
+        request.refused = true;
+    }
+    return last;
+}
+
+} // namespace
+
+PgConnection::PgConnection(const QString &alias, const ServerSettings &settings, Credentials *credentials)
+    : m_alias(alias)
 {
     QByteArrayList keys;
     QByteArrayList values;
@@ -108,109 +197,23 @@ PgConnection::PgConnection(const QString &alias, const ServerSettings &settings)
     values.append("UTF8");
     keys.append("application_name");
     values.append("reportpad");
-    std::vector<const char *> keyPointers;
-    std::vector<const char *> valuePointers;
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        keyPointers.push_back(keys.at(i).constData());
-        valuePointers.push_back(values.at(i).constData());
-    }
-    keyPointers.push_back(nullptr);
-    valuePointers.push_back(nullptr);
 
-    // expand_dbname 0: a dbname is a database's name, never a connection string that could
-    // smuggle in other settings (a password among them).
-    m_handle = PQconnectdbParams(keyPointers.data(), valuePointers.data(), 0);
-    if (!m_handle) {
+    pg_conn *connection = attempt(keys, values, QString());
+    if (!connection) {
         throw PgError(QCoreApplication::translate(
                           "PgConnection", "Cannot connect to the PostgreSQL server of alias '%1': out of memory")
                           .arg(alias),
                       PgError::Kind::Unreachable);
     }
-    if (PQstatus(m_handle) != CONNECTION_OK) {
-        const QString detail = oneLine(PQerrorMessage(m_handle));
-        const QString where = QCoreApplication::translate("PgConnection", "host %1, port %2").arg(host(), port());
-        const QString who = user();
-        const QString dbname = QString::fromUtf8(PQdb(m_handle));
-        const bool neededPassword = PQconnectionNeedsPassword(m_handle) == 1;
-        const bool usedPassword = PQconnectionUsedPassword(m_handle) == 1;
-        PQfinish(m_handle);
-        m_handle = nullptr;
-        // The failed attempt alone does not say whether anything answered: ask the server, with
-        // the same settings, whether it is there at all.
-        const PGPing ping = PQpingParams(keyPointers.data(), valuePointers.data(), 0);
-        if (ping == PQPING_NO_ATTEMPT) {
-            throw PgError(
-                QCoreApplication::translate("PgConnection", "The connection settings of alias '%1' cannot be used: %2")
-                    .arg(alias, detail),
-                PgError::Kind::BadSettings);
-        }
-        // Asked for a server that takes writes, libpq passes over one that is read-only (a
-        // standby not yet promoted, a primary that came back as a standby) and reports the last
-        // host it tried: whether a read-only one is all that answered tells "none takes writes
-        // now" from a server that is away or a refusal.
-        const qsizetype attrs = keys.indexOf(QByteArrayLiteral("target_session_attrs"));
-        if (attrs >= 0 && (values.at(attrs) == "read-write" || values.at(attrs) == "primary")) {
-            std::vector<const char *> anyValues = valuePointers;
-            anyValues[size_t(attrs)] = "any";
-            if (PQpingParams(keyPointers.data(), anyValues.data(), 0) == PQPING_OK) {
-                PGconn *probe = PQconnectdbParams(keyPointers.data(), anyValues.data(), 0);
-                // One that came up taking writes meanwhile is for the next attempt to find.
-                const auto says = [probe](const char *parameter) {
-                    const char *value = PQparameterStatus(probe, parameter);
-                    return value && qstrcmp(value, "on") == 0;
-                };
-                const bool reached = probe && PQstatus(probe) == CONNECTION_OK
-                    && (says("in_hot_standby") || says("default_transaction_read_only"));
-                PQfinish(probe);
-                if (reached) {
-                    throw PgError(QCoreApplication::translate("PgConnection",
-                                                              "No PostgreSQL server of alias '%1' (host %2, port %3) "
-                                                              "takes changes now: each one that answered is read-only "
-                                                              "(a standby, or a server that came back as one)")
-                                      .arg(alias, settingOf(keys, values, "host"), settingOf(keys, values, "port")),
-                                  PgError::Kind::ReadOnly);
-                }
-            }
-        }
-        if (ping == PQPING_NO_RESPONSE) {
-            throw PgError(QCoreApplication::translate("PgConnection",
-                                                      "Cannot reach the PostgreSQL server of alias '%1' at %2: %3")
-                              .arg(alias, where, detail),
-                          PgError::Kind::Unreachable);
-        }
-        // The server checks the database only once the user is in, with or without a
-        // password: its own words tell a missing database from a refused user.
-        if (detail.contains(QStringLiteral("database \"")) && detail.contains(QStringLiteral("\" does not exist"))) {
-            throw PgError(QCoreApplication::translate("PgConnection",
-                                                      "The PostgreSQL server of alias '%1' at %2 has no database "
-                                                      "'%3'; the alias's dbname (or the user's name, when it gives "
-                                                      "none) must name a database there")
-                              .arg(alias, where, dbname),
-                          PgError::Kind::Refused);
-        }
-        if (neededPassword) {
-            throw PgError(
-                QCoreApplication::translate("PgConnection",
-                                            "The PostgreSQL server of alias '%1' at %2 asks for a password for user "
-                                            "'%3', and none was found; put it in ~/.pgpass (or the file PGPASSFILE "
-                                            "names)")
-                    .arg(alias, where, who),
-                PgError::Kind::Refused);
-        }
-        if (usedPassword) {
-            // The server does not tell a wrong password from a role that does not exist.
-            throw PgError(
-                QCoreApplication::translate("PgConnection",
-                                            "The PostgreSQL server of alias '%1' at %2 refused user '%3': the password "
-                                            "is wrong or there is no such user")
-                    .arg(alias, where, who),
-                PgError::Kind::Refused);
-        }
-        throw PgError(QCoreApplication::translate("PgConnection",
-                                                  "The PostgreSQL server of alias '%1' at %2 refused user '%3': %4")
-                          .arg(alias, where, who, detail),
-                      PgError::Kind::Refused);
+    // A password libpq found in its file and the server refused is asked for as a missing one.
+    if (!connected(connection) && credentials
+        && (PQconnectionNeedsPassword(connection) == 1 || passwordRefused(connection))) {
+        connection = connectWithPassword(connection, alias, settings, *credentials, keys, values);
     }
+    if (!connected(connection)) {
+        raiseRefusal(connection, keys, values);
+    }
+    m_handle = connection;
     // The server's notices ("table does not exist, skipping") are for people at a console.
     PQsetNoticeProcessor(m_handle, [](void *, const char *) {}, nullptr);
     try {
@@ -220,6 +223,105 @@ PgConnection::PgConnection(const QString &alias, const ServerSettings &settings)
         m_handle = nullptr;
         throw;
     }
+}
+
+void PgConnection::raiseRefusal(pg_conn *failed, const QByteArrayList &keys, const QByteArrayList &values)
+{
+    const QString detail = oneLine(PQerrorMessage(failed));
+    const QString where = QCoreApplication::translate("PgConnection", "host %1, port %2")
+                              .arg(QString::fromUtf8(PQhost(failed)), QString::fromUtf8(PQport(failed)));
+    const QString who = QString::fromUtf8(PQuser(failed));
+    const QString dbname = QString::fromUtf8(PQdb(failed));
+    const bool neededPassword = PQconnectionNeedsPassword(failed) == 1;
+    const bool usedPassword = PQconnectionUsedPassword(failed) == 1;
+    PQfinish(failed);
+    // The failed attempt alone does not say whether anything answered: ask the server, with
+    // the same settings, whether it is there at all.
+    std::vector<const char *> keyPointers;
+    std::vector<const char *> valuePointers;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        keyPointers.push_back(keys.at(i).constData());
+        valuePointers.push_back(values.at(i).constData());
+    }
+    keyPointers.push_back(nullptr);
+    valuePointers.push_back(nullptr);
+    const PGPing ping = PQpingParams(keyPointers.data(), valuePointers.data(), 0);
+    if (ping == PQPING_NO_ATTEMPT) {
+        throw PgError(
+            QCoreApplication::translate("PgConnection", "The connection settings of alias '%1' cannot be used: %2")
+                .arg(m_alias, detail),
+            PgError::Kind::BadSettings);
+    }
+    // Asked for a server that takes writes, libpq passes over one that is read-only (a
+    // standby not yet promoted, a primary that came back as a standby) and reports the last
+    // host it tried: whether a read-only one is all that answered tells "none takes writes
+    // now" from a server that is away or a refusal.
+    const qsizetype attrs = keys.indexOf(QByteArrayLiteral("target_session_attrs"));
+    if (attrs >= 0 && (values.at(attrs) == "read-write" || values.at(attrs) == "primary")) {
+        std::vector<const char *> anyValues = valuePointers;
+        anyValues[size_t(attrs)] = "any";
+        if (PQpingParams(keyPointers.data(), anyValues.data(), 0) == PQPING_OK) {
+            PGconn *probe = PQconnectdbParams(keyPointers.data(), anyValues.data(), 0);
+            // One that came up taking writes meanwhile is for the next attempt to find.
+            const auto says = [probe](const char *parameter) {
+                const char *value = PQparameterStatus(probe, parameter);
+                return value && qstrcmp(value, "on") == 0;
+            };
+            const bool reached = probe && PQstatus(probe) == CONNECTION_OK
+                && (says("in_hot_standby") || says("default_transaction_read_only"));
+            PQfinish(probe);
+            if (reached) {
+                throw PgError(QCoreApplication::translate("PgConnection",
+                                                          "No PostgreSQL server of alias '%1' (host %2, port %3) "
+                                                          "takes changes now: each one that answered is read-only "
+                                                          "(a standby, or a server that came back as one)")
+                                  .arg(m_alias, settingOf(keys, values, "host"), settingOf(keys, values, "port")),
+                              PgError::Kind::ReadOnly);
+            }
+        }
+    }
+    if (ping == PQPING_NO_RESPONSE) {
+        throw PgError(QCoreApplication::translate("PgConnection",
+                                                  "Cannot reach the PostgreSQL server of alias '%1' at %2: %3")
+                          .arg(m_alias, where, detail),
+                      PgError::Kind::Unreachable);
+    }
+    // The server checks the database only once the user is in, with or without a
+    // password: its own words tell a missing database from a refused user.
+    if (detail.contains(QStringLiteral("database \"")) && detail.contains(QStringLiteral("\" does not exist"))) {
+        throw PgError(QCoreApplication::translate("PgConnection",
+                                                  "The PostgreSQL server of alias '%1' at %2 has no database "
+                                                  "'%3'; the alias's dbname (or the user's name, when it gives "
+                                                  "none) must name a database there")
+                          .arg(m_alias, where, dbname),
+                      PgError::Kind::Refused);
+    }
+    if (neededPassword) {
+        QString message =
+            QCoreApplication::translate("PgConnection",
+                                        "The PostgreSQL server of alias '%1' at %2 asks for a password for user "
+                                        "'%3', and none was found; put it in ~/.pgpass (or the file PGPASSFILE "
+                                        "names) or in the keyring with \"reportpad-db password %1\"")
+                .arg(m_alias, where, who);
+        const QString passFile = Credentials::passFileProblem();
+        if (!passFile.isEmpty()) {
+            message += QCoreApplication::translate("PgConnection", "; %1").arg(passFile);
+        }
+        throw PgError(message, PgError::Kind::Refused);
+    }
+    if (usedPassword) {
+        // The server does not tell a wrong password from a role that does not exist.
+        throw PgError(
+            QCoreApplication::translate("PgConnection",
+                                        "The PostgreSQL server of alias '%1' at %2 refused user '%3': the password "
+                                        "is wrong or there is no such user")
+                .arg(m_alias, where, who),
+            PgError::Kind::Refused);
+    }
+    throw PgError(QCoreApplication::translate("PgConnection",
+                                              "The PostgreSQL server of alias '%1' at %2 refused user '%3': %4")
+                      .arg(m_alias, where, who, detail),
+                  PgError::Kind::Refused);
 }
 
 PgConnection::~PgConnection()

@@ -3,17 +3,23 @@
 #include "PgResult.h"
 #include "ServerSettings.h"
 
+#include <QByteArrayList>
 #include <QString>
 #include <QVariantList>
 
 struct pg_conn;
 
 namespace db {
+class Credentials;
+}
+
+namespace db {
 
 // One session on the PostgreSQL server an alias names, through libpq. Owns the session and
 // ends it on destruction. Every failure raises a PgError whose sentence names the alias and,
-// where it helps, the host, port and user; never a password (there is none to name: libpq
-// reads it from ~/.pgpass, PGPASSFILE or PGPASSWORD by itself).
+// where it helps, the host, port and user; never a password. libpq reads one from ~/.pgpass,
+// PGPASSFILE or PGPASSWORD by itself; when none is there, Credentials offers the keyring's and
+// asks the user.
 //
 // Values are always bound ($1, $2 ... in the SQL), never pasted into it; identifiers go
 // through quoteIdentifier().
@@ -26,7 +32,9 @@ public:
     // connect_timeout in libpq's service file.
     static constexpr int connectTimeoutSeconds = 10;
 
-    PgConnection(const QString &alias, const ServerSettings &settings);
+    // `credentials` (borrowed; may be null: then libpq's own files alone give a password) is
+    // asked when the server wants a password libpq did not find.
+    PgConnection(const QString &alias, const ServerSettings &settings, Credentials *credentials = nullptr);
     ~PgConnection();
     PgConnection(const PgConnection &) = delete;
     PgConnection &operator=(const PgConnection &) = delete;
@@ -52,6 +60,8 @@ public:
     void setLockTimeout(int milliseconds);
 
 private:
+    // Raises the PgError that says why the attempt `failed` (which it ends) did not connect.
+    [[noreturn]] void raiseRefusal(pg_conn *failed, const QByteArrayList &keys, const QByteArrayList &values);
     // Raises the PgError for a failed statement: the result's SQLSTATE, or a lost session.
     [[noreturn]] void raise(const PgResult &result, const QString &what) const;
     // `result` when it succeeded; raises otherwise.

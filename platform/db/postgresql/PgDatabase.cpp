@@ -1,6 +1,7 @@
 #include "PgDatabase.h"
 
 #include "AliasEntry.h"
+#include "Credentials.h"
 #include "EDatabaseError.h"
 #include "PgConnection.h"
 #include "PgDriver_p.h"
@@ -49,15 +50,18 @@ QString PgDatabase::database(const AliasEntry &entry) const
         .arg(ServerSettings::of(entry).describe());
 }
 
-std::unique_ptr<TableDriver> PgDatabase::openTable(const AliasEntry &entry, const QString &owner) const
+std::unique_ptr<TableDriver> PgDatabase::openTable(const AliasEntry &entry, const QString &owner,
+                                                   Credentials &credentials) const
 {
-    return makeDriver(entry, owner);
+    return makeDriver(entry, owner, credentials);
 }
 
 std::optional<QString> PgDatabase::init(const AliasEntry &entry, const TableDefinition &definition) const
 {
     const ServerSettings server = ServerSettings::of(entry);
-    PgConnection connection(entry.name, server);
+    // Nobody to ask here, but a password the keyring keeps for the alias serves.
+    Credentials credentials;
+    PgConnection connection(entry.name, server, &credentials);
     const QString schema = server.schemaOrDefault();
     // The schema and table as the program finds them when it opens the alias: the names as
     // given, or differing only in case.

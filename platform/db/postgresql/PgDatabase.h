@@ -18,7 +18,8 @@ public:
     QString keyRefusal(const QString &key, const QString &alias) const override;
     QString describe(const AliasEntry &entry) const override;
     QString database(const AliasEntry &entry) const override;
-    std::unique_ptr<TableDriver> openTable(const AliasEntry &entry, const QString &owner) const override;
+    std::unique_ptr<TableDriver> openTable(const AliasEntry &entry, const QString &owner,
+                                           Credentials &credentials) const override;
     // Makes the table in the alias's schema unless a table of that name (in any case, as tables
     // open) is there.
     std::optional<QString> init(const AliasEntry &entry, const TableDefinition &definition) const override;

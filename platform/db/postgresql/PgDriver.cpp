@@ -7,6 +7,7 @@
 #include "PgDriver_p.h"
 
 #include "AliasEntry.h"
+#include "Credentials.h"
 #include "ServerSettings.h"
 #include "PgConnection.h"
 #include "PgDatabase.h"
@@ -40,8 +41,8 @@ QString lowerFirst(QString sentence)
 
 class PgDriver : public TableDriver {
 public:
-    PgDriver(const AliasEntry &entry, const QString &owner)
-        : m_alias(entry.name), m_owner(owner), m_settings(ServerSettings::of(entry)),
+    PgDriver(const AliasEntry &entry, const QString &owner, Credentials &credentials)
+        : m_alias(entry.name), m_owner(owner), m_credentials(credentials), m_settings(ServerSettings::of(entry)),
           m_where(QCoreApplication::translate("TTable", "the database of alias '%1' on the PostgreSQL server (%2)")
                       .arg(entry.name, m_settings.describe())),
           m_place(QCoreApplication::translate("TTable", "server alias %1 (%2)").arg(entry.name, m_settings.describe()))
@@ -265,7 +266,7 @@ private:
     void connect()
     {
         m_connection.reset();
-        auto connection = std::make_unique<PgConnection>(m_alias, m_settings);
+        auto connection = std::make_unique<PgConnection>(m_alias, m_settings, &m_credentials);
         connection->exec(QStringLiteral("SELECT set_config('statement_timeout', $1, false)"),
                          {QString::number(statementTimeoutMs)});
         m_connection = std::move(connection);
@@ -572,6 +573,7 @@ private:
 
     QString m_alias;
     QString m_owner;
+    Credentials &m_credentials;  // borrowed from the session
     QString m_host;
     QString m_port;
     ServerSettings m_settings;
@@ -601,9 +603,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<TableDriver> makeDriver(const AliasEntry &entry, const QString &owner)
+std::unique_ptr<TableDriver> makeDriver(const AliasEntry &entry, const QString &owner, Credentials &credentials)
 {
-    return std::make_unique<PgDriver>(entry, owner);
+    return std::make_unique<PgDriver>(entry, owner, credentials);
 }
 
 } // namespace db::pg

@@ -10,6 +10,7 @@
 
 namespace db {
 struct AliasEntry;
+class Credentials;
 class PgConnection;
 class PgResult;
 }
@@ -24,7 +25,7 @@ constexpr int statementTimeoutMs = 30000;
 // The table in the database `entry` names on a PostgreSQL server. Connects at once; refuses,
 // naming the alias, host and port (and the user, when the server would not let them in), a
 // server that cannot be used.
-std::unique_ptr<TableDriver> makeDriver(const AliasEntry &entry, const QString &owner);
+std::unique_ptr<TableDriver> makeDriver(const AliasEntry &entry, const QString &owner, Credentials &credentials);
 
 // What opening found out about a table on the server, beyond its schema.
 struct ServerTable {

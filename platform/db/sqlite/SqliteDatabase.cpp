@@ -81,7 +81,8 @@ QString SqliteDatabase::database(const AliasEntry &entry) const
     return QCoreApplication::translate("SqliteDatabase", "the database file %1").arg(entry.setting(pathKey()));
 }
 
-std::unique_ptr<TableDriver> SqliteDatabase::openTable(const AliasEntry &entry, const QString &owner) const
+std::unique_ptr<TableDriver> SqliteDatabase::openTable(const AliasEntry &entry, const QString &owner,
+                                                       Credentials &) const
 {
     return makeDriver(entry, owner);
 }

@@ -17,7 +17,8 @@ public:
     QString describe(const AliasEntry &entry) const override;
     QString database(const AliasEntry &entry) const override;
     bool present(const AliasEntry &entry) const override;
-    std::unique_ptr<TableDriver> openTable(const AliasEntry &entry, const QString &owner) const override;
+    std::unique_ptr<TableDriver> openTable(const AliasEntry &entry, const QString &owner,
+                                           Credentials &credentials) const override;
     // A database file is the user's: a defined alias's file is left as it is.
     std::optional<QString> init(const AliasEntry &entry, const TableDefinition &definition) const override;
 
