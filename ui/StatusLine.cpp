@@ -36,7 +36,8 @@ TableStatus tableStatus(const TTable &table)
 StatusLine::StatusLine(TTable *table, QWidget *parent) : QLabel(parent), m_table(table)
 {
     setTextInteractionFlags(Qt::TextSelectableByMouse);
-    setWordWrap(false);
+    setWordWrap(true);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
     connect(table, &TDataSet::stateChanged, this, &StatusLine::refresh);
     connect(table, &TDataSet::dataChanged, this, &StatusLine::refresh);
     // A lost connection shows at the watch's next look, not only at the user's next action.

@@ -6,6 +6,8 @@
 #include "StatusLine.h"
 #include "Unit2.h"
 
+#include <algorithm>
+
 TForm1 *Form1 = nullptr;
 
 TForm1::TForm1(QWidget *owner) : TForm(owner)
@@ -19,8 +21,11 @@ TForm1::TForm1(QWidget *owner) : TForm(owner)
     Button2 = component<TButton>("Button2");
     // Below the navigator, across the window: not a component of the description, which
     // keeps the window as it was designed.
+    // It takes the rest of the window's height: a server alias's place with a lost connection
+    // or a refusal runs to two or three lines.
     m_statusLine = new StatusLine(Table2, this);
-    m_statusLine->setGeometry(8, 452, 675, 20);
+    const int top = 452;
+    m_statusLine->setGeometry(8, top, 675, std::max(20, height() - top - 4));
     m_layoutPage = new LayoutPage(this);
 }
 

@@ -168,6 +168,37 @@ std::function<QString(Language &)> statusLine(const char *location, bool lost, c
     };
 }
 
+// The status line in its longest state, a server alias of two hosts with a lost connection and
+// a refusal, as the window shows it: "whole" when every line of it fits in the window.
+QString longestStatusLineShown(Language &t)
+{
+    t.start(twoRows());
+    TableStatus status;
+    status.table = QStringLiteral("item");
+    status.location = QCoreApplication::translate("TTable", "server alias %1 (%2)")
+                          .arg(QStringLiteral("报表"), QStringLiteral("host=db1.office.lan,db2.office.lan "
+                                                                     "port=5432,5432 dbname=layouts user=clerk"));
+    status.connectionLost = true;
+    status.editRefusal = QCoreApplication::translate("TTable", "user '%1' may not change table '%2' in the database of alias '%3'")
+                             .arg(QStringLiteral("clerk"), QStringLiteral("item"), QStringLiteral("报表"));
+    QLabel *line = Form1->statusLine();
+    line->setText(statusLineText(status));
+    // A label that does not wrap is as wide as its text and one line high.
+    const QSize needed = line->hasHeightForWidth() ? QSize(line->width(), line->heightForWidth(line->width()))
+                                                   : line->sizeHint();
+    if (needed.width() > line->width() || needed.height() > line->height()
+        || line->geometry().bottom() >= Form1->height()) {
+        return QStringLiteral("cut: needs %1 by %2 px, has %3 by %4 px from %5 in a window %6 px high")
+            .arg(needed.width())
+            .arg(needed.height())
+            .arg(line->width())
+            .arg(line->height())
+            .arg(line->y())
+            .arg(Form1->height());
+    }
+    return QStringLiteral("whole");
+}
+
 // The database engine, through the application's error box: a new row without the value the
 // table requires.
 QString requiredFieldRefused(Language &t)
@@ -273,6 +304,8 @@ const Case cases[] = {
      "The rows cannot be changed: user 'clerk' may not change table 'item'."},
     {"zh_CN", "StatusLineRoleWithoutUpdate", statusLine(server, false, "用户“clerk”无权修改表“item”"),
      "表 item 位于服务器别名 报表（host=/tmp/s port=5432）。其他程序的更改会自动显示。不能修改记录：用户“clerk”无权修改表“item”。"},
+    {"C", "LongestStatusLine", longestStatusLineShown, "whole"},
+    {"zh_CN", "LongestStatusLine", longestStatusLineShown, "whole"},
     {"C", "StatusLineNotOpen", statusLine(nullptr, false, nullptr), "Table item is not open."},
     {"zh_CN", "StatusLineNotOpen", statusLine(nullptr, false, nullptr), "表 item 未打开。"},
     {"C", "RequiredFieldRefused", requiredFieldRefused, "Field '是否打印' must have a value."},

@@ -191,7 +191,8 @@ TEST_F(ServerProgram, AReadWhileTheServerIsDownSaysTheConnectionWasLostAndWorksW
     };
 
     const QString following = QStringLiteral("Changes by other programs show as they are made.");
-    const QString lostLine = QStringLiteral("The connection to the server is lost; it is made again at the next action.");
+    const QString lostLine = QStringLiteral("The connection to the server is lost: changes by other programs do not "
+                                            "show until it is back, and the program connects again by itself.");
     EXPECT_TRUE(Form1->statusLine()->text().endsWith(following)) << Form1->statusLine()->text().toStdString();
 
     testServer().stop();
