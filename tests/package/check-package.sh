@@ -119,7 +119,23 @@ done
 start_program() {
   local home=$1 log=$2
   : >"$log.result"
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inside-display "$unpacked" "$home" "$log"
+  # Xvfb picks a free display itself and writes its number once it takes connections: no
+  # guessing from lock files, which a server still shutting down from the last start can leave.
+  local number="$scratch/display.$BASHPID.$SECONDS"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number" >"$log.xvfb" 2>&1 &
+  local xvfb=$!
+  for _ in $(seq 1 300); do
+    [[ -s $number ]] && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [[ -s $number ]]; then
+    DISPLAY=":$(head -n 1 "$number")" XAUTHORITY= "$0" --inside-display "$unpacked" "$home" "$log"
+  else
+    echo "Xvfb did not start: $(cat "$log.xvfb")" >>"$log.result"
+  fi
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
   if ! grep -q '^window: Form1' "$log.result"; then
     fail "no main window over $home: $(cat "$log.result") $(cat "$log")"
   fi
