@@ -35,6 +35,22 @@
         <translation> 等另外 %1 条</translation>
     </message>
     <message>
+        <source>&apos;&apos; (ID %1)</source>
+        <translation>“”（ID %1）</translation>
+    </message>
+    <message>
+        <source>项目 &apos;%1&apos; (ID %2)</source>
+        <translation>项目“%1”（ID %2）</translation>
+    </message>
+    <message>
+        <source>ID %1 (com %2)</source>
+        <translation>ID %1（com %2）</translation>
+    </message>
+    <message>
+        <source>ID %1 (项目 &apos;%2&apos;)</source>
+        <translation>ID %1（项目“%2”）</translation>
+    </message>
+    <message>
         <source>1 row prints nothing: %1</source>
         <translation>1 条记录不打印任何内容：%1</translation>
     </message>

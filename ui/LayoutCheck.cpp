@@ -41,18 +41,18 @@ LayoutCheck::LayoutCheck(QPointF bandCornerTenths, QSizeF paperTenths, double pi
 void LayoutCheck::add(qint64 id, const std::optional<QString> &item, int com)
 {
     if (!item || item->isEmpty()) {
-        m_printNothing.push_back(QStringLiteral("'' (ID %1)").arg(id));
+        m_printNothing.push_back(QCoreApplication::translate("LayoutCheck", "'' (ID %1)").arg(id));
         return;
     }
     if (!m_isField(*item)) {
-        m_printNothing.push_back(QStringLiteral("项目 '%1' (ID %2)").arg(*item).arg(id));
+        m_printNothing.push_back(QCoreApplication::translate("LayoutCheck", "项目 '%1' (ID %2)").arg(*item).arg(id));
         return;
     }
     // Both elements of a row stand at (com, com) from the band's corner.
     const double offset = reporting::pixelsToTenths(com, m_pixelsPerInch);
     const QPointF corner = m_bandCorner + QPointF(offset, offset);
     if (corner.x() < 0 || corner.y() < 0 || corner.x() >= m_paper.width() || corner.y() >= m_paper.height()) {
-        m_outside.push_back(QStringLiteral("ID %1 (com %2)").arg(id).arg(com));
+        m_outside.push_back(QCoreApplication::translate("LayoutCheck", "ID %1 (com %2)").arg(id).arg(com));
         return;
     }
     m_onPaper.insert(id, *item);
@@ -72,7 +72,7 @@ void LayoutCheck::addPage(const reporting::ReportDocument &document)
             // A text sized to fit reaches past the edge only by what it cannot show there.
             if (box.box.right() > paper.right() || box.box.bottom() > paper.bottom()) {
                 named.insert(box.tag);
-                m_cut.push_back(QStringLiteral("ID %1 (项目 '%2')").arg(box.tag).arg(*item));
+                m_cut.push_back(QCoreApplication::translate("LayoutCheck", "ID %1 (项目 '%2')").arg(box.tag).arg(*item));
             }
         }
     }

@@ -316,7 +316,7 @@ const Case cases[] = {
     {"zh_CN", "PreviewWindow", previewWindowTexts,
      "打印预览 | 整页 | 适合宽度 | 100% | 放大 | 缩小 | 第一页 | 上一页 | 下一页 | 最后一页 | 打印... | 另存为 PDF... | 关闭"},
     {"C", "PreviewStatus", previewStatus, "1 row prints nothing: 项目 '无此字段' (ID 2)"},
-    {"zh_CN", "PreviewStatus", previewStatus, "1 条记录不打印任何内容：项目 '无此字段' (ID 2)"},
+    {"zh_CN", "PreviewStatus", previewStatus, "1 条记录不打印任何内容：项目“无此字段”（ID 2）"},
     {"C", "PreviewZoomedAndSaved", previewZoomedAndSaved, "125 % | Saved as DIR/报表.pdf"},
     {"zh_CN", "PreviewZoomedAndSaved", previewZoomedAndSaved, "125% | 已保存为 DIR/报表.pdf"},
     {"C", "OwnCaptions", ownCaptions, "Form1|打印预览"},
