@@ -2,7 +2,9 @@
 // own (initdb in a scratch folder, a Unix socket, as the tests make it), the same generated
 // rows as the file benchmarks, and the same measures: the first screen on a thousand and a
 // million rows, the memory that takes, the navigator's "last", and one post's round trip next to
-// the same post on a file.
+// the same post on a file. And, on a server of its own that counts its statements, what one post
+// costs the server with the watch trigger, and how soon another session's UPDATE shows in the
+// grid.
 #include "BenchContext.h"
 #include "BrowseMeasures.h"
 #include "MemoryProbe.h"
@@ -11,13 +13,23 @@
 
 #include "AliasConfig.h"
 #include "PgConnection.h"
+#include "PgDatabase.h"
+#include "PgResult.h"
 #include "PostgresServer.h"
 #include "Session.h"
+#include "TDBGrid.h"
 #include "TTable.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <libpq-fe.h>
 
 #include <chrono>
+#include <algorithm>
+#include <iostream>
 #include <map>
 
 namespace bench {
@@ -60,6 +72,7 @@ public:
     }
 
     std::unique_ptr<db::Session> session() const { return std::make_unique<db::Session>(m_configPath); }
+    const db::ServerSettings &settings() const { return m_settings; }
 
 private:
     QTemporaryDir m_dir;
@@ -159,10 +172,194 @@ void postRoundTrip(benchmark::State &state, BenchContext &context, bool onServer
     });
 }
 
+
+// A server of its own whose statements are counted by the server itself: pg_stat_statements
+// loaded at start, tracking statements run inside functions too (the trigger's), with a
+// database of 1,000 rows whose table has the watch trigger "reportpad-db watch" installs.
+class CountingServer {
+public:
+    CountingServer()
+    {
+        {
+            db::PgConnection admin(QStringLiteral("admin"), m_server.settings());
+            admin.exec(QStringLiteral("ALTER SYSTEM SET shared_preload_libraries = 'pg_stat_statements'"));
+        }
+        m_server.stop();
+        m_server.start();
+        {
+            db::PgConnection admin(QStringLiteral("admin"), m_server.settings());
+            admin.exec(QStringLiteral("ALTER SYSTEM SET pg_stat_statements.track = 'all'"));
+            admin.exec(QStringLiteral("SELECT pg_reload_conf()"));
+        }
+        m_database = std::make_unique<ServerDatabase>(m_server, 1000);
+        db::PgConnection owner(LayoutTable::alias(), m_database->settings());
+        owner.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_stat_statements"));
+        db::pg::PgDatabase::installWatch(owner, QStringLiteral("public"), LayoutTable::tableName());
+        m_channel = QStringLiteral("reportpad_table_")
+            + owner.exec(QStringLiteral("SELECT 'item'::regclass::oid::text")).text(0, 0);
+    }
+
+    const ServerDatabase &database() const { return *m_database; }
+    // A session of the bench's own on the database, apart from the program's.
+    std::unique_ptr<db::PgConnection> session() const
+    {
+        return std::make_unique<db::PgConnection>(QStringLiteral("observer"), m_database->settings());
+    }
+    const QString &channel() const { return m_channel; }
+
+private:
+    testsupport::PostgresServer m_server;
+    std::unique_ptr<ServerDatabase> m_database;
+    QString m_channel;
+};
+
+// Made on first use and gone with stopServerBenchmarks(), while the application still runs.
+std::unique_ptr<CountingServer> counting;
+
+CountingServer &countingServer()
+{
+    if (!counting) {
+        counting = std::make_unique<CountingServer>();
+    }
+    return *counting;
+}
+
+// The column of the grid titled `title`; -1 when there is none.
+int gridColumn(const TDBGrid &grid, const QString &title)
+{
+    for (int i = 0; i < grid.model()->columnCount(); ++i) {
+        if (static_cast<const QAbstractItemModel *>(grid.model())->headerData(i, Qt::Horizontal).toString() == title) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Notifications the server delivered to `listener` since the last call.
+int notificationsFor(db::PgConnection &listener)
+{
+    PQconsumeInput(listener.handle());
+    int count = 0;
+    while (PGnotify *notification = PQnotifies(listener.handle())) {
+        ++count;
+        PQfreemem(notification);
+    }
+    return count;
+}
+
+// Posts through the shown main window over the counting server, and then what the server
+// counted for them: statements the sessions ran at top level and inside functions (the
+// trigger's pg_notify), from pg_stat_statements, and notifications on the table's channel, as a
+// session of the bench's own that listens there received them. Each per post.
+void workPerPost(benchmark::State &state, BenchContext &context)
+{
+    runGuarded(state, context, [&] {
+        context.dropFixture();
+        CountingServer &own = countingServer();
+        ShownBrowseView view(own.database().session());
+        TTable &table = *view.harness.main().Table2;
+        TField &content = *table.fieldByName(LayoutTable::contentField());
+        std::unique_ptr<db::PgConnection> listener = own.session();
+        listener->exec(QStringLiteral("LISTEN ") + listener->quoteIdentifier(own.channel()));
+        std::unique_ptr<db::PgConnection> observer = own.session();
+        // What opening the window cost is not a post's.
+        ProgramHarness::settle();
+        observer->exec(QStringLiteral("SELECT pg_stat_statements_reset()"));
+        notificationsFor(*listener);
+
+        qint64 posts = 0;
+        for (auto _ : state) {
+            const QString text = QStringLiteral("计%1").arg(++posts);
+            const Clock::time_point start = Clock::now();
+            table.edit();
+            content.setText(text);
+            table.post();
+            state.SetIterationTime(secondsBetween(start, Clock::now()));
+            require(table.state() == DataSetState::Browse && content.asString() == text,
+                    QStringLiteral("The post of \"%1\" did not go through").arg(text));
+        }
+        // The notifications of the last posts are on their way once their commits returned.
+        int notifications = 0;
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 2000) {
+            notifications += notificationsFor(*listener);
+            if (notifications >= posts) {
+                QThread::msleep(200);  // and none beyond them
+                notifications += notificationsFor(*listener);
+                break;
+            }
+            QThread::msleep(10);
+        }
+        const db::PgResult counted = observer->exec(
+            QStringLiteral("SELECT s.toplevel, s.calls, s.query FROM pg_stat_statements s JOIN pg_database d ON "
+                           "d.oid = s.dbid WHERE d.datname = current_database() AND s.query NOT LIKE "
+                           "'%pg_stat_statements%' ORDER BY s.toplevel DESC, s.calls DESC"));
+        double topLevel = 0;
+        double nested = 0;
+        static bool shown = false;
+        for (int row = 0; row < counted.rowCount(); ++row) {
+            const double calls = counted.text(row, 1).toDouble();
+            (counted.text(row, 0) == QStringLiteral("t") ? topLevel : nested) += calls;
+            if (!shown) {
+                std::cerr << "  " << (counted.text(row, 0) == QStringLiteral("t") ? "top" : "nested") << " "
+                          << calls / double(posts) << " per post: "
+                          << counted.text(row, 2).simplified().left(110).toStdString() << "\n";
+            }
+        }
+        shown = true;
+        state.counters["statements_per_post"] = topLevel / double(posts);
+        state.counters["trigger_statements_per_post"] = nested / double(posts);
+        state.counters["notifications_per_post"] = double(notifications) / double(posts);
+        require(notifications == posts, QStringLiteral("%1 posts, but %2 notifications reached the listener")
+                                            .arg(posts)
+                                            .arg(notifications));
+    });
+}
+
+// Another session changes the row the grid shows first (an UPDATE, committed, as psql runs it),
+// and the time runs from its commit's answer until the grid's cell shows the new value: the
+// trigger's notification, the watch's next look (it looks every TTable::watchIntervalMs), and
+// the re-read.
+void updateToGrid(benchmark::State &state, BenchContext &context)
+{
+    runGuarded(state, context, [&] {
+        context.dropFixture();
+        CountingServer &own = countingServer();
+        ShownBrowseView view(own.database().session());
+        TDBGrid &grid = *view.harness.main().DBGrid1;
+        const int column = gridColumn(grid, QStringLiteral("项目"));
+        require(column >= 0, QStringLiteral("The grid has no column 项目"));
+        std::unique_ptr<db::PgConnection> psql = own.session();
+        // The row the grid shows first.
+        const qint64 key = psql->exec(QStringLiteral("SELECT min(\"ID\") FROM item")).text(0, 0).toLongLong();
+        const QAbstractItemModel &model = *grid.model();
+        const auto cell = [&] { return model.data(model.index(0, column)).toString(); };
+        qint64 updates = 0;
+        double slowest = 0;
+        for (auto _ : state) {
+            const QString value = QStringLiteral("控制台%1").arg(++updates);
+            psql->exec(QStringLiteral("UPDATE item SET \"项目\" = $1 WHERE \"ID\" = $2"), {value, key});
+            const Clock::time_point start = Clock::now();
+            QElapsedTimer bound;
+            bound.start();
+            while (cell() != value && bound.elapsed() < 10000) {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            }
+            const double seconds = secondsBetween(start, Clock::now());
+            require(cell() == value, QStringLiteral("The grid did not show \"%1\" within 10 s").arg(value));
+            state.SetIterationTime(seconds);
+            slowest = std::max(slowest, seconds);
+        }
+        state.counters["slowest_ms"] = slowest * 1000;
+    });
+}
+
 } // namespace
 
 void stopServerBenchmarks()
 {
+    counting.reset();
     databases.clear();
     server.reset();
 }
@@ -188,6 +385,12 @@ void registerServerBenchmarks(BenchContext &context)
     benchmark::RegisterBenchmark("file_post_round_trip",
                                  [&context](benchmark::State &state) { postRoundTrip(state, context, false); })
         ->Unit(benchmark::kMicrosecond)->UseManualTime();
+    benchmark::RegisterBenchmark("server_work_per_post_with_trigger",
+                                 [&context](benchmark::State &state) { workPerPost(state, context); })
+        ->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(200);
+    benchmark::RegisterBenchmark("server_psql_update_to_grid",
+                                 [&context](benchmark::State &state) { updateToGrid(state, context); })
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 }
 
 } // namespace bench

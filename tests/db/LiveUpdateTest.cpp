@@ -4,12 +4,17 @@
 #include "TableFixture.h"
 
 #include "AliasFile.h"
+#include "PgConnection.h"
+#include "SilentHost.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -283,6 +288,67 @@ TEST(ServerLiveUpdates, TheWatchConnectsAgainByItselfAfterTheServerRestarts)
         << field(*mine, "项目").asString().toStdString();
     EXPECT_FALSE(mine->connectionLost());
     EXPECT_EQ(mine->currentKey(), qint64(1));
+}
+
+
+// The server goes away, and the alias lists first a host that takes a connection and then says
+// nothing. The watch's new attempt waits there, but the window does not: its timers tick and a
+// queued call arrives while the attempt is held. Once libpq's time for that host is up, the
+// attempt goes on to the server's socket; the server is back by then, and the table shows what
+// psql changed meanwhile without a key press.
+TEST(ServerLiveUpdates, TheWatchWaitsForASilentHostWithoutHoldingUpTheEventLoop)
+{
+    // Bounds that only end a test that would otherwise wait for ever: an attempt waits this
+    // long at each host that says nothing.
+    constexpr int attemptBound = 3 * db::PgConnection::connectTimeoutSeconds * 1000;
+    TableFixture fixture(Driver::Postgres, {row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
+    std::atomic<int> ticks{0};
+    QTimer ticker;
+    ticker.setInterval(20);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start();
+    testsupport::SilentHost silent(ticks);
+    db::ServerSettings settings = fixture.server->settings();
+    settings.host = QStringLiteral("127.0.0.1,") + testServer().socketFolder();
+    settings.port = QStringLiteral("%1,%2").arg(silent.port()).arg(testServer().port());
+    QTemporaryDir folder;
+    const QString config = folder.filePath(QStringLiteral("databases.ini"));
+    testsupport::writeServerAliasFile(config, LayoutTable::alias(), settings);
+    db::Session session(config);
+    TTable table;
+    table.setObjectName(QStringLiteral("Table2"));
+    table.setSession(&session);
+    table.setDatabaseName(LayoutTable::alias());
+    table.setTableName(LayoutTable::tableName());
+    table.open();  // the silent host still refuses, so opening goes straight on to the socket
+    silent.listen();
+    // No trigger on the table: only the re-read after the reconnect can show this.
+    testServer().psql(fixture.server->databaseName(),
+                      QStringLiteral("UPDATE item SET \"项目\" = 'theirs' WHERE \"ID\" = 1"));
+
+    testServer().stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !silent.visits().empty(); }, attemptBound))
+        << "the watch never tried the silent host";
+    bool delivered = false;
+    QMetaObject::invokeMethod(&ticker, [&] { delivered = true; }, Qt::QueuedConnection);
+    const int arrived = silent.visits().front().arrivedAtTick;
+    constexpr int enough = 10;
+    QTest::qWaitFor([&] { return ticks >= arrived + enough || silent.visits().front().leftAtTick; },
+                    attemptBound);
+    const testsupport::SilentHost::Visit visit = silent.visits().front();
+    EXPECT_GE(visit.leftAtTick.value_or(ticks.load()) - visit.arrivedAtTick, enough)
+        << "the event loop stood still while the watch's attempt was held at the silent host";
+    EXPECT_TRUE(delivered);
+    EXPECT_FALSE(visit.leftAtTick.has_value()) << "the attempt gave up on the silent host before its time";
+    EXPECT_TRUE(table.connectionLost());
+
+    testServer().start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field(table, "项目").asString() == QStringLiteral("theirs"); },
+                                attemptBound))
+        << field(table, "项目").asString().toStdString();
+    EXPECT_FALSE(table.connectionLost());
+    // The attempt let go of the silent host when it went on to the next.
+    EXPECT_TRUE(silent.visits().front().leftAtTick.has_value());
 }
 
 } // namespace

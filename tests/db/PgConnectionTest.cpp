@@ -1,14 +1,22 @@
 #include "Credentials.h"
+#include "PgConnectAttempt.h"
 #include "PgConnection.h"
 #include "PgError.h"
 #include "PgTransaction.h"
 #include "ServerFixture.h"
+#include "SilentHost.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <libpq-fe.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
 
 namespace {
@@ -172,6 +180,108 @@ INSTANTIATE_TEST_SUITE_P(
                     {}, db::PgError::Kind::BadSettings,
                     QStringLiteral("The connection settings of alias 'layouts' cannot be used: "),
                     QStringLiteral("service \"nosuch\" not found")}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The watch's attempt, which never waits: where it lands among the hosts an alias lists, when
+// it gives up, and which password it may use. A silent host (one that takes the connection and
+// says nothing) is passed over after the attempt's time for a host, which the cases keep short.
+struct AttemptCase {
+    const char *name;
+    const char *hosts;  // "silent", "refusing" and "server", in the alias's order
+    QByteArray passwords;       // the password file's lines
+    const char *user;           // empty: the superuser
+    bool sessionKnowsPassword;  // the session took clerk's password earlier
+    bool connects;
+    const char *failureContains;
+};
+
+// Runs the event loop until `done`, for at most `bound` ms, which only ends a test that would
+// otherwise wait for ever.
+template <class Done>
+bool waitFor(Done &&done, int bound)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < bound) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    }
+    return done();
+}
+
+void PrintTo(const AttemptCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ConnectAttempts : public PgConnectionTest, public ::testing::WithParamInterface<AttemptCase> {
+};
+
+TEST_P(ConnectAttempts, LandOnTheFirstHostThatAnswersAndNeverAsk)
+{
+    const AttemptCase &c = GetParam();
+    const PasswordFile passwords(c.passwords);
+    std::atomic<int> ticks{0};
+    testsupport::SilentHost silent(ticks);
+    silent.listen();
+    testsupport::SilentHost refusing(ticks);  // never listens
+    QStringList hosts;
+    QStringList ports;
+    for (const QString &host : QString::fromUtf8(c.hosts).split(QLatin1Char(','))) {
+        hosts.append(host == QStringLiteral("server") ? testServer().socketFolder() : QStringLiteral("127.0.0.1"));
+        ports.append(QString::number(host == QStringLiteral("server") ? testServer().port()
+                                     : host == QStringLiteral("silent") ? silent.port()
+                                                                         : refusing.port()));
+    }
+    db::ServerSettings settings = as(QString::fromUtf8(c.user));
+    settings.host = hosts.join(QLatin1Char(','));
+    settings.port = ports.join(QLatin1Char(','));
+    db::Credentials credentials;
+    int asked = 0;
+    credentials.setPrompt([&](const db::PasswordRequest &) {
+        ++asked;
+        return std::optional<db::PasswordAnswer>(db::PasswordAnswer{QStringLiteral("Right-Horse-7"), false});
+    });
+    if (c.sessionKnowsPassword) {
+        credentials.accepted({alias, settings.host, settings.port, settings.user}, QStringLiteral("Right-Horse-7"), false);
+    }
+
+    db::PgConnectAttempt attempt(alias, settings, &credentials, std::chrono::milliseconds(300));
+    EXPECT_EQ(attempt.state(), db::PgConnectAttempt::State::Pending);
+    ASSERT_TRUE(waitFor([&] { return attempt.state() != db::PgConnectAttempt::State::Pending; }, 30000));
+    EXPECT_EQ(asked, 0);
+    if (!c.connects) {
+        EXPECT_EQ(attempt.state(), db::PgConnectAttempt::State::Failed);
+        EXPECT_TRUE(attempt.failure().contains(QString::fromUtf8(c.failureContains))) << attempt.failure().toStdString();
+        EXPECT_EQ(attempt.take(), nullptr);
+        return;
+    }
+    ASSERT_EQ(attempt.state(), db::PgConnectAttempt::State::Connected) << attempt.failure().toStdString();
+    const std::unique_ptr<db::PgConnection> session = attempt.take();
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->host(), testServer().socketFolder());
+    // Settled as every session is.
+    EXPECT_EQ(session->exec(QStringLiteral("SELECT current_setting('lock_timeout')")).text(0, 0),
+              QStringLiteral("%1s").arg(db::PgConnection::defaultLockTimeoutMs / 1000));
+    // The silent host was let go once the attempt went on.
+    for (const testsupport::SilentHost::Visit &visit : silent.visits()) {
+        EXPECT_TRUE(visit.leftAtTick.has_value() || waitFor([&] {
+            const auto visits = silent.visits();
+            return std::all_of(visits.begin(), visits.end(), [](const auto &v) { return v.leftAtTick.has_value(); });
+        }, 5000));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConnectAttempts,
+    ::testing::Values(
+        AttemptCase{"TheServerAlone", "server", {}, "", false, true, ""},
+        AttemptCase{"ARefusingHostThenTheServer", "refusing,server", {}, "", false, true, ""},
+        AttemptCase{"ASilentHostThenTheServer", "silent,server", {}, "", false, true, ""},
+        AttemptCase{"TwoSilentHostsThenTheServer", "silent,silent,server", {}, "", false, true, ""},
+        AttemptCase{"ASilentHostAlone", "silent", {}, "", false, false, "did not answer within 300 ms"},
+        AttemptCase{"ThePasswordFile", "server", "*:*:*:clerk:Right-Horse-7\n", "clerk", false, true, ""},
+        AttemptCase{"APasswordThisSessionTook", "server", {}, "clerk", true, true, ""},
+        AttemptCase{"NoPasswordKnownIsNotAsked", "server", {}, "clerk", false, false, "password"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(PgConnectionTest, APasswordFromLibpqsOwnFileLetsTheRoleIn)

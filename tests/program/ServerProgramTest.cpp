@@ -9,6 +9,7 @@
 #include "TTable.h"
 #include "AliasFile.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <QLineEdit>
@@ -259,6 +260,53 @@ TEST_F(ServerProgram, AsksForAPasswordNoFileHoldsAndAgainAfterAWrongOne)
     EXPECT_FALSE(dialogs.passwordRequests.at(0).refused);
     EXPECT_TRUE(dialogs.passwordRequests.at(1).refused);
     EXPECT_TRUE(Form1->Table2->active());
+}
+
+
+// A row changed with psql, as a clerk at a console changes it. With the trigger that
+// "reportpad-db watch" adds, the open window's grid shows it by itself; once "watch --remove"
+// took the trigger away, the grid goes on showing the old value, through several looks of the
+// watch, until the user reads again (the navigator's refresh).
+TEST_F(ServerProgram, APsqlChangeShowsInTheGridWithTheTriggerAndOnlyAtTheNextReReadWithout)
+{
+    startOnServer(LayoutTable::sampleRows());
+    Form1->show();
+    const auto tool = [&](const QStringList &arguments) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("REPORTPAD_DB_CONFIG"), server->configPath());
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(REPORTPAD_DB_TOOL), arguments);
+        EXPECT_TRUE(process.waitForFinished(60000)) << process.errorString().toStdString();
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    };
+    const auto psql = [&](const QString &sql) { testServer().psql(server->databaseName(), sql); };
+    QAbstractItemModel &model = *Form1->DBGrid1->model();
+    int column = -1;
+    for (int i = 0; i < model.columnCount(); ++i) {
+        if (model.headerData(i, Qt::Horizontal).toString() == QStringLiteral("项目")) {
+            column = i;
+        }
+    }
+    ASSERT_GE(column, 0) << "no column 项目 in the grid";
+    const auto shown = [&] { return model.data(model.index(0, column)).toString(); };
+    ASSERT_EQ(shown(), QStringLiteral("项目"));
+    // The bound only ends a wait that would otherwise last for ever; how soon is the
+    // benchmark's to say.
+    const int watchBound = 6 * TTable::watchIntervalMs;
+
+    tool({QStringLiteral("watch"), LayoutTable::alias()});
+    psql(QStringLiteral("UPDATE item SET \"项目\" = 'console' WHERE \"ID\" = 1"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == QStringLiteral("console"); }, watchBound))
+        << shown().toStdString();
+
+    tool({QStringLiteral("watch"), LayoutTable::alias(), QStringLiteral("--remove")});
+    psql(QStringLiteral("UPDATE item SET \"项目\" = 'unseen' WHERE \"ID\" = 1"));
+    QTest::qWait(watchBound);
+    EXPECT_EQ(shown(), QStringLiteral("console"));
+    Form1->DBNavigator1->click(TDBNavigator::nbRefresh);
+    EXPECT_EQ(shown(), QStringLiteral("unseen"));
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors;
 }
 
 } // namespace

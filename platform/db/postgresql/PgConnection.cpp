@@ -181,8 +181,7 @@ pg_conn *connectWithPassword(pg_conn *first, const QString &alias, const ServerS
 
 } // namespace
 
-PgConnection::PgConnection(const QString &alias, const ServerSettings &settings, Credentials *credentials)
-    : m_alias(alias)
+std::pair<QByteArrayList, QByteArrayList> PgConnection::parameters(const ServerSettings &settings)
 {
     QByteArrayList keys;
     QByteArrayList values;
@@ -197,7 +196,13 @@ PgConnection::PgConnection(const QString &alias, const ServerSettings &settings,
     values.append("UTF8");
     keys.append("application_name");
     values.append("reportpad");
+    return {keys, values};
+}
 
+PgConnection::PgConnection(const QString &alias, const ServerSettings &settings, Credentials *credentials)
+    : m_alias(alias)
+{
+    const auto [keys, values] = parameters(settings);
     pg_conn *connection = attempt(keys, values, QString());
     if (!connection) {
         throw PgError(QCoreApplication::translate(
@@ -214,6 +219,16 @@ PgConnection::PgConnection(const QString &alias, const ServerSettings &settings,
         raiseRefusal(connection, keys, values);
     }
     m_handle = connection;
+    settle();
+}
+
+PgConnection::PgConnection(const QString &alias, pg_conn *connected) : m_handle(connected), m_alias(alias)
+{
+    settle();
+}
+
+void PgConnection::settle()
+{
     // The server's notices ("table does not exist, skipping") are for people at a console.
     PQsetNoticeProcessor(m_handle, [](void *, const char *) {}, nullptr);
     try {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <utility>
+
 struct pg_conn;
 
 namespace db {
@@ -35,6 +37,9 @@ public:
     // `credentials` (borrowed; may be null: then libpq's own files alone give a password) is
     // asked when the server wants a password libpq did not find.
     PgConnection(const QString &alias, const ServerSettings &settings, Credentials *credentials = nullptr);
+    // Takes over `connected` (owned from now on), a session PgConnectAttempt made, and settles it
+    // as the constructor above does.
+    PgConnection(const QString &alias, pg_conn *connected);
     ~PgConnection();
     PgConnection(const PgConnection &) = delete;
     PgConnection &operator=(const PgConnection &) = delete;
@@ -59,7 +64,13 @@ public:
     // Changes how long statements wait for a lock (milliseconds; 0 waits for ever).
     void setLockTimeout(int milliseconds);
 
+    // The settings every session of an alias is made with, as libpq's keys and values in
+    // matching order: the alias's own, then how long to wait, the encoding and our name.
+    static std::pair<QByteArrayList, QByteArrayList> parameters(const ServerSettings &settings);
+
 private:
+    // The session's own settings, once it is there.
+    void settle();
     // Raises the PgError that says why the attempt `failed` (which it ends) did not connect.
     [[noreturn]] void raiseRefusal(pg_conn *failed, const QByteArrayList &keys, const QByteArrayList &values);
     // Raises the PgError for a failed statement: the result's SQLSTATE, or a lost session.

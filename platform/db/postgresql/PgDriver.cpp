@@ -9,6 +9,7 @@
 #include "AliasEntry.h"
 #include "Credentials.h"
 #include "ServerSettings.h"
+#include "PgConnectAttempt.h"
 #include "PgConnection.h"
 #include "PgDatabase.h"
 #include "PgError.h"
@@ -211,7 +212,10 @@ public:
             // Nobody would tell this program what others post while it has no session, and the
             // views would go on showing what was there before the server went away: the watch
             // connects again by itself, and once it is back everything shown is read again.
-            return watchReconnect() || changed;
+            // Until then it says nothing changed, whatever it knows: a re-read now would only
+            // make a session of its own, and wait for it.
+            m_missedNotifications = changed;
+            return watchReconnect();
         }
         const int ownSession = PQbackendPID(m_connection->handle());
         while (PGnotify *notification = PQnotifies(m_connection->handle())) {
@@ -229,22 +233,39 @@ private:
     // twice a second by every program in the office. True once a session is there again.
     bool watchReconnect()
     {
-        if (m_reconnectPause.isValid() && m_reconnectPause.elapsed() < m_reconnectPauseMs) {
+        if (!m_attempt) {
+            if (m_reconnectPause.isValid() && m_reconnectPause.elapsed() < m_reconnectPauseMs) {
+                return false;
+            }
+            // The window goes on while the attempt waits for the server; the watch comes back
+            // for the result at its next look.
+            m_attempt = std::make_unique<PgConnectAttempt>(m_alias, m_settings, &m_credentials);
             return false;
         }
-        try {
-            reconnect();
-        } catch (const PgError &) {
-            m_connection.reset();
-            m_reconnectPauseMs = m_reconnectPause.isValid() ? std::min(2 * m_reconnectPauseMs, maxReconnectPauseMs)
-                                                            : minReconnectPauseMs;
-            m_reconnectPause.start();
+        switch (m_attempt->state()) {
+        case PgConnectAttempt::State::Pending:
             return false;
+        case PgConnectAttempt::State::Failed:
+            break;
+        case PgConnectAttempt::State::Connected:
+            try {
+                adopt(m_attempt->take());
+                m_attempt.reset();
+                prepareSession();
+            } catch (const PgError &) {
+                m_connection.reset();
+                break;
+            }
+            m_reconnectPause.invalidate();
+            m_reconnectPauseMs = minReconnectPauseMs;
+            m_missedNotifications = false;
+            return true;
         }
-        m_reconnectPause.invalidate();
-        m_reconnectPauseMs = minReconnectPauseMs;
-        m_missedNotifications = false;
-        return true;
+        m_attempt.reset();
+        m_reconnectPauseMs = m_reconnectPause.isValid() ? std::min(2 * m_reconnectPauseMs, maxReconnectPauseMs)
+                                                        : minReconnectPauseMs;
+        m_reconnectPause.start();
+        return false;
     }
 
     // The server keeps no NUL character in text, and libpq would send a value only up to it: a
@@ -263,10 +284,25 @@ private:
         }
     }
 
+    // A session made here, waiting for the server: for opening the table and for an action the
+    // user started, which may wait. One the watch has made meanwhile is taken as it is, and one
+    // it is still waiting for is given up, as this one asks the same servers.
     void connect()
     {
         m_connection.reset();
-        auto connection = std::make_unique<PgConnection>(m_alias, m_settings, &m_credentials);
+        if (m_attempt && m_attempt->state() == PgConnectAttempt::State::Connected) {
+            std::unique_ptr<PgConnection> made = m_attempt->take();
+            m_attempt.reset();
+            adopt(std::move(made));
+            return;
+        }
+        m_attempt.reset();
+        adopt(std::make_unique<PgConnection>(m_alias, m_settings, &m_credentials));
+    }
+
+    void adopt(std::unique_ptr<PgConnection> connection)
+    {
+        m_connection.reset();
         connection->exec(QStringLiteral("SELECT set_config('statement_timeout', $1, false)"),
                          {QString::number(statementTimeoutMs)});
         m_connection = std::move(connection);
@@ -599,6 +635,7 @@ private:
     bool m_numbersKeys = false;  // the insert gives the key the next number
     QList<PreparedSql> m_statements;
     std::unique_ptr<PgConnection> m_connection;
+    std::unique_ptr<PgConnectAttempt> m_attempt;  // the watch's, while the session is gone
 };
 
 } // namespace
