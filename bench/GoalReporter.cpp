@@ -234,6 +234,19 @@ int GoalReporter::printGoals(std::ostream &out) const
     // 4b. The browse view and a post on a PostgreSQL server (the run's own, on a Unix socket).
     {
         browseGoals("server_", "Server: browse");
+        // Counted on the wire (WireCounter), from the windows' making to the first paint.
+        const auto trips = counter("server_startup_round_trips", "round_trips");
+        const auto sessions = counter("server_startup_round_trips", "sessions");
+        const auto whole = [](std::optional<double> value) {
+            return value ? std::to_string((long long)*value) : std::string("not run");
+        };
+        const bool met = trips && sessions && *trips <= 12 && *sessions <= 1;
+        if (!met) {
+            ++missed;
+        }
+        lines.push_back({"Server: start-up to the first paint (both windows), round trips in " + whole(sessions) +
+                             " server session(s)",
+                         whole(trips), "—", "—", "≤ 12 in 1 session", met ? "yes" : (trips ? "**no**" : "not run")});
         const auto last = seconds("server_navigator_last/1000000");
         const auto fileLast = seconds("navigator_last/1000000");
         lines.push_back({"Server: navigator \"last\", 1,000,000 rows (floor: the same on a file)", duration(last),

@@ -10,6 +10,7 @@
 #include "MemoryProbe.h"
 #include "ProgramHarness.h"
 #include "Unit1.h"
+#include "WireCounter.h"
 
 #include "AliasConfig.h"
 #include "PgConnection.h"
@@ -74,6 +75,17 @@ public:
     std::unique_ptr<db::Session> session() const { return std::make_unique<db::Session>(m_configPath); }
     const db::ServerSettings &settings() const { return m_settings; }
 
+    // A session whose alias reaches the same database through `host` (a relay's socket folder).
+    std::unique_ptr<db::Session> sessionThrough(const QString &host) const
+    {
+        db::ServerSettings settings = m_settings;
+        settings.host = host;
+        db::AliasConfig config = db::AliasConfig::fromFileOrEmpty(m_dir.filePath(QStringLiteral("relayed.ini")));
+        config.setDriverAlias(LayoutTable::alias(), QStringLiteral("postgresql"), settings.given());
+        config.save();
+        return std::make_unique<db::Session>(config.filePath());
+    }
+
 private:
     QTemporaryDir m_dir;
     db::ServerSettings m_settings;
@@ -103,6 +115,32 @@ void firstScreen(benchmark::State &state, BenchContext &context, qint64 rows)
         const ServerDatabase &database = serverDatabase(rows);
         measureFirstScreen(state, rows,
                            [&] { return ProgramHarness(database.session(), ProgramHarness::Windows::MainOnly); });
+    });
+}
+
+// The program's start-up on a server alias: both windows made as the program makes them, the
+// main window shown and painted. Timed, and counted on the wire: the round trips and the
+// sessions the server saw until the first paint.
+void startupRoundTrips(benchmark::State &state, BenchContext &context)
+{
+    runGuarded(state, context, [&] {
+        context.dropFixture();
+        const ServerDatabase &database = serverDatabase(1000);
+        WireCounter counter(server->socketFolder(), server->port());
+        long roundTrips = 0;
+        long sessions = 0;
+        for (auto _ : state) {
+            counter.reset();
+            const Clock::time_point start = Clock::now();
+            ProgramHarness harness(database.sessionThrough(counter.socketFolder()),
+                                   ProgramHarness::Windows::MainAndReport);
+            require(harness.showFirstScreen() > 0, QStringLiteral("The main window was not painted"));
+            state.SetIterationTime(secondsBetween(start, Clock::now()));
+            roundTrips = counter.roundTrips();
+            sessions = counter.sessions();
+        }
+        state.counters["round_trips"] = double(roundTrips);
+        state.counters["sessions"] = double(sessions);
     });
 }
 
@@ -371,6 +409,9 @@ void registerServerBenchmarks(BenchContext &context)
                                      [&context, rows](benchmark::State &state) { firstScreen(state, context, rows); })
             ->Unit(benchmark::kMillisecond)->UseManualTime();
     }
+    benchmark::RegisterBenchmark("server_startup_round_trips",
+                                 [&context](benchmark::State &state) { startupRoundTrips(state, context); })
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
     for (const qint64 rows : {qint64(0), qint64(1000000)}) {
         benchmark::RegisterBenchmark(benchName("server_browse_memory", rows).c_str(),
                                      [&context, rows](benchmark::State &state) { browseMemory(state, context, rows); })

@@ -913,6 +913,10 @@
 <context>
     <name>TDataSet</name>
     <message>
+        <source>read its rows in one transaction</source>
+        <translation>在一个事务中读取记录</translation>
+    </message>
+    <message>
         <source>move to the first row</source>
         <translation>移到第一条记录</translation>
     </message>

@@ -62,6 +62,9 @@ void TForm1::layOutReport()
                       Form2->QuickRep1->pixelsPerInch(),
                       [view](const QString &name) { return view->findField(name) != nullptr; });
     m_layoutPage->startLayout();
+    // The page shows the layout as it was at one moment: a change another workstation commits
+    // half-way through the walk waits for the next preview.
+    const TDataSet::ReadSnapshot snapshot(*Form2->Table1);
     Form2->Table1->first();
     while (!Form2->Table1->eof()) {
         check.add(Form2->Table1ID->asInteger(),

@@ -210,3 +210,14 @@ void TDataSet::clearFields()
         field->m_dataSet = nullptr;
     }
 }
+
+TDataSet::ReadSnapshot::ReadSnapshot(TDataSet &dataSet) : m_dataSet(dataSet)
+{
+    m_dataSet.checkActive(tr("read its rows in one transaction"));
+    m_dataSet.doBeginRead();
+}
+
+TDataSet::ReadSnapshot::~ReadSnapshot()
+{
+    m_dataSet.doEndRead();
+}

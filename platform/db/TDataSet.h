@@ -180,6 +180,22 @@ public:
     std::vector<RowData> rowsAfter(qint64 key, int count) const;
     std::vector<RowData> rowsBefore(qint64 key, int count) const;
 
+    // One consistent view of the table for a walk over its rows: while it lives, every read of
+    // the data set sees the table as it was at the first of them (one read transaction), so
+    // that a change another program commits half-way shows neither in the rows still to come
+    // nor in those read. A post of this data set, or a data set closed meanwhile, ends it
+    // early. Raises what a read raises; ending it never raises.
+    class ReadSnapshot {
+    public:
+        explicit ReadSnapshot(TDataSet &dataSet);
+        ~ReadSnapshot();
+        ReadSnapshot(const ReadSnapshot &) = delete;
+        ReadSnapshot &operator=(const ReadSnapshot &) = delete;
+
+    private:
+        TDataSet &m_dataSet;
+    };
+
     // Rough place of the current row in the table, 0..1, for a scroll bar; cheap.
     double approximatePosition() const;
 
@@ -239,6 +255,9 @@ protected:
     virtual void doUpdate(qint64 key, const QList<QVariant> &original, const QList<QVariant> &values) = 0;
     virtual void doDelete(qint64 key, const QList<QVariant> &original) = 0;
     virtual bool doCanModify() const = 0;
+    // ReadSnapshot's transaction; storage without one reads consistently anyway.
+    virtual void doBeginRead() {}
+    virtual void doEndRead() noexcept {}
     // Why doCanModify() is false, as a sentence naming the data set; used by edit(), insert(),
     // append() and deleteRecord() when they refuse.
     virtual QString doReadOnlyReason() const;

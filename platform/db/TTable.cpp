@@ -313,6 +313,19 @@ void TTable::reopenLater() const
     });
 }
 
+void TTable::doBeginRead()
+{
+    reading([&] { m_open->driver->beginRead(); });
+}
+
+void TTable::doEndRead() noexcept
+{
+    // Closed meanwhile: the transaction ended with the connection.
+    if (m_open) {
+        m_open->driver->endRead();
+    }
+}
+
 std::optional<RowData> TTable::doFirst() const
 {
     return reading([&] { return m_open->driver->first(); });

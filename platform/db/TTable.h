@@ -144,6 +144,8 @@ protected:
     void doDelete(qint64 key, const QList<QVariant> &original) override;
     bool doCanModify() const override;
     QString doReadOnlyReason() const override;
+    void doBeginRead() override;
+    void doEndRead() noexcept override;
 
 private:
     db::Session *m_session = nullptr;

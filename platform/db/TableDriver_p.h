@@ -107,8 +107,9 @@ public:
     // Settles the session and prepares the statements for the matched fields.
     virtual void prepare(const TableLayout &layout, const QString &owner) = 0;
 
-    // Reads, each leaving the database free for other programs. Rows come with their key
-    // first, then each field's value in the form its kind reads.
+    // Reads, each leaving the database free for other programs, unless a read transaction is
+    // open (beginRead). Rows come with their key first, then each field's value in the form
+    // its kind reads.
     virtual std::optional<RowData> first() = 0;
     virtual std::optional<RowData> last() = 0;
     virtual std::optional<RowData> after(qint64 key) = 0;
@@ -121,6 +122,14 @@ public:
     // there is no `from`, in the order read: away from `from`.
     virtual std::vector<RowData> rows(std::optional<qint64> from, int count, bool forward) = 0;
     virtual std::optional<KeyBounds> bounds() = 0;
+
+    // One read transaction over the reads that follow, until endRead(): they all see the table
+    // as it was at the first of them, whatever other connections commit meanwhile, as a report
+    // printed from it should. A write on this table ends it first; so does a session the server
+    // dropped (the reads go on, each in its own transaction again). endRead() without an open
+    // read transaction does nothing; it never raises.
+    virtual void beginRead() {}
+    virtual void endRead() noexcept {}
     // The first row whose key is `key` or greater.
     virtual std::optional<RowData> seek(qint64 key) = 0;
 

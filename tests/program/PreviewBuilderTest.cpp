@@ -94,6 +94,36 @@ TEST_F(PreviewBuilder, AnEmptyTableGivesTheBandWithTheDesignElementAloneAndLeave
     EXPECT_TRUE(Form2->m1.isNull());
 }
 
+// The page is the layout at one moment: another workstation's post committed while the walk
+// is half-way (a WAL file lets it commit meanwhile) shows in none of the rows still to come.
+TEST_F(PreviewBuilder, AChangeCommittedHalfWayThroughTheWalkWaitsForTheNextPreview)
+{
+    start({row(u"内容"_s, 40).content(u"一"_s), row(u"内容"_s, 80).content(u"二"_s),
+           row(u"内容"_s, 120).content(u"三"_s)},
+          testsupport::Journal::Wal);
+    int rowsWalked = 0;
+    // The report view moves to each row of the walk; after the first one another program
+    // changes the last row and adds one.
+    QObject::connect(Form2->Table1, &TDataSet::scrolled, [&] {
+        if (++rowsWalked == 1) {
+            database->exec(u"UPDATE item SET \"内容\" = '改' WHERE \"ID\" = 3"_s);
+            database->exec(u"INSERT INTO item (\"项目\", com, \"内容\", \"是否打印\") VALUES ('内容', 160, '新', 1)"_s);
+        }
+    });
+    click();
+    ASSERT_EQ(previews.documents.size(), 1u) << dialogs.errors;
+    QStringList strings = reporting::PageInspector(lastPage()).strings();
+    EXPECT_GT(rowsWalked, 1);
+    EXPECT_EQ(strings.count(u"三"_s), 6) << strings.join(u',').toStdString();
+    EXPECT_FALSE(strings.contains(u"改"_s) || strings.contains(u"新"_s)) << strings.join(u',').toStdString();
+
+    click();
+    ASSERT_EQ(previews.documents.size(), 2u) << dialogs.errors;
+    strings = reporting::PageInspector(lastPage()).strings();
+    EXPECT_EQ(strings.count(u"新"_s), 8) << strings.join(u',').toStdString();
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors;
+}
+
 TEST_F(PreviewBuilder, SetsThePaperToCustomAndKeepsTheA4Page)
 {
     start({row(u"内容"_s, 10).line(std::nullopt)});

@@ -39,9 +39,9 @@ public:
 // preview's wait answered by the test.
 class ProgramFixture : public testing::Test {
 protected:
-    void start(const std::vector<LayoutRow> &rows)
+    void start(const std::vector<LayoutRow> &rows, testsupport::Journal journal = testsupport::Journal::Rollback)
     {
-        database = std::make_unique<testsupport::LayoutDatabase>(rows);
+        database = std::make_unique<testsupport::LayoutDatabase>(rows, journal);
         database->exportConfigToEnvironment();
         application = std::make_unique<TApplication>();
         application->Initialize();

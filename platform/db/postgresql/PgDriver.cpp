@@ -90,6 +90,45 @@ public:
         }
     }
 
+    void beginRead() override
+    {
+        if (m_reading) {
+            return;
+        }
+        try {
+            ensureConnected();
+            // The snapshot is taken by the first read in it; READ ONLY, so that nothing of ours
+            // can ever be written under it.
+            m_connection->exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+            m_reading = true;
+        } catch (const PgError &error) {
+            if (!lost(error)) {
+                throw EDatabaseError(QCoreApplication::translate("TTable", "%1 cannot read its rows: %2")
+                                         .arg(m_owner, error.message()));
+            }
+            throw EDatabaseError(
+                QCoreApplication::translate("TTable", "%1 cannot read its rows: %2; the program will connect again "
+                                                      "at the next action")
+                    .arg(m_owner, lostConnection()));
+        }
+    }
+
+    void endRead() noexcept override
+    {
+        if (!std::exchange(m_reading, false)) {
+            return;
+        }
+        // A new session since the BEGIN has no transaction to end.
+        if (!m_connection || PQtransactionStatus(m_connection->handle()) == PQTRANS_IDLE) {
+            return;
+        }
+        try {
+            m_connection->exec(QStringLiteral("ROLLBACK"));
+        } catch (const PgError &) {
+            // Nothing was written in it; the server ends it with the session at the latest.
+        }
+    }
+
     std::optional<RowData> first() override { return one(QStringLiteral("first"), {}); }
     std::optional<RowData> last() override { return one(QStringLiteral("last"), {}); }
     std::optional<RowData> after(qint64 key) override { return one(QStringLiteral("after"), {key}); }
@@ -121,6 +160,7 @@ public:
 
     qint64 insert(const QVariantList &written) override
     {
+        endRead();
         refuseCutText(written);
         if (const std::optional<qint64> landed =
                 looking([&] {
@@ -157,6 +197,7 @@ public:
 
     bool update(qint64 key, const QVariantList &written, const QVariantList &compared) override
     {
+        endRead();
         refuseCutText(written);
         QVariantList against = compared;
         if (looking([&] {
@@ -175,6 +216,7 @@ public:
 
     bool remove(qint64 key, const QVariantList &compared) override
     {
+        endRead();
         QVariantList binds{key};
         QVariantList against = compared;
         if (looking([&] {
@@ -401,6 +443,9 @@ private:
             try {
                 return m_connection->execPrepared(name, values);
             } catch (const PgError &error) {
+                // The server takes nothing more in a transaction a statement failed in: the
+                // reads go on without the snapshot.
+                endRead();
                 if (planOutdated(error)) {
                     replan();
                     return m_connection->execPrepared(name, values);
@@ -621,6 +666,7 @@ private:
     bool m_serverReadOnly = false;  // the session's server takes no writes at all
     QString m_channel;
     bool m_missedNotifications = false;
+    bool m_reading = false;  // beginRead()'s transaction was begun
     // The watch's pause between attempts to reach a server that went away; not running while
     // the session is there.
     static constexpr qint64 minReconnectPauseMs = 500;

@@ -128,6 +128,11 @@ bool SqliteConnection::isReadOnly() const
     return sqlite3_db_readonly(m_handle, "main") == 1;
 }
 
+bool SqliteConnection::inTransaction() const
+{
+    return sqlite3_get_autocommit(m_handle) == 0;
+}
+
 qint64 SqliteConnection::lastInsertRowid() const
 {
     return sqlite3_last_insert_rowid(m_handle);

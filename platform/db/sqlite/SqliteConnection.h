@@ -40,6 +40,9 @@ public:
 
     // True when SQLite opened the file read-only (the file or its folder is write-protected).
     bool isReadOnly() const;
+    // True while a transaction begun with BEGIN is open (SQLite ends one itself when a
+    // statement in it is stopped or fails badly).
+    bool inTransaction() const;
     qint64 lastInsertRowid() const;
     // Rows changed by the last INSERT, UPDATE or DELETE.
     int changes() const;

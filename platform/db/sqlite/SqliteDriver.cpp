@@ -18,6 +18,7 @@
 
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 namespace db::sqlite {
 
@@ -104,6 +105,31 @@ public:
         }
     }
 
+    void beginRead() override
+    {
+        if (m_reading) {
+            return;
+        }
+        // A deferred BEGIN: the snapshot is taken by the first read, and the file stays free
+        // for writers of a WAL file meanwhile.
+        reading([&] { m_connection->exec(QStringLiteral("BEGIN")); });
+        m_reading = true;
+    }
+
+    void endRead() noexcept override
+    {
+        if (!std::exchange(m_reading, false)) {
+            return;
+        }
+        try {
+            if (m_connection->inTransaction()) {
+                m_connection->exec(QStringLiteral("COMMIT"));
+            }
+        } catch (const SqliteError &) {
+            // Nothing was written in it; closing the connection ends it at the latest.
+        }
+    }
+
     std::optional<RowData> first() override
     {
         return reading([&] { return readOne(*m_statements.first, m_kinds, {}, m_starts.get()); });
@@ -161,6 +187,7 @@ public:
                 binds.append(written.at(i));
             }
         }
+        endRead();
         try {
             const SqliteConnection::Work work(*m_connection);
             SqliteTransaction transaction(*m_connection);
@@ -281,6 +308,7 @@ private:
     // Runs an update or delete of one row; false, and nothing committed, when it found none.
     bool changeOne(SqliteStatement &statement, const QVariantList &binds)
     {
+        endRead();
         try {
             const SqliteConnection::Work work(*m_connection);
             SqliteTransaction transaction(*m_connection);
@@ -327,6 +355,7 @@ private:
     std::unique_ptr<TextStarts> m_starts; // null: every read is whole
     std::unique_ptr<SqliteStatement> m_dataVersion;
     qint64 m_lastVersion = 0;
+    bool m_reading = false;  // beginRead()'s transaction is open
 };
 
 } // namespace
