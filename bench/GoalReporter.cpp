@@ -143,14 +143,14 @@ int GoalReporter::printGoals(std::ostream &out) const
     std::vector<Line> lines;
 
     // 1. The preview's build, per layout row, against drawing the same strings.
-    for (const double rows : {10.0, 1000.0, 100000.0}) {
+    for (const double rows : {10.0, 1000.0, 10000.0, 100000.0}) {
         const std::string n = std::to_string((long long)rows);
         const auto figure = perRow(seconds("preview_build/" + n), rows);
         const auto floor = perRow(seconds("preview_floor/" + n), rows);
         const bool goal = rows >= 1000;
         lines.push_back({"Preview build per row, " + n + " rows", duration(figure), duration(floor),
-                         ratio(divided(figure, floor)), goal ? "≤ 2× floor" : "(information)",
-                         goal ? judged(divided(figure, floor), 2.0, missed) : "—"});
+                         ratio(divided(figure, floor)), goal ? "≤ 1.5× floor" : "(information)",
+                         goal ? judged(divided(figure, floor), 1.5, missed) : "—"});
     }
     {
         const auto big = perRow(seconds("preview_build/100000"), 100000.0);
@@ -158,13 +158,26 @@ int GoalReporter::printGoals(std::ostream &out) const
         lines.push_back({"Preview build per row, 100,000 rows vs 1,000 rows (linear)", duration(big), duration(small),
                          ratio(divided(big, small)), "≤ 1.5×", judged(divided(big, small), 1.5, missed)});
     }
-    for (const double rows : {10.0, 1000.0, 100000.0}) {
+    for (const double rows : {10.0, 1000.0, 10000.0, 100000.0}) {
         const std::string n = std::to_string((long long)rows);
         const auto perElement = counter("preview_memory/" + n, "bytes_per_element");
         const bool goal = rows >= 1000;
         lines.push_back({"Preview peak memory per element, " + n + " rows (" + bytes(counter("preview_memory/" + n, "peak_growth_bytes")) + " in all)",
-                         bytes(perElement), "—", "—", goal ? "< 1 KiB" : "(information)",
-                         goal ? judged(perElement, 1023.999, missed) : "—"});
+                         bytes(perElement), "—", "—", goal ? "≤ 0.5 KiB" : "(information)",
+                         goal ? judged(perElement, 512.0, missed) : "—"});
+    }
+    {
+        const auto first = seconds("preview_first_page/100000");
+        lines.push_back({"Preview of 100,000 rows: Button1Click to the first page painted in the window", duration(first),
+                         "—", "—", "≤ 1 s", judged(first, 1.0, missed)});
+        const auto cpu = counter("preview_zoom_step/100000", "cpu_seconds_per_step");
+        lines.push_back({"One zoom step at 100,000 rows from fit page (every element on screen), CPU time of the step + "
+                         "the repaint it causes (wall: " + duration(seconds("preview_zoom_step/100000")) + ")",
+                         duration(cpu), "—", "—", "≤ 50 ms", judged(cpu, 0.05, missed)});
+        const auto cpu400 = counter("preview_zoom_step_400/100000", "cpu_seconds_per_step");
+        lines.push_back({"One zoom step at 100,000 rows from 400 % at the page's corner, CPU time of the step + the "
+                         "repaint it causes (wall: " + duration(seconds("preview_zoom_step_400/100000")) + ")",
+                         duration(cpu400), "—", "—", "≤ 50 ms", judged(cpu400, 0.05, missed)});
     }
 
     {

@@ -7,12 +7,19 @@
 #include "ProgramHarness.h"
 #include "ReportFonts_p.h"
 #include "ReportGeometry.h"
+#include "PreviewCanvas.h"
+#include "TQRPreviewWindow.h"
 #include "Unit2.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QImage>
+#include <QScrollArea>
 #include <QPainter>
 #include <QPicture>
+#include <QPointer>
 
+#include <ctime>
 #include <map>
 #include <vector>
 
@@ -89,8 +96,8 @@ void previewBuild(benchmark::State &state, BenchContext &context, qint64 rows)
         const auto &document = fixture.harness.previews().lastDocument();
         require(document.has_value(), QStringLiteral("No preview was recorded"));
         state.counters["rows"] = double(rows);
-        state.counters["picture_bytes_per_element"] =
-            double(document->pages.front().size()) / double(fixture.texts.size());
+        state.counters["page_bytes_per_element"] =
+            double(document->pages.front().byteSize()) / double(fixture.texts.size());
     });
 }
 
@@ -167,25 +174,123 @@ void previewLongText(benchmark::State &state, BenchContext &context, qint64 leng
             harness.preview();
             const auto &document = harness.previews().lastDocument();
             require(document && document->pages.size() == 1, QStringLiteral("The preview did not record one page"));
-            const QPicture &page = document->pages.front();
+            const reporting::Page &page = document->pages.front();
             const double scale = 96.0 / 25.4 / reporting::PaperUnitsPerMm;
             QImage image(QSize(int(page.boundingRect().width() * scale) + 1, int(page.boundingRect().height() * scale) + 1),
                          QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::white);
             QPainter painter(&image);
             painter.scale(scale, scale);
-            painter.drawPicture(QPointF(0, 0), page);
+            page.play(painter);
         }
         state.counters["text_length"] = double(length);
         state.counters["peak_growth_bytes"] = double(probe.growth());
-        state.counters["picture_bytes"] = double(harness.previews().lastDocument()->pages.front().size());
+        state.counters["page_bytes"] = double(harness.previews().lastDocument()->pages.front().byteSize());
+    });
+}
+
+double processCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// The preview window of a built page, shown at the size the window gives itself and painted
+// once, as the user first sees it.
+struct ShownPreview {
+    explicit ShownPreview(reporting::ReportDocument document) : window(new TQRPreviewWindow(std::move(document)))
+    {
+        window->show();
+        window->repaint();
+        QCoreApplication::processEvents();
+    }
+    ~ShownPreview()
+    {
+        window->close();
+        ProgramHarness::settle();
+    }
+    QPointer<TQRPreviewWindow> window;
+};
+
+struct ZoomFixture {
+    explicit ZoomFixture(const BenchDatabase &database) : harness(database, ProgramHarness::Windows::MainAndReport)
+    {
+        harness.preview();
+        const auto &document = harness.previews().lastDocument();
+        require(document && document->pages.size() == 1, QStringLiteral("The preview did not record one page"));
+        shown = std::make_unique<ShownPreview>(*document);
+    }
+    ProgramHarness harness;
+    std::unique_ptr<ShownPreview> shown;
+};
+
+// One zoom step in the open preview window (in, then out on the next iteration, so that every
+// step is a change) and the repaint of what the window shows, which the step causes; starting
+// from the window's own zoom (fit page), or from 400 % scrolled to the page's corner.
+void previewZoomStep(benchmark::State &state, BenchContext &context, qint64 rows, double startZoom)
+{
+    runGuarded(state, context, [&] {
+        ZoomFixture &fixture = context.fixture<ZoomFixture>(benchName("preview_zoom", rows), [&context, rows] {
+            return std::make_unique<ZoomFixture>(context.database(rows));
+        });
+        TQRPreviewWindow &window = *fixture.shown->window;
+        if (startZoom > 0) {
+            window.setZoomFactor(startZoom);
+        } else {
+            window.fitPage();
+        }
+        window.repaint();
+        QCoreApplication::processEvents();
+        bool in = true;
+        double cpu = 0;
+        for (auto _ : state) {
+            const double before = processCpuSeconds();
+            window.action(in ? QStringLiteral("zoomIn") : QStringLiteral("zoomOut"))->trigger();
+            window.scrollArea()->viewport()->repaint();
+            cpu += processCpuSeconds() - before;
+            in = !in;
+        }
+        state.counters["rows"] = double(rows);
+        state.counters["cpu_seconds_per_step"] = cpu / double(state.iterations());
+    });
+}
+
+// A host that shows the preview window and paints it once, then closes it: "打印预览" up to
+// the first page on screen.
+class FirstPaintHost : public reporting::WindowPreviewHost {
+public:
+    void show(TQRPreviewWindow &window) override
+    {
+        window.show();
+        window.repaint();
+        painted = window.canvas()->isVisible();
+    }
+    void wait(TQRPreviewWindow &window) override { window.close(); }
+    bool painted = false;
+};
+
+void previewFirstPage(benchmark::State &state, BenchContext &context, qint64 rows)
+{
+    runGuarded(state, context, [&] {
+        context.dropFixture();
+        ProgramHarness harness(context.database(rows), ProgramHarness::Windows::MainAndReport);
+        FirstPaintHost host;
+        harness.report().QuickRep1->setPreviewHost(&host);
+        for (auto _ : state) {
+            host.painted = false;
+            harness.preview();
+            require(host.painted, QStringLiteral("The preview window did not paint its page"));
+        }
+        harness.report().QuickRep1->setPreviewHost(&harness.previews());
+        state.counters["rows"] = double(rows);
     });
 }
 } // namespace
 
 void registerPreviewBenchmarks(BenchContext &context)
 {
-    for (const qint64 rows : {qint64(10), qint64(1000), qint64(100000)}) {
+    for (const qint64 rows : {qint64(10), qint64(1000), qint64(10000), qint64(100000)}) {
         const benchmark::TimeUnit unit = rows >= 1000 ? benchmark::kMillisecond : benchmark::kMicrosecond;
         benchmark::RegisterBenchmark(benchName("preview_build", rows).c_str(),
                                      [&context, rows](benchmark::State &state) { previewBuild(state, context, rows); })
@@ -197,6 +302,15 @@ void registerPreviewBenchmarks(BenchContext &context)
                                      [&context, rows](benchmark::State &state) { previewMemory(state, context, rows); })
             ->Unit(unit)->UseRealTime()->Iterations(1);
     }
+    benchmark::RegisterBenchmark("preview_zoom_step/100000",
+                                 [&context](benchmark::State &state) { previewZoomStep(state, context, 100000, 0); })
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+    benchmark::RegisterBenchmark("preview_zoom_step_400/100000",
+                                 [&context](benchmark::State &state) { previewZoomStep(state, context, 100000, 4.0); })
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+    benchmark::RegisterBenchmark("preview_first_page/100000",
+                                 [&context](benchmark::State &state) { previewFirstPage(state, context, 100000); })
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
     for (const qint64 length : {qint64(50), qint64(5000000)}) {
         benchmark::RegisterBenchmark(benchName("preview_last_text", length).c_str(),
                                      [&context, length](benchmark::State &state) { previewLongText(state, context, length); })
