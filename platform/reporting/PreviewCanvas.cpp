@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSet>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -108,8 +109,12 @@ QList<qint64> PreviewCanvas::movableTags() const
     if (!m_movable) {
         return tags;
     }
+    // A set beside the list: a page of a hundred thousand rows has as many tags, and searching
+    // the list for each took seconds.
+    QSet<qint64> seen;
     for (const reporting::ElementBox &box : m_boxes) {
-        if (box.tag != 0 && !tags.contains(box.tag) && (!m_namer || !m_namer(box.tag).isEmpty())) {
+        if (box.tag != 0 && !seen.contains(box.tag) && (!m_namer || !m_namer(box.tag).isEmpty())) {
+            seen.insert(box.tag);
             tags.append(box.tag);
         }
     }
