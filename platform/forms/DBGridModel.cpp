@@ -179,6 +179,22 @@ QString DBGridModel::shownText(const QString &text)
     return text.left(cut) + QChar(0x2026);
 }
 
+QString DBGridModel::cellText(const QVariant &value)
+{
+    return shownText(TField::displayText(value));
+}
+
+QString DBGridModel::foreignNote(const QVariant &value, const TField *field)
+{
+    const ForeignValue *foreign = foreignValue(value);
+    return foreign && field ? foreignExplained(*foreign, field->kind()) : QString();
+}
+
+QColor DBGridModel::foreignInk()
+{
+    return QColor(0xA0, 0x30, 0x00);
+}
+
 int DBGridModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
@@ -211,7 +227,7 @@ QVariant DBGridModel::data(const QModelIndex &index, int role) const
     const TField *field = m_columns[index.column()].field;
     switch (role) {
     case Qt::DisplayRole:
-        return shownText(TField::displayText(valueAt(index.row(), field, role)));
+        return cellText(valueAt(index.row(), field, role));
     case Qt::EditRole: {
         // The editor gets a long text whole, read now; should that read fail, the error is
         // shown and the editor gets nothing rather than the start, which a post would write.
@@ -233,7 +249,7 @@ QVariant DBGridModel::data(const QModelIndex &index, int role) const
             return foreignExplained(*foreign, field->kind());
         }
         if (role == Qt::ForegroundRole) {
-            return QBrush(QColor(0xA0, 0x30, 0x00));
+            return QBrush(foreignInk());
         }
         QFont italic;
         italic.setItalic(true);

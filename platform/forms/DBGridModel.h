@@ -4,6 +4,7 @@
 #include "TDataSet.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QPointer>
 
 #include <optional>
@@ -59,6 +60,14 @@ public:
     // marked as cut. The editor gets the whole text.
     static constexpr qsizetype ShownCharacters = 1000;
     static QString shownText(const QString &text);
+    // A value as a cell shows it: shownText() of its display text. Whatever else shows a
+    // row's values beside the grid (the conflict box) uses this, so the two read alike.
+    static QString cellText(const QVariant &value);
+    // For a value stored in another form than `field` holds, the sentence saying so, which a
+    // cell gives as its tooltip while it shows the value in foreignInk() and italics; empty
+    // for any other value.
+    static QString foreignNote(const QVariant &value, const TField *field);
+    static QColor foreignInk();
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
