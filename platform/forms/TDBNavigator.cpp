@@ -208,11 +208,11 @@ void TDBNavigator::updateButtons()
     for (int i = 0; i < ButtonCount; ++i) {
         m_buttons[i]->setEnabled(enabled[i]);
     }
-    // A button that can never work here says why: the table takes no changes at all, or no
-    // new rows.
+    // A button that can never work here says why: the table takes no changes at all (then
+    // nothing is ever edited to post or cancel either), or no new rows.
     const QString readOnly = active ? data->readOnlyReason() : QString();
     const QString refusal = active ? data->insertRefusal() : QString();
-    for (const TNavigateBtn which : {nbInsert, nbDelete, nbEdit}) {
+    for (const TNavigateBtn which : {nbInsert, nbDelete, nbEdit, nbPost, nbCancel}) {
         QString tip = QCoreApplication::translate("TDBNavigator", toolTips[indexOf(which)]);
         if (!readOnly.isEmpty()) {
             tip = readOnly;
