@@ -1,6 +1,6 @@
 #include "ConflictBox.h"
 
-#include "DBGridModel.h"
+#include "CellText.h"
 #include "Exception.h"
 
 #include <QApplication>
@@ -55,7 +55,7 @@ ConflictBox::ConflictBox(const RowConflict &conflict, QWidget *parent) : QDialog
     auto cell = [](const QString &text, const QString &note) {
         auto *item = new QTableWidgetItem(text);
         if (!note.isEmpty()) {
-            item->setForeground(DBGridModel::foreignInk());
+            item->setForeground(foreignInk());
             QFont italic = item->font();
             italic.setItalic(true);
             item->setFont(italic);

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "CellText.h"
 #include "TColumn.h"
 #include "TDataSet.h"
 
 #include <QAbstractTableModel>
-#include <QColor>
 #include <QPointer>
 
 #include <optional>
@@ -57,17 +57,9 @@ public:
     const std::vector<RowData> &window() const { return m_rows; }
 
     // What a cell displays of its text: the start of a text longer than any cell can show,
-    // marked as cut. The editor gets the whole text.
-    static constexpr qsizetype ShownCharacters = 1000;
-    static QString shownText(const QString &text);
-    // A value as a cell shows it: shownText() of its display text. Whatever else shows a
-    // row's values beside the grid (the conflict box) uses this, so the two read alike.
-    static QString cellText(const QVariant &value);
-    // For a value stored in another form than `field` holds, the sentence saying so, which a
-    // cell gives as its tooltip while it shows the value in foreignInk() and italics; empty
-    // for any other value.
-    static QString foreignNote(const QVariant &value, const TField *field);
-    static QColor foreignInk();
+    // marked as cut (forms::shownText). The editor gets the whole text.
+    static constexpr qsizetype ShownCharacters = CellShownCharacters;
+    static QString shownText(const QString &text) { return forms::shownText(text); }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

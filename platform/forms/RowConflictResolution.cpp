@@ -1,6 +1,6 @@
 #include "RowConflictResolution.h"
 
-#include "DBGridModel.h"
+#include "CellText.h"
 #include "Dialogs.h"
 #include "ERowConflict.h"
 #include "Guarded.h"
@@ -40,13 +40,13 @@ RowConflict describe(const ERowConflict &conflict, const TDataSet &dataSet)
         RowConflict::Field field;
         field.name = kind->fieldName();
         const QVariant typed = dataSet.currentValue(i);
-        field.typed = DBGridModel::cellText(typed);
-        field.typedNote = DBGridModel::foreignNote(typed, kind);
+        field.typed = cellText(typed);
+        field.typedNote = foreignNote(typed, kind);
         field.typedInto = typedInto.at(i);
         if (conflict.now()) {
             const QVariant stored = conflict.now()->values.value(i);
-            field.stored = DBGridModel::cellText(stored);
-            field.storedNote = DBGridModel::foreignNote(stored, kind);
+            field.stored = cellText(stored);
+            field.storedNote = foreignNote(stored, kind);
             field.differs = stored.isValid() != typed.isValid() || stored != typed;
         }
         shown.fields.append(field);
