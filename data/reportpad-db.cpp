@@ -334,6 +334,10 @@ int main(int argc, char **argv)
                          .arg(command));
         }
         return 1;
+    } catch (const db::Keyring::Unavailable &error) {
+        // The library's own words are for whoever looks into the desktop's session.
+        complain(error.noService() ? QStringLiteral("%1 (%2)").arg(error.message(), error.detail()) : error.message());
+        return 1;
     } catch (const Exception &error) {
         complain(error.message());
         return 1;

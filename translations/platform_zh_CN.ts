@@ -411,12 +411,16 @@
 <context>
     <name>Keyring</name>
     <message>
-        <source>no keyring service answers on this desktop (%1)</source>
-        <translation>此桌面上没有应答的密钥环服务（%1）</translation>
-    </message>
-    <message>
         <source>reportpad: password of user %1 for alias %2</source>
         <translation>reportpad：别名 %2 的用户 %1 的密码</translation>
+    </message>
+    <message>
+        <source>no keyring service runs on this desktop</source>
+        <translation>此桌面上没有运行密钥环服务</translation>
+    </message>
+    <message>
+        <source>the keyring refused: %1</source>
+        <translation>密钥环拒绝了请求：%1</translation>
     </message>
 </context>
 <context>

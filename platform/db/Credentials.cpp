@@ -1,6 +1,7 @@
 #include "Credentials.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -20,7 +21,7 @@ std::optional<QString> Credentials::known(const Keyring::Key &key)
         m_keyringProblem.clear();
         return kept;
     } catch (const Keyring::Unavailable &error) {
-        m_keyringProblem = error.message();
+        noteKeyringProblem(error);
         return std::nullopt;
     }
 }
@@ -44,7 +45,16 @@ void Credentials::accepted(const Keyring::Key &key, const QString &password, boo
     } catch (const Keyring::Unavailable &error) {
         // The connection stands; the password then lasts for this session, as the dialog says
         // when it knows beforehand.
-        m_keyringProblem = error.message();
+        noteKeyringProblem(error);
+    }
+}
+
+void Credentials::noteKeyringProblem(const Keyring::Unavailable &error)
+{
+    m_keyringProblem = error.message();
+    if (error.noService() && error.detail() != m_detailWritten) {
+        m_detailWritten = error.detail();
+        qWarning().noquote() << QStringLiteral("%1 (%2)").arg(error.message(), error.detail());
     }
 }
 

@@ -57,10 +57,13 @@ public:
 
 private:
     static QString keyOf(const Keyring::Key &key);
+    // Notes why the keyring did not answer, and writes the library's own words to stderr once.
+    void noteKeyringProblem(const Keyring::Unavailable &error);
 
     Prompt m_prompt;
     QHash<QString, QString> m_typed;  // this session's passwords, by keyOf()
     QString m_keyringProblem;
+    QString m_detailWritten;  // the library's words last written to stderr
 };
 
 } // namespace db

@@ -8,7 +8,7 @@
 #include <optional>
 
 // A post refused because another user changed or deleted the row since it was read, or a
-// delete refused because another user changed it. It says what that user left, so that whoever
+// delete refused because another user changed it (or deleted it already: nothing to choose). It says what that user left, so that whoever
 // shows it can let the user choose what to keep: the data set still holds the typing (or the
 // row to delete) and the row as first read.
 class ERowConflict : public EDatabaseError {

@@ -36,12 +36,53 @@ struct ErrorFree {
     void operator()(GError *error) const { g_error_free(error); }
 };
 
+// Whether `error` says that nothing answers for the Secret Service: no session bus (none to
+// connect to, or none that could be launched) or no service on it. Anything else comes from a
+// service that runs and refused (a locked collection, a dismissed prompt).
+bool noService(const GError *error)
+{
+    if (error->domain == G_IO_ERROR) {
+        return error->code != G_IO_ERROR_CANCELLED;
+    }
+    if (error->domain == G_SPAWN_ERROR) {
+        return true;
+    }
+    if (error->domain == G_DBUS_ERROR) {
+        switch (error->code) {
+        case G_DBUS_ERROR_SERVICE_UNKNOWN:
+        case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
+        case G_DBUS_ERROR_NO_SERVER:
+        case G_DBUS_ERROR_DISCONNECTED:
+        case G_DBUS_ERROR_FILE_NOT_FOUND:
+        case G_DBUS_ERROR_SPAWN_EXEC_FAILED:
+        case G_DBUS_ERROR_SPAWN_FORK_FAILED:
+        case G_DBUS_ERROR_SPAWN_CHILD_EXITED:
+        case G_DBUS_ERROR_SPAWN_CHILD_SIGNALED:
+        case G_DBUS_ERROR_SPAWN_FAILED:
+        case G_DBUS_ERROR_SPAWN_SETUP_FAILED:
+        case G_DBUS_ERROR_SPAWN_CONFIG_INVALID:
+        case G_DBUS_ERROR_SPAWN_SERVICE_INVALID:
+        case G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND:
+        case G_DBUS_ERROR_SPAWN_FILE_INVALID:
+        case G_DBUS_ERROR_SPAWN_NO_MEMORY:
+            return true;
+        default:
+            return false;
+        }
+    }
+    return false;
+}
+
 [[noreturn]] void raise(GError *error)
 {
     const std::unique_ptr<GError, ErrorFree> owned(error);
-    throw Keyring::Unavailable(
-        QCoreApplication::translate("Keyring", "no keyring service answers on this desktop (%1)")
-            .arg(QString::fromUtf8(error->message).simplified()));
+    const QString detail = QString::fromUtf8(error->message).simplified();
+    if (noService(error)) {
+        throw Keyring::Unavailable(
+            QCoreApplication::translate("Keyring", "no keyring service runs on this desktop"), detail, true);
+    }
+    throw Keyring::Unavailable(QCoreApplication::translate("Keyring", "the keyring refused: %1").arg(detail), detail,
+                               false);
 }
 
 // libsecret takes the attributes as a table of C strings that must outlive the call.

@@ -24,10 +24,22 @@ public:
     };
 
     // Raised when no keyring service answers (a bare X session, no session bus) or the
-    // service refuses; the message says which in one sentence.
+    // service refuses; the message says which in one sentence of the user's language. Where no
+    // service runs, the library's own words (English, about D-Bus) tell the user nothing the
+    // sentence does not, so they stay out of it and are kept as detail() for stderr; a refusal
+    // by a running service names its reason in the message.
     class Unavailable : public EDatabaseError {
     public:
-        using EDatabaseError::EDatabaseError;
+        Unavailable(QString message, QString detail, bool noService)
+            : EDatabaseError(std::move(message)), m_detail(std::move(detail)), m_noService(noService)
+        {
+        }
+        const QString &detail() const { return m_detail; }
+        bool noService() const { return m_noService; }
+
+    private:
+        QString m_detail;
+        bool m_noService;
     };
 
     // The password kept under `key`; nullopt when there is none. Raises Unavailable.

@@ -136,6 +136,11 @@ public:
     // and the next post checks the row against `now`, as the first one did against the row
     // first read.
     void rebaseEdit(const RowData &now);
+    // The same for a user who goes on editing after seeing `now`: the fields not typed into
+    // take the new stored values, but those typed into stay checked against what was first
+    // read, so that the next post takes over the other user's change of other fields and is
+    // refused again where both changed the same field, which the user has not chosen over.
+    void rebaseUntyped(const RowData &now);
     // Drops the edit of a stored row and posts what the user sees in it as a new row: the
     // fields a post writes, the key left for the table to give. A refused post leaves the new
     // row being inserted with those values.

@@ -267,6 +267,37 @@ void TDataSet::rebaseEdit(const RowData &now)
     emit scrolled();
 }
 
+void TDataSet::rebaseUntyped(const RowData &now)
+{
+    checkActive(tr("post"));
+    if (!m_row->editing() || m_row->inserting() || !m_row->stored()) {
+        return;
+    }
+    const RowData &read = *m_row->stored();
+    RowData compared = now;
+    compared.values.resize(m_fields.size());
+    QList<QVariant> values = compared.values;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_row->typedInto(i)) {
+            compared.values[i] = read.values.value(i);
+            values[i] = m_row->typed().value(i);
+        }
+    }
+    for (const TextStart &start : read.starts) {
+        if (m_row->typedInto(start.field)) {
+            compared.starts.append(start);
+        }
+    }
+    m_row->rebase(std::move(compared), std::move(values));
+    // The views show the row being edited from its buffer, which changed under them.
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (!m_row->typedInto(i)) {
+            emit fieldChanged(i);
+        }
+    }
+    emit scrolled();
+}
+
 void TDataSet::deleteAsStored(const RowData &now)
 {
     checkActive(tr("delete a row"));

@@ -466,9 +466,11 @@ void TTable::doDelete(qint64 key, const QList<QVariant> &original)
                                      .arg(key));
         }
         if (!now) {
-            throw EDatabaseError(
-                TTable::tr("The row with ID %1 was deleted by another user already; there was nothing left to delete")
-                    .arg(key));
+            // A conflict with nothing to choose: whoever shows it can show the table without it.
+            const QString reason
+                = TTable::tr("The row with ID %1 was deleted by another user already; there was nothing left to delete")
+                      .arg(key);
+            throw ERowConflict(reason, reason, this, key, std::nullopt, ERowConflict::Refused::Delete);
         }
         const QString reason
             = TTable::tr("The row with ID %1 was changed by another user since it was read; it was not deleted")

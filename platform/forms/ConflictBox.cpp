@@ -1,5 +1,6 @@
 #include "ConflictBox.h"
 
+#include "CellText.h"
 #include "Exception.h"
 
 #include <QApplication>
@@ -49,10 +50,23 @@ ConflictBox::ConflictBox(const RowConflict &conflict, QWidget *parent) : QDialog
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->setFocusPolicy(Qt::NoFocus);
     const QColor differs = QColor(255, 236, 179);
+    // A cell as the grid shows the value: its text, and a value of another form than the
+    // field holds in the grid's ink, italic, with its note.
+    auto cell = [](const QString &text, const QString &note) {
+        auto *item = new QTableWidgetItem(text);
+        if (!note.isEmpty()) {
+            item->setForeground(foreignInk());
+            QFont italic = item->font();
+            italic.setItalic(true);
+            item->setFont(italic);
+            item->setToolTip(note);
+        }
+        return item;
+    };
     for (int row = 0; row < conflict.fields.size(); ++row) {
         const RowConflict::Field &field = conflict.fields.at(row);
         table->setItem(row, 0, new QTableWidgetItem(field.name));
-        auto *typed = new QTableWidgetItem(field.typed);
+        QTableWidgetItem *typed = cell(field.typed, field.typedNote);
         if (field.typedInto) {
             QFont bold = typed->font();
             bold.setBold(true);
@@ -60,9 +74,9 @@ ConflictBox::ConflictBox(const RowConflict &conflict, QWidget *parent) : QDialog
         }
         table->setItem(row, typedColumn, typed);
         if (storedColumn >= 0) {
-            auto *stored = new QTableWidgetItem(field.stored);
+            QTableWidgetItem *stored = cell(field.stored, field.storedNote);
             table->setItem(row, storedColumn, stored);
-            if (field.stored != field.typed) {
+            if (field.differs) {
                 stored->setBackground(differs);
                 typed->setBackground(differs);
             }

@@ -1,5 +1,6 @@
 #include "DBGridModel.h"
 
+#include "CellText.h"
 #include "ForeignValue.h"
 #include "Guarded.h"
 
@@ -9,46 +10,6 @@
 
 namespace forms {
 
-namespace {
-
-// Why a cell shows what it does, for a value stored in another form than its field holds.
-QString foreignExplained(const ForeignValue &foreign, FieldKind kind)
-{
-    QString stored;
-    switch (foreign.stored.typeId()) {
-    case QMetaType::LongLong:
-        stored = QCoreApplication::translate("DBGrid", "the number %1").arg(foreign.stored.toLongLong());
-        break;
-    case QMetaType::Double:
-        stored = QCoreApplication::translate("DBGrid", "a real number");
-        break;
-    case QMetaType::QByteArray:
-        stored = foreign.textBytes ? QCoreApplication::translate("DBGrid", "text that is not valid UTF-8")
-                                   : QCoreApplication::translate("DBGrid", "a blob");
-        break;
-    default:
-        stored = QCoreApplication::translate("DBGrid", "text");
-        break;
-    }
-    QString holds;
-    switch (kind) {
-    case FieldKind::Integer:
-    case FieldKind::AutoInc:
-        holds = QCoreApplication::translate("DBGrid", "whole numbers");
-        break;
-    case FieldKind::Boolean:
-        holds = QCoreApplication::translate("DBGrid", "True or False");
-        break;
-    default:
-        holds = QCoreApplication::translate("DBGrid", "text");
-        break;
-    }
-    return QCoreApplication::translate("DBGrid", "The database holds %1 here, where this field takes %2. It is "
-                                                 "shown as stored and stays as it is unless you type over it.")
-        .arg(stored, holds);
-}
-
-} // namespace
 
 DBGridModel::DBGridModel(QObject *parent) : QAbstractTableModel(parent)
 {
@@ -168,16 +129,6 @@ std::optional<qint64> DBGridModel::keyAt(int row) const
     return m_rows[std::size_t(row)].key;
 }
 
-QString DBGridModel::shownText(const QString &text)
-{
-    // A cell shows one elided line; laying out a value of millions of characters (SQLite does
-    // not enforce a column's size) to elide it took seconds and hundreds of megabytes per paint.
-    if (text.size() <= ShownCharacters) {
-        return text;
-    }
-    const qsizetype cut = text.at(ShownCharacters - 1).isHighSurrogate() ? ShownCharacters + 1 : ShownCharacters;
-    return text.left(cut) + QChar(0x2026);
-}
 
 int DBGridModel::rowCount(const QModelIndex &parent) const
 {
@@ -211,7 +162,7 @@ QVariant DBGridModel::data(const QModelIndex &index, int role) const
     const TField *field = m_columns[index.column()].field;
     switch (role) {
     case Qt::DisplayRole:
-        return shownText(TField::displayText(valueAt(index.row(), field, role)));
+        return cellText(valueAt(index.row(), field, role));
     case Qt::EditRole: {
         // The editor gets a long text whole, read now; should that read fail, the error is
         // shown and the editor gets nothing rather than the start, which a post would write.
@@ -230,10 +181,10 @@ QVariant DBGridModel::data(const QModelIndex &index, int role) const
             return {};
         }
         if (role == Qt::ToolTipRole) {
-            return foreignExplained(*foreign, field->kind());
+            return foreignNote(shown, field);
         }
         if (role == Qt::ForegroundRole) {
-            return QBrush(QColor(0xA0, 0x30, 0x00));
+            return QBrush(foreignInk());
         }
         QFont italic;
         italic.setItalic(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CellText.h"
 #include "TColumn.h"
 #include "TDataSet.h"
 
@@ -56,9 +57,9 @@ public:
     const std::vector<RowData> &window() const { return m_rows; }
 
     // What a cell displays of its text: the start of a text longer than any cell can show,
-    // marked as cut. The editor gets the whole text.
-    static constexpr qsizetype ShownCharacters = 1000;
-    static QString shownText(const QString &text);
+    // marked as cut (forms::shownText). The editor gets the whole text.
+    static constexpr qsizetype ShownCharacters = CellShownCharacters;
+    static QString shownText(const QString &text) { return forms::shownText(text); }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

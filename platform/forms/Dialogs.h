@@ -17,11 +17,16 @@ namespace forms {
 // A row another user changed or deleted while this user was editing it, as the conflict box
 // shows it, field by field.
 struct RowConflict {
+    // The values read as the grid's cells show them (forms::cellText), with the grid's
+    // note for a value stored in another form than the field holds.
     struct Field {
         QString name;
         QString stored;    // what the other user left; empty when the row was deleted
         QString typed;     // what this user's row holds now
         bool typedInto = false; // this user changed the field
+        bool differs = false;   // the values differ, even where the texts shown do not
+        QString storedNote;     // forms::foreignNote of each, else empty
+        QString typedNote;
     };
     QString caption;
     QString message; // why the post was refused

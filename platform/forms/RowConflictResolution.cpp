@@ -1,5 +1,6 @@
 #include "RowConflictResolution.h"
 
+#include "CellText.h"
 #include "Dialogs.h"
 #include "ERowConflict.h"
 #include "Guarded.h"
@@ -35,13 +36,19 @@ RowConflict describe(const ERowConflict &conflict, const TDataSet &dataSet)
         typedInto[value.field] = true;
     }
     for (int i = 0; i < dataSet.fields().size(); ++i) {
+        const TField *kind = dataSet.fields().at(i);
         RowConflict::Field field;
-        field.name = dataSet.fields().at(i)->fieldName();
-        if (conflict.now()) {
-            field.stored = TField::displayText(conflict.now()->values.value(i));
-        }
-        field.typed = TField::displayText(dataSet.currentValue(i));
+        field.name = kind->fieldName();
+        const QVariant typed = dataSet.currentValue(i);
+        field.typed = cellText(typed);
+        field.typedNote = foreignNote(typed, kind);
         field.typedInto = typedInto.at(i);
+        if (conflict.now()) {
+            const QVariant stored = conflict.now()->values.value(i);
+            field.stored = cellText(stored);
+            field.storedNote = foreignNote(stored, kind);
+            field.differs = stored.isValid() != typed.isValid() || stored != typed;
+        }
         shown.fields.append(field);
     }
     return shown;
@@ -51,9 +58,14 @@ RowConflict describe(const ERowConflict &conflict, const TDataSet &dataSet)
 bool resolveDeleteConflict(const ERowConflict &conflict, const QString &caption)
 {
     TDataSet *dataSet = conflict.dataSet();
-    if (!dataSet || dataSet->state() != DataSetState::Browse || dataSet->currentKey() != conflict.key()
-        || !conflict.now()) {
+    if (!dataSet || dataSet->state() != DataSetState::Browse || dataSet->currentKey() != conflict.key()) {
         return false;
+    }
+    if (!conflict.now()) {
+        // Deleted already: nothing to choose. Said as any error is, and the row leaves the views.
+        dialogs().showError(caption, withFullStopIfAfterDot(messageOf(conflict)));
+        guarded([&] { dataSet->refresh(); });
+        return true;
     }
     RowConflict shown = describe(conflict, *dataSet);
     shown.caption = caption;
@@ -104,6 +116,11 @@ bool resolveRowConflict(const ERowConflict &conflict, const QString &caption)
             dataSet->postAsNewRow();
             break;
         case ConflictChoice::KeepEditing:
+            // The grid shows the other user's values where nothing was typed, and the next
+            // post is checked against them.
+            if (conflict.now()) {
+                dataSet->rebaseUntyped(*conflict.now());
+            }
             break;
         }
     });

@@ -164,6 +164,10 @@ bool TDBGrid::handleKey(QKeyEvent *event)
             if (data->isEmpty()) {
                 return;
             }
+            // No question whose yes can only be refused.
+            if (!data->canModify()) {
+                throw EDatabaseError(data->readOnlyReason());
+            }
             if (forms::confirmRecordDeletion(data)) {
                 data->deleteRecord();
             }

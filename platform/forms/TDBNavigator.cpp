@@ -20,8 +20,9 @@ int indexOf(TDBNavigator::TNavigateBtn which)
 }
 
 // The glyphs are drawn rather than taken from a font, so they look the same everywhere.
-// Drawn on a 16x16 grid at twice the resolution for sharp edges on dense screens.
-QIcon glyph(int index, const QColor &ink)
+// Drawn on a 16x16 grid at twice the resolution for sharp edges on dense screens. `coloured`:
+// post and cancel in green and red, else in the ink like the others.
+QPixmap glyphPixmap(int index, const QColor &ink, bool coloured)
 {
     QPixmap pixmap(32, 32);
     pixmap.fill(Qt::transparent);
@@ -69,7 +70,7 @@ QIcon glyph(int index, const QColor &ink)
         break;
     }
     case 7: { // post: a tick
-        pen.setColor(QColor(0, 128, 0));
+        pen.setColor(coloured ? QColor(0, 128, 0) : ink);
         pen.setCapStyle(Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);
         painter.setPen(pen);
@@ -77,7 +78,7 @@ QIcon glyph(int index, const QColor &ink)
         break;
     }
     case 8: // cancel: a cross
-        pen.setColor(QColor(176, 0, 0));
+        pen.setColor(coloured ? QColor(176, 0, 0) : ink);
         pen.setCapStyle(Qt::RoundCap);
         painter.setPen(pen);
         painter.drawLine(QPointF(4, 4), QPointF(12, 12));
@@ -101,7 +102,17 @@ QIcon glyph(int index, const QColor &ink)
     }
     painter.end();
     pixmap.setDevicePixelRatio(2);
-    return QIcon(pixmap);
+    return pixmap;
+}
+
+// A disabled button's glyph in the palette's disabled text colour: the style's own dimming of
+// a black glyph left insert, delete and edit of a read-only table looking as if they worked.
+QIcon glyph(int index, const QPalette &palette)
+{
+    QIcon icon(glyphPixmap(index, palette.color(QPalette::Active, QPalette::ButtonText), true));
+    icon.addPixmap(glyphPixmap(index, palette.color(QPalette::Disabled, QPalette::ButtonText), false),
+                   QIcon::Disabled);
+    return icon;
 }
 
 const char *const toolTips[TDBNavigator::ButtonCount] = {
@@ -122,12 +133,11 @@ TDBNavigator::TDBNavigator(QWidget *owner) : QWidget(owner)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    const QColor ink = palette().color(QPalette::ButtonText);
     for (int i = 0; i < ButtonCount; ++i) {
         auto *button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(names[i]));
         button->setToolTip(QCoreApplication::translate("TDBNavigator", toolTips[i]));
-        button->setIcon(glyph(i, ink));
+        button->setIcon(glyph(i, palette()));
         button->setIconSize(QSize(16, 16));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         // Clicking a navigator button leaves the focus where it is (in the grid); the keyboard
@@ -208,11 +218,11 @@ void TDBNavigator::updateButtons()
     for (int i = 0; i < ButtonCount; ++i) {
         m_buttons[i]->setEnabled(enabled[i]);
     }
-    // A button that can never work here says why: the table takes no changes at all, or no
-    // new rows.
+    // A button that can never work here says why: the table takes no changes at all (then
+    // nothing is ever edited to post or cancel either), or no new rows.
     const QString readOnly = active ? data->readOnlyReason() : QString();
     const QString refusal = active ? data->insertRefusal() : QString();
-    for (const TNavigateBtn which : {nbInsert, nbDelete, nbEdit}) {
+    for (const TNavigateBtn which : {nbInsert, nbDelete, nbEdit, nbPost, nbCancel}) {
         QString tip = QCoreApplication::translate("TDBNavigator", toolTips[indexOf(which)]);
         if (!readOnly.isEmpty()) {
             tip = readOnly;

@@ -12,7 +12,9 @@ class QToolButton;
 // enabled as the data set's state allows: first and prior off at the start of the table, next
 // and last off at its end; insert, delete and edit while browsing a data set that can be
 // modified (delete and edit not on an empty table); post and cancel only while editing;
-// refresh while browsing. Every action runs through the error guard; delete asks first when
+// refresh while browsing. On a data set that takes no changes the buttons that change rows
+// (insert, delete, edit, post, cancel) carry the reason as their tooltip, and insert carries the
+// data set's insert refusal. Every action runs through the error guard; delete asks first when
 // ConfirmDelete is on (through the dialogs seam).
 //
 // Geometry in design pixels relative to the window's client area; the window owns the

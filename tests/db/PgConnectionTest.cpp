@@ -320,8 +320,8 @@ TEST_F(PgConnectionTest, AnIgnoredPasswordFileAndNoKeyringAreSaid)
     db::PgConnection second(alias, as(QStringLiteral("clerk")), &credentials);
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked.at(0).passFileProblem, fix);
-    EXPECT_TRUE(asked.at(0).keyringProblem.startsWith(QStringLiteral("no keyring service answers on this desktop (")))
-        << asked.at(0).keyringProblem.toStdString();
+    // The library's own words on the missing bus are for stderr, not for the box.
+    EXPECT_EQ(asked.at(0).keyringProblem, QStringLiteral("no keyring service runs on this desktop"));
     EXPECT_EQ(second.exec(QStringLiteral("SELECT current_user")).text(0, 0), QStringLiteral("clerk"));
 }
 

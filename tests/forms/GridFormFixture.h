@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -129,7 +130,8 @@ class GridFormTest : public ::testing::Test {
 protected:
     virtual Driver driver() const { return Driver::Sqlite; }
 
-    void openForm(const std::vector<LayoutRow> &rows)
+    // `beforeForm` runs once the database is there, before the window opens its table.
+    void openForm(const std::vector<LayoutRow> &rows, const std::function<void()> &beforeForm = {})
     {
         QString folder;
         if (driver() == Driver::Sqlite) {
@@ -147,6 +149,9 @@ protected:
         file.write(gridFormDescription());
         file.close();
         TGridForm::descriptionFile = path;
+        if (beforeForm) {
+            beforeForm();
+        }
         application.CreateForm(form);
         form->show();
         form->activateWindow();

@@ -75,6 +75,7 @@ expected_files="-rwxr-xr-x ./usr/bin/reportpad
 -rw-r--r-- ./usr/share/icons/hicolor/scalable/apps/org.reportpad.reportpad.svg
 -rw-r--r-- ./usr/share/man/man1/reportpad-db.1.gz
 -rw-r--r-- ./usr/share/man/man1/reportpad.1.gz
+-rw-r--r-- ./usr/share/man/zh_CN/man1/reportpad-db.1.gz
 -rw-r--r-- ./usr/share/man/zh_CN/man1/reportpad.1.gz
 -rw-r--r-- ./usr/share/metainfo/org.reportpad.reportpad.metainfo.xml"
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $1, $6}' | LC_ALL=C sort -k2)
@@ -96,14 +97,19 @@ for program in reportpad reportpad-db; do
     [[ $page == *"$topic"* ]] || fail "$program.1 says nothing of $topic"
   done
 done
-# The Chinese page is written by hand: it must carry the version and every key and command.
-page=$(gzip -dc "$unpacked/usr/share/man/zh_CN/man1/reportpad.1.gz") || fail "zh_CN/reportpad.1.gz is not gzip"
-[[ $page == *".TH REPORTPAD \"1\""*"reportpad $version"* ]] || fail "zh_CN/reportpad.1 has no .TH line with $version"
-for topic in driver path host port dbname user sslmode service schema pgpass 'chmod 600' 密钥环 \
-             'B list' 'BI "set ' 'B init' 'BI "password ' 'forget'; do
-  [[ $page == *"$topic"* ]] || fail "zh_CN/reportpad.1 says nothing of $topic"
+# The Chinese pages are written by hand: each must carry the version and every key and command.
+zh_topics_reportpad=(driver path host port dbname user sslmode service target_session_attrs schema pgpass 'chmod 600'
+                     密钥环 'B list' 'BI "set ' 'B init' 'BI "password ' 'forget' 'BI "watch ')
+zh_topics_reportpad_db=("${zh_topics_reportpad[@]}" '密钥环服务' 'B \-\-help' 'B \-\-version')
+for program in reportpad reportpad-db; do
+  page=$(gzip -dc "$unpacked/usr/share/man/zh_CN/man1/$program.1.gz") || fail "zh_CN/$program.1.gz is not gzip"
+  [[ $page == *".TH ${program^^}"*" \"1\""*"reportpad $version"* ]] || fail "zh_CN/$program.1 has no .TH line with $version"
+  topics=zh_topics_${program//-/_}[@]
+  for topic in "${!topics}"; do
+    [[ $page == *"$topic"* ]] || fail "zh_CN/$program.1 says nothing of $topic"
+  done
+  [[ $(LC_ALL=C.UTF-8 MANWIDTH=80 man -l <(echo "$page") 2>&1 >/dev/null) == "" ]] || fail "zh_CN/$program.1 has roff errors"
 done
-[[ $(LC_ALL=C.UTF-8 MANWIDTH=80 man -l <(echo "$page") 2>&1 >/dev/null) == "" ]] || fail "zh_CN/reportpad.1 has roff errors"
 
 echo "-- menu entry and metadata ($SECONDS s)"
 desktop=$unpacked/usr/share/applications/org.reportpad.reportpad.desktop

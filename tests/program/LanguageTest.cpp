@@ -9,7 +9,10 @@
 #include "ProgramFixture.h"
 
 #include "AliasFile.h"
+#include "ConflictBox.h"
 #include "EDatabaseError.h"
+#include "Keyring.h"
+#include "PasswordBox.h"
 #include "RunProgram.h"
 #include "SqliteShell.h"
 #include "Startup.h"
@@ -21,6 +24,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontInfo>
@@ -30,6 +34,7 @@
 #include <QPushButton>
 #include <QRawFont>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextLayout>
 #include <QToolBar>
@@ -277,6 +282,70 @@ QString editLostAtTheEnd(Language &t)
     return Form1->postPendingEditsOrDiscard().join(u'\n');
 }
 
+// The conflict box after a post (or, with `deleting`, a delete) another program's change or
+// deletion refused: its text, column titles and buttons (each list by the buttons' roles).
+QString conflictBoxTexts(Language &t, const char *otherProgram, bool deleting)
+{
+    t.start(twoRows());
+    Form1->Table2->first();
+    if (!deleting) {
+        Form1->Table2->edit();
+        Form1->Table2->fieldByName(QStringLiteral("com"))->setValue(77);
+    }
+    testsupport::runSqliteShell(t.database->databasePath(), QString::fromUtf8(otherProgram));
+    t.navigatorButton(deleting ? "Delete" : "Post")->click();
+    if (t.dialogs.conflicts.size() != 1) {
+        return QStringLiteral("no box: ") + t.dialogs.takeErrors();
+    }
+    forms::ConflictBox box(t.dialogs.conflicts.front());
+    QStringList parts; // the caption is the program's name, the same in every language
+    for (const QLabel *label : box.findChildren<QLabel *>()) {
+        if (!label->text().isEmpty()) {
+            parts.append(label->text());
+        }
+    }
+    const auto *table = box.findChild<QTableWidget *>();
+    QStringList titles;
+    for (int column = 0; column < table->columnCount(); ++column) {
+        titles.append(table->horizontalHeaderItem(column)->text());
+    }
+    parts.append(titles.join(QStringLiteral(" | ")));
+    QStringList buttons;
+    for (const QAbstractButton *button : box.findChild<QDialogButtonBox *>()->buttons()) {
+        buttons.append(button->text());
+    }
+    parts.append(buttons.join(QStringLiteral(" | ")));
+    return parts.join(u'\n');
+}
+
+const auto changedConflict = [](Language &t) {
+    return conflictBoxTexts(t, "UPDATE item SET \"内容\" = '他人' WHERE ID = 1", false);
+};
+const auto deletedConflict = [](Language &t) { return conflictBoxTexts(t, "DELETE FROM item WHERE ID = 1", false); };
+const auto deleteConflict = [](Language &t) {
+    return conflictBoxTexts(t, "UPDATE item SET \"内容\" = '他人' WHERE ID = 1", true);
+};
+
+// The password box's note where no keyring service runs (the tests reach none), which the
+// keyring itself words.
+QString passwordBoxWithoutKeyring(Language &t)
+{
+    t.start(twoRows());
+    db::PasswordRequest request;
+    request.alias = QStringLiteral("报表");
+    request.host = QStringLiteral("db1");
+    request.port = QStringLiteral("5432");
+    request.user = QStringLiteral("clerk");
+    try {
+        db::Keyring::lookup({request.alias, request.host, request.port, request.user});
+        return QStringLiteral("a keyring answered");
+    } catch (const db::Keyring::Unavailable &error) {
+        request.keyringProblem = error.message();
+    }
+    forms::PasswordBox box(request, QStringLiteral("reportpad"));
+    return box.findChild<QLabel *>(QStringLiteral("keyringNote"))->text();
+}
+
 const auto deleteHint = [](Language &t) { return navigatorHint(t, "Delete"); };
 
 const Case cases[] = {
@@ -326,6 +395,34 @@ const Case cases[] = {
      "since it was read. What was typed: com 77"},
     {"zh_CN", "EditLostAtTheEnd", editLostAtTheEnd,
      "Table2 中 ID 为 1 的记录的更改未保存：ID 为 1 的记录在读取后已被其他用户更改。输入的内容：com 77"},
+    {"C", "PasswordBoxWithoutKeyring", passwordBoxWithoutKeyring,
+     "The password cannot be remembered: no keyring service runs on this desktop. It is used for this session only."},
+    {"zh_CN", "PasswordBoxWithoutKeyring", passwordBoxWithoutKeyring,
+     "无法记住密码：此桌面上没有运行密钥环服务。密码只在本次运行中使用。"},
+    {"C", "ConflictBoxChanged", changedConflict,
+     "The row with ID 1 was changed by another user since it was read; your changes are kept in the editor.\n\n"
+     "Below is the row as it is stored now beside the row as you have it. Which do you want to keep?\n"
+     "Field | Stored now | Yours\nKeep mine | Go on editing | Take theirs | Save mine as a new row"},
+    {"zh_CN", "ConflictBoxChanged", changedConflict,
+     "ID 为 1 的记录在读取后已被其他用户更改；您的更改仍保留在编辑器中。\n\n"
+     "下面并列显示该记录现在存储的内容和您编辑的内容。要保留哪一个？\n"
+     "字段 | 现在存储的 | 您的\n保留我的 | 继续编辑 | 采用对方的 | 把我的另存为新记录"},
+    {"C", "ConflictBoxDeleted", deletedConflict,
+     "The row with ID 1 was deleted by another user since it was read; your changes are kept in the editor.\n\n"
+     "The row is no longer in the table. You can store what you typed as a new row.\n"
+     "Field | Yours\nInsert mine as a new row | Go on editing | Discard my changes"},
+    {"zh_CN", "ConflictBoxDeleted", deletedConflict,
+     "ID 为 1 的记录在读取后已被其他用户删除；您的更改仍保留在编辑器中。\n\n"
+     "该记录已不在表中。您可以把输入的内容存为一条新记录。\n"
+     "字段 | 您的\n把我的存为新记录 | 继续编辑 | 放弃我的更改"},
+    {"C", "ConflictBoxOfADelete", deleteConflict,
+     "The row with ID 1 was changed by another user since it was read; it was not deleted.\n\n"
+     "Below is the row as it is stored now beside the row as you read it. Delete it anyway?\n"
+     "Field | Stored now | As you read it\nKeep the row | Delete it anyway"},
+    {"zh_CN", "ConflictBoxOfADelete", deleteConflict,
+     "ID 为 1 的记录在读取后已被其他用户更改；该记录未删除。\n\n"
+     "下面是当前存储的记录和您读取时的记录。仍要删除吗？\n"
+     "字段 | 现在存储的 | 您读取时的\n保留记录 | 仍然删除"},
     {"C", "QtButton", qtYesButton, "&Yes"},
     {"zh_CN", "QtButton", qtYesButton, "是(&Y)"},
     {"C", "QtFolderType", qtFolderType, "Folder"},
