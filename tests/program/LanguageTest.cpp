@@ -237,6 +237,15 @@ QString previewStatus(Language &t)
     return previewOf(t, rows, &WindowTextsHost::status);
 }
 
+// Two rows the layout check names: the list between them takes the language's separator.
+QString previewStatusOfTwoRows(Language &t)
+{
+    std::vector<LayoutRow> rows = twoRows();
+    rows.front().item = QStringLiteral("无此字段");
+    rows.back().item = QStringLiteral("也无此字段");
+    return previewOf(t, rows, &WindowTextsHost::status);
+}
+
 // The preview zoomed in from 100 % and saved as PDF into the test's folder, written DIR.
 QString previewZoomedAndSaved(Language &t)
 {
@@ -386,6 +395,10 @@ const Case cases[] = {
      "打印预览 | 整页 | 适合宽度 | 100% | 放大 | 缩小 | 第一页 | 上一页 | 下一页 | 最后一页 | 打印... | 另存为 PDF... | 关闭"},
     {"C", "PreviewStatus", previewStatus, "1 row prints nothing: 项目 '无此字段' (ID 2)"},
     {"zh_CN", "PreviewStatus", previewStatus, "1 条记录不打印任何内容：项目“无此字段”（ID 2）"},
+    {"C", "PreviewStatusOfTwoRows", previewStatusOfTwoRows,
+     "2 rows print nothing: 项目 '无此字段' (ID 1), 项目 '也无此字段' (ID 2)"},
+    {"zh_CN", "PreviewStatusOfTwoRows", previewStatusOfTwoRows,
+     "2 条记录不打印任何内容：项目“无此字段”（ID 1）、项目“也无此字段”（ID 2）"},
     {"C", "PreviewZoomedAndSaved", previewZoomedAndSaved, "125 % | Saved as DIR/报表.pdf"},
     {"zh_CN", "PreviewZoomedAndSaved", previewZoomedAndSaved, "125% | 已保存为 DIR/报表.pdf"},
     {"C", "OwnCaptions", ownCaptions, "Form1|打印预览"},
@@ -431,13 +444,9 @@ const Case cases[] = {
 
 // The last-chance box of a start that fails in the engine (the configuration lacks the
 // program's alias), with what varies (the module, the address, the file) masked.
-QString failedStart(Language &t)
+// The box's caption and text; the folder given (if any) is written DIR.
+QString failedStartShown(Language &t, const QString &config, const QString &folder = {})
 {
-    QTemporaryDir home;
-    const QString config = home.filePath(QStringLiteral("databases.ini"));
-    testsupport::writeAliasFile(config, QStringLiteral("其他"), QStringLiteral("x.sqlite"));
-    qputenv("REPORTPAD_DB_CONFIG", config.toUtf8());
-
     forms::ScopedDialogs installed{t.lastChance};
     char name[] = "reportpad";
     char *argv[] = {name, nullptr};
@@ -446,8 +455,31 @@ QString failedStart(Language &t)
     const RecordingDialogs::Shown box = t.lastChance.applicationErrors.value(0);
     QString shown = box.caption + QStringLiteral(" | ") + box.text;
     shown.replace(config, QStringLiteral("CONFIG"));
+    if (!folder.isEmpty()) {
+        shown.replace(folder, QStringLiteral("DIR"));
+    }
     shown.replace(QFileInfo(QCoreApplication::applicationFilePath()).fileName(), QStringLiteral("MODULE"));
     return shown.replace(QRegularExpression(QStringLiteral("[0-9A-F]{16}")), QStringLiteral("ADDRESS"));
+}
+
+QString failedStart(Language &t)
+{
+    QTemporaryDir home;
+    const QString config = home.filePath(QStringLiteral("databases.ini"));
+    testsupport::writeAliasFile(config, QStringLiteral("其他"), QStringLiteral("x.sqlite"));
+    qputenv("REPORTPAD_DB_CONFIG", config.toUtf8());
+    return failedStartShown(t, config);
+}
+
+// The same box when the alias names a database file that is not there: the file's name and
+// the words around it keep their spacing in Chinese text.
+QString missingFile(Language &t)
+{
+    QTemporaryDir home;
+    const QString config = home.filePath(QStringLiteral("databases.ini"));
+    testsupport::writeAliasFile(config, QStringLiteral("报表"), home.filePath(QStringLiteral("x.sqlite")));
+    qputenv("REPORTPAD_DB_CONFIG", config.toUtf8());
+    return failedStartShown(t, config, home.path());
 }
 
 const Case lastChanceCases[] = {
@@ -459,6 +491,12 @@ const Case lastChanceCases[] = {
      "应用程序错误 | 模块 MODULE 中地址 ADDRESS 处发生异常 EConfigError。\n别名“报表”未在别名配置文件 CONFIG 中定义。"
      "要创建带示例布局数据库的配置，请运行“reportpad-db init”；要使用其他别名配置文件，请将 REPORTPAD_DB_CONFIG "
      "设为该文件的路径。"},
+    {"C", "MissingFile", missingFile,
+     "Application Error | Exception EDatabaseError in module MODULE at ADDRESS.\n"
+     "Table2: the database file DIR/x.sqlite of alias '报表' does not exist."},
+    {"zh_CN", "MissingFile", missingFile,
+     "应用程序错误 | 模块 MODULE 中地址 ADDRESS 处发生异常 EDatabaseError。\n"
+     "Table2：别名“报表”的数据库文件 DIR/x.sqlite 不存在。"},
 };
 
 // The tool, started as a user starts it, says what went wrong on standard error in UTF-8.
