@@ -184,6 +184,18 @@ void navigatorLast(benchmark::State &state, BenchContext &context, qint64 rows)
     });
 }
 
+// Sets the current row's 内容 and posts it; the edit and the post are the iteration's time.
+void timedPost(benchmark::State &state, TTable &table, TField &content, const QString &text)
+{
+    const Clock::time_point start = Clock::now();
+    table.edit();
+    content.setText(text);
+    table.post();
+    state.SetIterationTime(secondsBetween(start, Clock::now()));
+    require(table.state() == DataSetState::Browse && content.asString() == text,
+            QStringLiteral("The post of \"%1\" did not go through").arg(text));
+}
+
 // One post through the browse view's table: edit, set 内容, post (the write, its commit and
 // the row read back), on the server or on a WAL file of the same rows.
 void postRoundTrip(benchmark::State &state, BenchContext &context, bool onServer)
@@ -199,13 +211,7 @@ void postRoundTrip(benchmark::State &state, BenchContext &context, bool onServer
         qint64 posts = 0;
         for (auto _ : state) {
             const QString text = QStringLiteral("改%1").arg(++posts);
-            const Clock::time_point start = Clock::now();
-            table.edit();
-            content.setText(text);
-            table.post();
-            state.SetIterationTime(secondsBetween(start, Clock::now()));
-            require(table.state() == DataSetState::Browse && content.asString() == text,
-                    QStringLiteral("The post of \"%1\" did not go through").arg(text));
+            timedPost(state, table, content, text);
         }
     });
 }
@@ -308,13 +314,7 @@ void workPerPost(benchmark::State &state, BenchContext &context)
         qint64 posts = 0;
         for (auto _ : state) {
             const QString text = QStringLiteral("计%1").arg(++posts);
-            const Clock::time_point start = Clock::now();
-            table.edit();
-            content.setText(text);
-            table.post();
-            state.SetIterationTime(secondsBetween(start, Clock::now()));
-            require(table.state() == DataSetState::Browse && content.asString() == text,
-                    QStringLiteral("The post of \"%1\" did not go through").arg(text));
+            timedPost(state, table, content, text);
         }
         // The notifications of the last posts are on their way once their commits returned.
         int notifications = 0;

@@ -333,8 +333,9 @@ TEST(ServerLiveUpdates, TheWatchWaitsForASilentHostWithoutHoldingUpTheEventLoop)
     QMetaObject::invokeMethod(&ticker, [&] { delivered = true; }, Qt::QueuedConnection);
     const int arrived = silent.visits().front().arrivedAtTick;
     constexpr int enough = 10;
-    QTest::qWaitFor([&] { return ticks >= arrived + enough || silent.visits().front().leftAtTick; },
-                    attemptBound);
+    // Whichever comes first; the checks below say which it was.
+    (void)QTest::qWaitFor([&] { return ticks >= arrived + enough || silent.visits().front().leftAtTick; },
+                          attemptBound);
     const testsupport::SilentHost::Visit visit = silent.visits().front();
     EXPECT_GE(visit.leftAtTick.value_or(ticks.load()) - visit.arrivedAtTick, enough)
         << "the event loop stood still while the watch's attempt was held at the silent host";

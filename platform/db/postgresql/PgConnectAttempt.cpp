@@ -62,22 +62,8 @@ void PgConnectAttempt::begin(const QString &hosts, const QString &ports)
     if (const qsizetype at = m_keys.indexOf(QByteArrayLiteral("port")); at >= 0) {
         values[at] = ports.toUtf8();
     }
-    std::vector<const char *> keyPointers;
-    std::vector<const char *> valuePointers;
-    for (qsizetype i = 0; i < m_keys.size(); ++i) {
-        keyPointers.push_back(m_keys.at(i).constData());
-        valuePointers.push_back(values.at(i).constData());
-    }
-    // As for a blocking connect: a setting of the call, never part of a connection string.
-    QByteArray secret = m_password.toUtf8();
-    if (!m_password.isNull()) {
-        keyPointers.push_back("password");
-        valuePointers.push_back(secret.constData());
-    }
-    keyPointers.push_back(nullptr);
-    valuePointers.push_back(nullptr);
-    m_handle = PQconnectStartParams(keyPointers.data(), valuePointers.data(), 0);
-    secret.fill('\0');
+    // As for a blocking connect: the password a setting of the call, never a connection string.
+    m_handle = PgConnection::connectWith(PQconnectStartParams, m_keys, values, m_password);
     if (!m_handle) {
         fail(QStringLiteral("out of memory"));
         return;

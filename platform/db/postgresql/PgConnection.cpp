@@ -96,28 +96,10 @@ QString settingOf(const QByteArrayList &keys, const QByteArrayList &values, cons
 
 namespace {
 
-// One attempt at connecting; `password`, when given, goes to libpq as a setting of the call, never
-// into a connection string or the environment. Null only when libpq is out of memory.
+// One blocking attempt at connecting. Null only when libpq is out of memory.
 pg_conn *attempt(const QByteArrayList &keys, const QByteArrayList &values, const QString &password)
 {
-    std::vector<const char *> keyPointers;
-    std::vector<const char *> valuePointers;
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        keyPointers.push_back(keys.at(i).constData());
-        valuePointers.push_back(values.at(i).constData());
-    }
-    QByteArray secret = password.toUtf8();
-    if (!password.isNull()) {
-        keyPointers.push_back("password");
-        valuePointers.push_back(secret.constData());
-    }
-    keyPointers.push_back(nullptr);
-    valuePointers.push_back(nullptr);
-    // expand_dbname 0: a dbname is a database's name, never a connection string that could
-    // smuggle in other settings (a password among them).
-    pg_conn *connection = PQconnectdbParams(keyPointers.data(), valuePointers.data(), 0);
-    secret.fill('\0');
-    return connection;
+    return PgConnection::connectWith(PQconnectdbParams, keys, values, password);
 }
 
 bool connected(pg_conn *connection)
@@ -180,6 +162,29 @@ pg_conn *connectWithPassword(pg_conn *first, const QString &alias, const ServerS
 }
 
 } // namespace
+
+pg_conn *PgConnection::connectWith(ConnectCall call, const QByteArrayList &keys, const QByteArrayList &values,
+                                   const QString &password)
+{
+    std::vector<const char *> keyPointers;
+    std::vector<const char *> valuePointers;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        keyPointers.push_back(keys.at(i).constData());
+        valuePointers.push_back(values.at(i).constData());
+    }
+    QByteArray secret = password.toUtf8();
+    if (!password.isNull()) {
+        keyPointers.push_back("password");
+        valuePointers.push_back(secret.constData());
+    }
+    keyPointers.push_back(nullptr);
+    valuePointers.push_back(nullptr);
+    // expand_dbname 0: a dbname is a database's name, never a connection string that could
+    // smuggle in other settings (a password among them).
+    pg_conn *connection = call(keyPointers.data(), valuePointers.data(), 0);
+    secret.fill('\0');
+    return connection;
+}
 
 std::pair<QByteArrayList, QByteArrayList> PgConnection::parameters(const ServerSettings &settings)
 {

@@ -67,6 +67,12 @@ public:
     // The settings every session of an alias is made with, as libpq's keys and values in
     // matching order: the alias's own, then how long to wait, the encoding and our name.
     static std::pair<QByteArrayList, QByteArrayList> parameters(const ServerSettings &settings);
+    // Calls one of libpq's connect calls (PQconnectdbParams, PQconnectStartParams) with these
+    // settings. `password`, when not null, goes to it as a setting of the call, never into a
+    // connection string or the environment, and is wiped from memory once the call returned.
+    using ConnectCall = pg_conn *(*)(const char *const *, const char *const *, int);
+    static pg_conn *connectWith(ConnectCall call, const QByteArrayList &keys, const QByteArrayList &values,
+                                const QString &password);
 
 private:
     // The session's own settings, once it is there.
