@@ -223,6 +223,10 @@ TEST(AliasConfig, ATildeSlashMeansTheHomeFolder)
         {"~other/x.sqlite", "/etc/reportpad/~other/x.sqlite"}, // not ~/: an ordinary relative name
         {"~", "/etc/reportpad/~"},
         {"data/~/x.sqlite", "/etc/reportpad/data/~/x.sqlite"},
+        // A leading colon is an ordinary name too, not a resource of the program's.
+        {":x.sqlite", "/etc/reportpad/:x.sqlite"},
+        {":\x01~/../b.sqlite", "/etc/reportpad/b.sqlite"},
+        {"/srv/../data/x.sqlite", "/data/x.sqlite"},
     };
     for (const auto &c : cases) {
         const db::AliasConfig config =

@@ -47,9 +47,14 @@ QString SqliteDatabase::kept(const QString &key, const QString &value, const QSt
         return value;
     }
     // "~/" is the user's home folder, as a shell would read it; other paths are absolute or
-    // relative to the configuration's folder.
+    // relative to the configuration's folder. Joined by hand: Qt's own joining takes a name
+    // that begins with ':' for one of its resources and leaves it relative to wherever the
+    // program happens to run.
+    if (value.startsWith(QLatin1Char('/'))) {
+        return QDir::cleanPath(value);
+    }
     const bool home = value.startsWith(QStringLiteral("~/"));
-    return QDir::cleanPath(home ? QDir::home().absoluteFilePath(value.mid(2)) : QDir(folder).absoluteFilePath(value));
+    return QDir::cleanPath(home ? QDir::homePath() + value.mid(1) : folder + QLatin1Char('/') + value);
 }
 
 QString SqliteDatabase::lack(const AliasEntry &entry) const
