@@ -84,10 +84,12 @@ void checkSetAlias(const db::AliasConfig &config, const QString &newName, const 
     }
     const db::AliasEntry *added = changed.find(newName);
     FUZZ_CHECK(added != nullptr, "setAlias() did not add the alias");
-    // Read back as any path is read: "~/" in the home folder, others against the file's folder.
-    const QString expected = newPath.startsWith(QStringLiteral("~/"))
-                                 ? QDir::home().absoluteFilePath(newPath.mid(2))
-                                 : QDir(QStringLiteral("/fuzz/config")).absoluteFilePath(newPath);
+    // Read back as any path is read: "~/" in the home folder, others against the file's folder
+    // (joined as text: Qt's own joining leaves a name that begins with ':' alone).
+    const QString expected = newPath.startsWith(QLatin1Char('/')) ? newPath
+                             : newPath.startsWith(QStringLiteral("~/"))
+                                 ? QDir::homePath() + newPath.mid(1)
+                                 : QStringLiteral("/fuzz/config/") + newPath;
     FUZZ_CHECK(added->setting(QStringLiteral("path")) == QDir::cleanPath(expected), "setAlias() wrote another path");
     FUZZ_CHECK(changed.aliases().size() == config.aliases().size() + (previous ? 0 : 1),
                "setAlias() added or lost other aliases");
