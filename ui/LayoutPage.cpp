@@ -27,23 +27,27 @@ LayoutPage::LayoutPage(TForm1 *form) : reporting::PageSource(form), m_form(form)
 void LayoutPage::startLayout()
 {
     m_rows.clear();
+    m_fieldNames.clear();
     m_check.reset();
 }
 
 void LayoutPage::addRow(const TDataSet &view)
 {
-    const std::optional<qint64> key = view.currentKey();
-    if (!key) {
+    std::optional<RowData> row = view.currentRowAsRead();
+    if (!row) {
         return;
     }
-    SeenRow seen;
-    const QList<TField *> &fields = view.fields();
-    for (int i = 0; i < fields.size(); ++i) {
-        seen.values.insert(fields[i]->fieldName().toLower(), view.currentValue(i));
+    if (m_fieldNames.isEmpty()) {
+        for (const TField *field : view.fields()) {
+            m_fieldNames.append(field->fieldName().toLower());
+        }
     }
-    seen.item = seen.values.value(QStringLiteral("项目")).toString();
-    seen.com = seen.values.value(QStringLiteral("com")).toInt();
-    m_rows.insert(*key, std::move(seen));
+    m_rows.insert(row->key, std::move(*row));
+}
+
+QVariant LayoutPage::seenValue(const RowData &row, const QString &field) const
+{
+    return row.values.value(m_fieldNames.indexOf(field));
 }
 
 void LayoutPage::finishLayout(LayoutCheck check)
@@ -82,13 +86,16 @@ QString LayoutPage::elementName(qint64 tag) const
     if (seen == m_rows.constEnd()) {
         return {};
     }
-    return tr("ID %1, 项目 '%2', com %3").arg(tag).arg(seen->item).arg(seen->com);
+    return tr("ID %1, 项目 '%2', com %3")
+        .arg(tag)
+        .arg(seenValue(*seen, QStringLiteral("项目")).toString())
+        .arg(seenValue(*seen, QStringLiteral("com")).toInt());
 }
 
 std::optional<int> LayoutPage::elementPlace(qint64 tag) const
 {
     const auto seen = m_rows.constFind(tag);
-    return seen == m_rows.constEnd() ? std::nullopt : std::optional(seen->com);
+    return seen == m_rows.constEnd() ? std::nullopt : std::optional(seenValue(*seen, QStringLiteral("com")).toInt());
 }
 
 QString LayoutPage::placeText(int place) const
@@ -120,7 +127,13 @@ int LayoutPage::moveElement(qint64 tag, qint64 place)
     RowData asBuilt{tag, {}};
     const QList<TField *> &fields = table->fields();
     for (int i = 0; i < fields.size(); ++i) {
-        asBuilt.values.append(seen->values.value(fields[i]->fieldName().toLower(), table->currentValue(i)));
+        const qsizetype seenField = m_fieldNames.indexOf(fields[i]->fieldName().toLower());
+        asBuilt.values.append(seenField < 0 ? table->currentValue(i) : seen->values.value(seenField));
+        for (const TextStart &start : std::as_const(seen->starts)) {
+            if (start.field == seenField) {
+                asBuilt.starts.append(TextStart{i, start.bytes});
+            }
+        }
     }
     table->rebaseEdit(asBuilt);
     try {
@@ -131,7 +144,9 @@ int LayoutPage::moveElement(qint64 tag, qint64 place)
         // The typing the table's sentence speaks of was the drag's, and it is dropped.
         throw EDatabaseError(tr("%1; nothing was written").arg(refused.reason()));
     }
-    seen->com = com;
-    seen->values.insert(QStringLiteral("com"), table->fieldByName(QStringLiteral("com"))->value());
+    const qsizetype comField = m_fieldNames.indexOf(QStringLiteral("com"));
+    if (comField >= 0) {
+        seen->values[comField] = table->fieldByName(QStringLiteral("com"))->value();
+    }
     return com;
 }

@@ -2,14 +2,15 @@
 
 #include "LayoutCheck.h"
 #include "PageSource.h"
+#include "TDataSet.h"
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
 
-class TDataSet;
 class TForm1;
 
 // The preview's page as the layout table makes it: built again from the table when the main
@@ -42,14 +43,13 @@ public:
     int moveElement(qint64 tag, qint64 place) override;
 
 private:
-    // A row as the page was built from it: every value by field name (lower case).
-    struct SeenRow {
-        QString item;
-        int com = 0;
-        QHash<QString, QVariant> values;
-    };
+    QVariant seenValue(const RowData &row, const QString &field) const;
 
     TForm1 *m_form;
-    QHash<qint64, SeenRow> m_rows;
+    // The rows as the page was built from them, long texts as their start: a page of many rows
+    // must not hold each one's whole text. Their fields are the report view's, named (lower
+    // case) in m_fieldNames.
+    QHash<qint64, RowData> m_rows;
+    QStringList m_fieldNames;
     std::optional<LayoutCheck> m_check;
 };

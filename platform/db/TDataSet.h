@@ -134,7 +134,9 @@ public:
     // row as that user left it, `now` (read whole), becomes the row this edit changes. The
     // fields this user typed into keep what was typed, the others take the new stored values,
     // and the next post checks the row against `now`, as the first one did against the row
-    // first read.
+    // first read. `now` may be a row kept from an earlier read that holds long texts only as
+    // their start: each is taken whole as the table holds it now if that still continues the
+    // start, else the start stays and the post is refused as another user's change.
     void rebaseEdit(const RowData &now);
     // The same for a user who goes on editing after seeing `now`: the fields not typed into
     // take the new stored values, but those typed into stay checked against what was first
@@ -220,6 +222,10 @@ public:
     // (at least some thousands of characters), and `whole` (when given) says false. For what
     // shows only a value's beginning: a grid cell, a line on a page.
     QVariant currentValueStart(int fieldIndex, bool *whole = nullptr) const;
+    // The current row as read, long texts as their start where it holds only that (listed in
+    // its `starts`): what a caller keeps to compare with later, at a row's cost, not a text's.
+    // nullopt on an empty table and while inserting.
+    std::optional<RowData> currentRowAsRead() const;
     // A value of a row the views were given (firstRows, rowsAfter, ...), read whole now when
     // the row holds only its start.
     QVariant wholeValue(const RowData &row, int fieldIndex) const;
@@ -290,6 +296,7 @@ private:
     // Long texts the current row holds only the start of (TDataSetLongTexts.cpp).
     void completeCurrent(QHash<int, QVariant> *changed = nullptr) const;
     QList<QVariant> wholeCurrentValues() const;
+    RowData withWholeTexts(const RowData &asRead) const;
 
     // Rows just read by first() or last(), contiguous in key order, kept only while scrolled()
     // is emitted: what the views ask for then is what the move has just read.

@@ -256,14 +256,15 @@ void TDataSet::rebaseEdit(const RowData &now)
     if (!m_row->editing() || m_row->inserting()) {
         return;
     }
-    QList<QVariant> values = now.values;
+    RowData compared = withWholeTexts(now);
+    QList<QVariant> values = compared.values;
     values.resize(m_fields.size());
     for (int i = 0; i < m_fields.size(); ++i) {
         if (m_row->typedInto(i)) {
             values[i] = m_row->typed().value(i);
         }
     }
-    m_row->rebase(now, std::move(values));
+    m_row->rebase(std::move(compared), std::move(values));
     emit scrolled();
 }
 

@@ -40,6 +40,14 @@ QVariant TDataSet::currentValueStart(int fieldIndex, bool *whole) const
     return current->values.value(fieldIndex);
 }
 
+std::optional<RowData> TDataSet::currentRowAsRead() const
+{
+    if (m_row->inserting()) {
+        return std::nullopt;
+    }
+    return m_row->stored();
+}
+
 // Reads the current row whole. A long text that still continues the start that was read takes
 // that start's place for good. One that does not (another program changed the value since it
 // was read, or deleted the row) keeps its start in the current row, so that a post or delete,
@@ -92,4 +100,24 @@ QVariant TDataSet::wholeValue(const RowData &row, int fieldIndex) const
         }
     }
     return row.values.value(fieldIndex);
+}
+
+// `asRead` is a row kept from an earlier read, maybe long before this data set's own read of it:
+// the row as the table holds it now is what tells whether its starts still continue.
+RowData TDataSet::withWholeTexts(const RowData &asRead) const
+{
+    if (asRead.starts.isEmpty()) {
+        return asRead;
+    }
+    const std::optional<RowData> now = doReadWhole(asRead.key);
+    RowData completed{asRead.key, asRead.values};
+    for (const TextStart &start : asRead.starts) {
+        const QVariant stored = now ? now->values.value(start.field) : QVariant();
+        if (continues(asRead.values.value(start.field), start.bytes, stored)) {
+            completed.values[start.field] = stored;
+        } else {
+            completed.starts.append(start);
+        }
+    }
+    return completed;
 }

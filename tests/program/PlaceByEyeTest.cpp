@@ -287,6 +287,40 @@ TEST_F(PlaceByEye, AMoveStopsWhereTheFieldEnds)
     });
 }
 
+// The page keeps a long text only as its start. A move still compares the row with the whole
+// text as the page was built from it: the same text lets the move through and keeps the text
+// whole; a text another program made longer since refuses it.
+struct LongTextCase {
+    const char *name;
+    const char *meanwhile;
+    qint64 com;
+    qint64 length;
+};
+class LongTextMoves : public PlaceByEye, public testing::WithParamInterface<LongTextCase> {};
+
+TEST_P(LongTextMoves, CompareTheWholeTextAsThePageWasBuiltFromIt)
+{
+    const LongTextCase &c = GetParam();
+    startOn(Store::File, {row(u"内容"_s, 100), row(u"com"_s, 300)});
+    otherProgram(u"UPDATE item SET \"内容\" = printf('%.*c', 100000, 'x') WHERE ID = 1;"_s);
+    preview([&](TQRPreviewWindow &window) {
+        if (*c.meanwhile) {
+            otherProgram(QString::fromUtf8(c.meanwhile));
+        }
+        window.moveElement(1, 130);
+    });
+    EXPECT_EQ(open.answers.errors.size(), *c.meanwhile ? 1 : 0) << open.answers.errors.join(u'\n').toStdString();
+    EXPECT_EQ(stored(u"com"_s, 1).toLongLong(), c.com);
+    EXPECT_EQ(query(u"SELECT length(\"内容\") FROM item WHERE ID = 1"_s).front().value(0).toLongLong(), c.length);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LongTextMoves,
+                         testing::Values(LongTextCase{"Unchanged", "", 130, 100000},
+                                         LongTextCase{"LongerSince",
+                                                      "UPDATE item SET \"内容\" = \"内容\" || 'y' WHERE ID = 1;", 100,
+                                                      100001}),
+                         [](const testing::TestParamInfo<LongTextCase> &info) { return std::string(info.param.name); });
+
 // Another program's post rebuilds the open page in place, zoom and scroll kept, and the status
 // line says what the new layout misses.
 TEST_F(PlaceByEye, AnotherProgramsPostRebuildsTheOpenPage)
