@@ -26,8 +26,25 @@ LayoutPage::LayoutPage(TForm1 *form) : reporting::PageSource(form), m_form(form)
 
 void LayoutPage::startLayout()
 {
+    if (!m_before) {
+        m_before.emplace(std::move(m_rows), std::move(m_check));
+    }
     m_rows.clear();
     m_check.reset();
+}
+
+void LayoutPage::keepLayout()
+{
+    m_before.reset();
+}
+
+void LayoutPage::abandonLayout()
+{
+    if (m_before) {
+        m_rows = std::move(m_before->first);
+        m_check = std::move(m_before->second);
+        m_before.reset();
+    }
 }
 
 void LayoutPage::addRow(const TDataSet &view)

@@ -31,6 +31,10 @@ public:
     void startLayout();
     void addRow(const TDataSet &view);
     void finishLayout(LayoutCheck check);
+    // The layout before startLayout() is kept until the new one is kept (keepLayout) or given
+    // up (abandonLayout: the one before comes back), for a preview that may be stopped.
+    void keepLayout();
+    void abandonLayout();
 
     reporting::ReportDocument rebuild() override;
     QString pageStatus(const reporting::ReportDocument &document) const override;
@@ -52,4 +56,5 @@ private:
     TForm1 *m_form;
     QHash<qint64, SeenRow> m_rows;
     std::optional<LayoutCheck> m_check;
+    std::optional<std::pair<QHash<qint64, SeenRow>, std::optional<LayoutCheck>>> m_before;
 };

@@ -22,7 +22,7 @@ constexpr double BandTopMm = 10.0;
 // One screen pixel at 96 pixels per inch.
 constexpr double MmPerPixel = 25.4 / 96.0;
 
-QList<RecordedText> textsOf(const QPicture &page, const QString &text)
+QList<RecordedText> textsOf(const reporting::Page &page, const QString &text)
 {
     QList<RecordedText> found;
     for (const RecordedText &t : reporting::recordedTexts(page)) {

@@ -1,0 +1,287 @@
+#include "Page.h"
+#include "PageListener.h"
+#include "PagePainter.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPicture>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+// An A4 sheet in paper units (hundredths of a millimetre).
+const QRect Paper(0, 0, 21000, 29700);
+
+QFont pixelFont(const QStringList &families, int pixels)
+{
+    QFont font;
+    font.setFamilies(families);
+    font.setPixelSize(pixels);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(true);
+    return font;
+}
+
+// What the builder draws, each kind once: element backgrounds as four corners at fractional
+// places, one-line texts at their baseline (Chinese, Latin, and a line whose font lacks the
+// Chinese characters, which Qt splits into items of two fonts), boxed texts with alignment,
+// word wrap, a line break and a tab, frames drawn with a square-capped pen between save and
+// restore, and a band's colour filled as a rectangle.
+void drawSample(QPainter &painter)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(Qt::white));
+    for (int i = 0; i < 40; ++i) {
+        const double at = 1000.5 + i * 377.25;
+        const QPointF corners[4] = {{at, at}, {at + 2417.3, at}, {at + 2417.3, at + 471.9}, {at, at + 471.9}};
+        painter.setPen(Qt::NoPen);
+        painter.drawPolygon(corners, 4);
+        painter.setFont(pixelFont({QStringLiteral("Noto Sans CJK SC")}, 317));
+        painter.setPen(QColor(Qt::black));
+        painter.drawText(QPointF(at, at + 368.4), QString::fromUtf8("第%1行 内容").arg(i));
+    }
+    painter.setFont(pixelFont({QStringLiteral("Liberation Sans"), QStringLiteral("Noto Sans CJK SC")}, 423));
+    painter.setPen(QColor(0x20, 0x40, 0x80));
+    painter.drawText(QPointF(1500.25, 20000.75), QString::fromUtf8("Sales 销售 summary 汇总 2024"));
+    painter.drawText(QRectF(2000, 21000, 9000, 3000), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                     QString::fromUtf8("A long boxed text that wraps over several lines, 中文也换行，\n第二段\t带制表符"));
+    painter.drawText(QRectF(12000, 21000, 6000, 1000), Qt::AlignRight | Qt::AlignTop | Qt::TextDontClip,
+                     QStringLiteral("right"));
+    QPen frame(QColor(Qt::black));
+    frame.setWidthF(26.4583);
+    frame.setCapStyle(Qt::SquareCap);
+    painter.save();
+    painter.setPen(frame);
+    painter.drawLine(QPointF(1000, 25000), QPointF(20000, 25000));
+    painter.drawLine(QPointF(1000, 25000), QPointF(1000, 28000));
+    painter.restore();
+    painter.fillRect(QRectF(3000.5, 26000.5, 5000, 700), QColor(0xf0, 0xf0, 0xf0));
+    painter.drawText(QPointF(3100, 26500), QStringLiteral("on the band"));
+}
+
+QPicture asPicture(const std::function<void(QPainter &)> &draw)
+{
+    QPicture picture;
+    {
+        QPainter painter(&picture);
+        draw(painter);
+    }
+    picture.setBoundingRect(Paper);
+    return picture;
+}
+
+reporting::Page asPage(const std::function<void(QPainter &)> &draw)
+{
+    reporting::PageRecorder recorder(Paper);
+    {
+        QPainter painter(&recorder);
+        draw(painter);
+    }
+    return recorder.take();
+}
+
+// How pages reached every device while they were vector recordings: white paper, scaled to the
+// target, the recording played.
+void paintPicture(const QPicture &page, QPainter &painter, const QRectF &target)
+{
+    const QRect paper = page.boundingRect();
+    painter.save();
+    painter.setClipRect(target, Qt::IntersectClip);
+    painter.fillRect(target, Qt::white);
+    painter.translate(target.topLeft());
+    painter.scale(target.width() / paper.width(), target.height() / paper.height());
+    const QPaintDevice *device = painter.device();
+    painter.scale(double(page.logicalDpiX()) / device->logicalDpiX(), double(page.logicalDpiY()) / device->logicalDpiY());
+    QPicture playing(page);
+    playing.play(&painter);
+    painter.restore();
+}
+
+QImage blankImage(double dotsPerInch)
+{
+    const double scale = dotsPerInch / 25.4 / 100.0;
+    QImage image(int(std::lround(Paper.width() * scale)), int(std::lround(Paper.height() * scale)),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    return image;
+}
+
+QImage pictureImage(const QPicture &picture, double dotsPerInch)
+{
+    QImage image = blankImage(dotsPerInch);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    paintPicture(picture, painter, QRectF(QPointF(0, 0), QSizeF(image.size())));
+    return image;
+}
+
+// A PDF as the writer made it, without what differs from one run to the next (dates, ids).
+QByteArray pdfOf(const std::function<void(QPainter &, const QRectF &)> &paint)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
+        writer.setCreator(QStringLiteral("test"));
+        QPainter painter(&writer);
+        paint(painter, QRectF(QPointF(0, 0), QSizeF(writer.pageLayout().fullRectPixels(writer.resolution()).size())));
+    }
+    QString text = QString::fromLatin1(buffer.data());
+    text.replace(QRegularExpression(QStringLiteral("D:\\d{14}[^)]*")), QStringLiteral("D:date"));
+    text.replace(QRegularExpression(QStringLiteral("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[^<]*")), QStringLiteral("date"));
+    text.replace(QRegularExpression(QStringLiteral("[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}")),
+                 QStringLiteral("uuid"));
+    text.replace(QRegularExpression(QStringLiteral("<[0-9a-fA-F]{32}>")), QStringLiteral("<id>"));
+    return text.toLatin1();
+}
+
+// --- The records draw what the recording drew --------------------------------------------
+
+class SameAsRecording : public ::testing::TestWithParam<double> {};
+
+TEST_P(SameAsRecording, PixelForPixelAtEveryZoom)
+{
+    const double dotsPerInch = GetParam();
+    const QImage expected = pictureImage(asPicture(drawSample), dotsPerInch);
+    const QImage drawn = reporting::renderPage(asPage(drawSample), dotsPerInch).convertToFormat(expected.format());
+    ASSERT_EQ(drawn.size(), expected.size());
+    EXPECT_TRUE(drawn == expected) << "the page differs from its recording at " << dotsPerInch << " dpi";
+}
+
+// 50, 100 and 200 % of the paper's size on a 96 dpi screen, and a printer's resolution.
+INSTANTIATE_TEST_SUITE_P(Zooms, SameAsRecording, ::testing::Values(48.0, 96.0, 192.0, 300.0));
+
+// The drawing operators of every content stream of a PDF, inflated, in order, without the fill
+// colours set right before a text object that sets its own.
+QList<QByteArray> contentOf(const QByteArray &pdf)
+{
+    QList<QByteArray> contents;
+    qsizetype at = 0;
+    while ((at = pdf.indexOf("stream\n", at)) >= 0) {
+        const qsizetype from = at + 7;
+        const qsizetype to = pdf.indexOf("endstream", from);
+        if (to < 0) {
+            break;
+        }
+        QByteArray packed = pdf.mid(from, to - from);
+        // qUncompress wants the inflated size first; a small guess grows as it inflates.
+        QByteArray sized(4, '\0');
+        sized[3] = char(0x01);
+        QByteArray inflated = qUncompress(sized + packed);
+        static const QRegularExpression overridden(QStringLiteral("(/CSp cs [0-9. ]+ scn\\n/GSa gs\\n)+(q\\n/CSp cs )"));
+        QString text = QString::fromLatin1(inflated.isEmpty() ? packed : inflated);
+        text.replace(overridden, QStringLiteral("\\2"));
+        contents.append(text.toLatin1());
+        at = to + 9;
+    }
+    return contents;
+}
+
+// The PDF writer is handed the same shapes, texts, fonts and places: the files differ only in
+// a fill colour the writer sets again before each text object (the painter flushes its state
+// once more before a boxed text than before a played text item), which the text object
+// replaces at once.
+TEST(PageRecords, PdfWriterGetsTheSameDrawing)
+{
+    const QPicture picture = asPicture(drawSample);
+    const reporting::Page page = asPage(drawSample);
+    const QByteArray expected = pdfOf([&](QPainter &painter, const QRectF &sheet) { paintPicture(picture, painter, sheet); });
+    const QByteArray written = pdfOf([&](QPainter &painter, const QRectF &sheet) { reporting::paintPage(page, painter, sheet); });
+    ASSERT_GT(expected.size(), 1000);
+    const QList<QByteArray> expectedContent = contentOf(expected);
+    ASSERT_GE(expectedContent.size(), 3) << "no content streams found";
+    ASSERT_TRUE(expectedContent.first().contains("BT")) << "the first stream did not inflate";
+    EXPECT_EQ(contentOf(written), expectedContent);
+}
+
+// --- Drawing a part costs what the part holds -----------------------------------------------
+
+// The program's layout: many elements along the page's diagonal, each a background and a text.
+void drawDiagonal(QPainter &painter)
+{
+    painter.setFont(pixelFont({QStringLiteral("Noto Sans CJK SC")}, 317));
+    for (int i = 0; i < 600; ++i) {
+        const double at = 1000 + i * 26.4583;
+        const QPointF corners[4] = {{at, at}, {at + 1200, at}, {at + 1200, at + 470}, {at, at + 470}};
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(Qt::white));
+        painter.drawPolygon(corners, 4);
+        painter.setPen(QColor(Qt::black));
+        painter.drawText(QPointF(at, at + 368), QString::fromUtf8("项目%1").arg(i % 6));
+    }
+}
+
+TEST(PageRecords, APartDrawnAloneIsThatPartOfTheWholePage)
+{
+    const reporting::Page page = asPage(drawDiagonal);
+    const QImage whole = reporting::renderPage(page, 96);
+    QImage tiled = blankImage(96).convertToFormat(whole.format());
+    tiled.fill(Qt::transparent);
+    const int tile = 97; // not a divisor of the page, so tiles cut through elements
+    QPainter painter(&tiled);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    for (int y = 0; y < tiled.height(); y += tile) {
+        for (int x = 0; x < tiled.width(); x += tile) {
+            const QRectF part(x, y, tile, tile);
+            painter.save();
+            painter.setClipRect(part);
+            reporting::paintPage(page, painter, QRectF(QPointF(0, 0), QSizeF(tiled.size())), part);
+            painter.restore();
+        }
+    }
+    painter.end();
+    EXPECT_TRUE(tiled == whole) << "tiles drawn alone differ from the page drawn whole";
+}
+
+TEST(PageRecords, OnlyWhatReachesTheExposedPartIsDrawn)
+{
+    const reporting::Page page = asPage(drawDiagonal);
+    const auto textsDrawn = [&](const QRectF &exposed) {
+        reporting::PageListener device(page);
+        QPainter painter(&device);
+        page.play(painter, exposed);
+        painter.end();
+        return device.texts().size();
+    };
+    EXPECT_EQ(textsDrawn(QRectF()), 600);
+    // Around element 300 (at 8937.5 paper units): it and a few neighbours whose text reaches it.
+    const qsizetype near = textsDrawn(QRectF(8900, 8900, 100, 100));
+    EXPECT_GE(near, 1);
+    EXPECT_LE(near, 60);
+    // Past the last element.
+    EXPECT_EQ(textsDrawn(QRectF(19000, 19000, 1000, 1000)), 0);
+}
+
+TEST(PageRecords, AnElementTakesAFewDozenBytes)
+{
+    const reporting::Page page = asPage(drawDiagonal);
+    ASSERT_EQ(page.textCount(), 600);
+    // A background, a text and two pen changes: about a hundred bytes, where a recording took
+    // over four hundred.
+    EXPECT_LT(double(page.byteSize()) / 600, 160.0);
+}
+
+TEST(PageRecords, ANullPageDrawsPaperOnly)
+{
+    const reporting::Page page;
+    EXPECT_TRUE(page.isNull());
+    EXPECT_TRUE(page.boundingRect().isEmpty());
+    QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::red);
+    QPainter painter(&image);
+    reporting::paintPage(page, painter, QRectF(0, 0, 10, 10));
+    painter.end();
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::red)) << "a page without paper draws nothing";
+}
+
+} // namespace
