@@ -543,6 +543,10 @@ int PageRecorder::metric(PaintDeviceMetric metric) const
         return 16777216;
     case PdmDepth:
         return 24;
+    case PdmDevicePixelRatio:
+        return 1;
+    case PdmDevicePixelRatioScaled:
+        return int(QPaintDevice::devicePixelRatioFScale());
     default:
         return QPaintDevice::metric(metric);
     }
