@@ -16,6 +16,10 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <memory>
+#include <cmath>
+#include <cstring>
+#include <vector>
 #include <utility>
 
 namespace reporting {
@@ -79,6 +83,19 @@ struct FontRecord {
     double reach = 0;
 };
 
+// Where the marks of a page's texts in one font can be, from the baseline and the advance: the
+// union of the glyph bounds of every character the page shows in that font.
+struct InkBounds {
+    double top = 0;
+    double bottom = 0;
+    // How far a glyph reaches left of the item's start (0 or less) and past its advance.
+    double left = 0;
+    double right = 0;
+    // A character whose bounds are not known alone (outside the basic plane): nothing in this
+    // font is ever counted as hidden.
+    bool unknown = false;
+};
+
 struct ImageRecord {
     QRectF target;
     QRectF source;
@@ -131,7 +148,50 @@ struct PageRecords {
     QList<QPixmap> pixmaps;
     QList<QImage> images;
     QList<ImageRecord> placed;
+    // For each font, once a drawing first looks for hidden texts; never changed afterwards.
+    mutable std::vector<InkBounds> ink;
+    mutable bool inkKnown = false;
+
+    const std::vector<InkBounds> &inkBounds() const;
 };
+
+const std::vector<InkBounds> &PageRecords::inkBounds() const
+{
+    if (inkKnown) {
+        return ink;
+    }
+    ink.assign(size_t(fonts.size()), InkBounds());
+    std::vector<QHash<char16_t, bool>> seen(size_t(fonts.size()));
+    std::vector<std::unique_ptr<QFontMetricsF>> metrics(size_t(fonts.size()));
+    for (const TextRecord &text : texts) {
+        InkBounds &bounds = ink[text.font];
+        if (bounds.unknown) {
+            continue;
+        }
+        QHash<char16_t, bool> &done = seen[text.font];
+        std::unique_ptr<QFontMetricsF> &measure = metrics[text.font];
+        for (const QChar c : strings[text.text]) {
+            if (c.isSurrogate()) {
+                bounds.unknown = true;
+                break;
+            }
+            if (done.contains(c.unicode())) {
+                continue;
+            }
+            done.insert(c.unicode(), true);
+            if (!measure) {
+                measure = std::make_unique<QFontMetricsF>(fonts[text.font].font);
+            }
+            const QRectF glyph = measure->boundingRect(c);
+            bounds.top = std::min(bounds.top, glyph.top());
+            bounds.bottom = std::max(bounds.bottom, glyph.bottom());
+            bounds.left = std::min(bounds.left, glyph.left());
+            bounds.right = std::max(bounds.right, glyph.right() - measure->horizontalAdvance(c));
+        }
+    }
+    inkKnown = true;
+    return ink;
+}
 
 // Hears a painter's calls as a vector recording's engine hears them and keeps each as a record.
 class PageRecordingEngine : public QPaintEngine {
@@ -364,6 +424,155 @@ qsizetype Page::byteSize() const
     return bytes;
 }
 
+namespace {
+
+// Beyond this many device pixels in the exposed part, drawing does not look for what later
+// boxes hide: the map of covered pixels would cost more than it saves.
+constexpr qint64 MaximumCoverPixels = 4096LL * 4096LL;
+
+// The device pixels a shape whose marks lie within `device` can change: its bounds rounded out,
+// widened by `marginX` and `marginY` pixels. A filled shape's antialiased edge stays in the
+// pixels its outline passes through; a glyph's marks can move by up to half a pixel where the font
+// is hinted, which snaps outlines to the pixel grid down the line (across it, Qt places glyphs
+// where the layout puts them).
+QRect touchedPixels(const QRectF &device, double marginX, double marginY)
+{
+    constexpr double Room = 1.0 / 16;
+    return QRect(QPoint(int(std::floor(device.left() - marginX - Room)), int(std::floor(device.top() - marginY - Room))),
+                 QPoint(int(std::ceil(device.right() + marginX + Room)) - 1,
+                        int(std::ceil(device.bottom() + marginY + Room)) - 1));
+}
+
+// The device pixels an opaque box fills whole, so that they show its colour whatever was drawn
+// there before: those wholly inside it, with a little room for the rasterizer's rounding.
+QRect filledPixels(const QRectF &device)
+{
+    constexpr double Room = 1.0 / 16;
+    const int left = int(std::ceil(device.left() + Room));
+    const int top = int(std::ceil(device.top() + Room));
+    const int right = int(std::floor(device.right() - Room)) - 1;
+    const int bottom = int(std::floor(device.bottom() - Room)) - 1;
+    return right < left || bottom < top ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+} // namespace
+
+// Which drawing records cannot change a pixel inside `exposed` (paper units) when the page is
+// drawn through `world`: those outside it, and those whose every pixel a later opaque box fills
+// whole (a pixel shows what the last box filling it whole left there and what came after, so
+// what came before cannot show). Empty when the page does something this does not follow (a
+// transform of its own, a clip, a composition or opacity), or the exposed part is too large.
+static std::vector<bool> hiddenRecords(const PageRecords &r, const QTransform &world, const QRectF &exposed)
+{
+    if (world.type() > QTransform::TxScale || world.m11() <= 0 || world.m22() <= 0) {
+        return {};
+    }
+    const QRect area = touchedPixels(world.mapRect(exposed), 1, 1);
+    if (area.isEmpty() || qint64(area.width()) * area.height() > MaximumCoverPixels) {
+        return {};
+    }
+    struct Drawn {
+        qsizetype op;
+        QRect touched;
+        // Empty for a shape that does not fill its pixels with an opaque colour.
+        QRect fills;
+    };
+    std::vector<Drawn> drawn;
+    drawn.reserve(size_t(r.boxes.size() + r.texts.size()));
+    bool noPen = false;
+    bool opaqueBrush = false;
+    for (qsizetype i = 0; i < r.ops.size(); ++i) {
+        const Op &op = r.ops[i];
+        switch (op.kind) {
+        case Kind::Pen:
+            noPen = r.pens[op.index].style() == Qt::NoPen;
+            break;
+        case Kind::Brush: {
+            const QBrush &brush = r.brushes[op.index];
+            opaqueBrush = brush.style() == Qt::SolidPattern && brush.color().alpha() == 255;
+            break;
+        }
+        case Kind::Transform:
+            if (!r.transforms[op.index].isIdentity()) {
+                return {};
+            }
+            break;
+        case Kind::ClipEnabled:
+            if (op.mode != 0) {
+                return {};
+            }
+            break;
+        case Kind::ClipRegion:
+        case Kind::ClipPath:
+            return {};
+        case Kind::Composition:
+            if (op.index != quint32(QPainter::CompositionMode_SourceOver)) {
+                return {};
+            }
+            break;
+        case Kind::Opacity:
+            if (r.numbers[op.index] != 1.0) {
+                return {};
+            }
+            break;
+        case Kind::Box: {
+            // Only a box without an outline: a pen reaches past the box by its width.
+            if (!noPen) {
+                break;
+            }
+            const BoxRecord &box = r.boxes[op.index];
+            const QRectF device =
+                world.mapRect(QRectF(QPointF(box.left, box.top), QPointF(box.right, box.bottom)).normalized());
+            drawn.push_back({i, touchedPixels(device, 0, 0), opaqueBrush ? filledPixels(device) : QRect()});
+            break;
+        }
+        case Kind::Text: {
+            const TextRecord &text = r.texts[op.index];
+            const InkBounds &bounds = r.inkBounds()[text.font];
+            if (bounds.unknown) {
+                drawn.push_back({i, QRect(), QRect()});
+                break;
+            }
+            const QRectF ink(QPointF(text.baseline.x() + bounds.left, text.baseline.y() + bounds.top),
+                             QPointF(text.baseline.x() + std::max(0.0, double(text.advance)) + bounds.right,
+                                     text.baseline.y() + bounds.bottom));
+            drawn.push_back({i, touchedPixels(world.mapRect(ink), 0, 0.5), QRect()});
+            break;
+        }
+        default:
+            // Anything else is drawn wherever it is: a page holds few of them.
+            break;
+        }
+    }
+
+    std::vector<bool> hidden(size_t(r.ops.size()), false);
+    // One byte per exposed pixel: filled whole by a box drawn later than the record looked at.
+    std::vector<quint8> filled(size_t(area.width()) * size_t(area.height()), 0);
+    const auto row = [&](int y) { return filled.data() + size_t(y - area.top()) * size_t(area.width()); };
+    for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
+        if (it->touched.isNull()) {
+            // Where it can reach is not known: drawn.
+            continue;
+        }
+        const QRect touched = it->touched.intersected(area);
+        bool covered = true;
+        for (int y = touched.top(); covered && y <= touched.bottom(); ++y) {
+            const quint8 *line = row(y) + (touched.left() - area.left());
+            covered = std::memchr(line, 0, size_t(touched.width())) == nullptr;
+        }
+        if (covered) {
+            // Also when nothing of it is inside the exposed part.
+            hidden[size_t(it->op)] = true;
+            continue;
+        }
+        const QRect fills = it->fills.intersected(area);
+        for (int y = fills.top(); y <= fills.bottom(); ++y) {
+            std::memset(row(y) + (fills.left() - area.left()), 1, size_t(fills.width()));
+        }
+    }
+    return hidden;
+}
+
 void Page::play(QPainter &painter, const QRectF &exposed) const
 {
     if (!m_records) {
@@ -377,11 +586,15 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
     painter.setTransform(world);
 
     const bool everything = exposed.isEmpty();
+    const std::vector<bool> hidden = everything ? std::vector<bool>() : hiddenRecords(r, world, exposed);
+    const bool culled = !hidden.empty();
     // Only while the page's own transform is none: then a record's place is its place on paper.
     bool placed = true;
     // How far the current pen reaches past the shapes it outlines.
     double penReach = 0;
-    qsizetype fontSet = -1;
+    // The font the page last set on the painter: a played recording lays a text item out in the
+    // item's font without setting it, and a device hears the painter's font only when it is set.
+    qsizetype painterFont = -1;
     const int textFlags = Qt::TextSingleLine | Qt::TextDontClip | Qt::TextForceLeftToRight;
     const auto shows = [&](double left, double top, double right, double bottom) {
         return everything || !placed
@@ -389,7 +602,8 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
                    && top <= exposed.bottom());
     };
 
-    for (const Op &op : r.ops) {
+    for (qsizetype i = 0; i < r.ops.size(); ++i) {
+        const Op &op = r.ops[i];
         switch (op.kind) {
         case Kind::Pen: {
             const QPen &pen = r.pens[op.index];
@@ -405,7 +619,7 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
             break;
         case Kind::Font:
             painter.setFont(r.fonts[op.index].font);
-            fontSet = op.index;
+            painterFont = op.index;
             break;
         case Kind::Background:
             painter.setBackground(r.colors[op.index]);
@@ -436,7 +650,8 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
             break;
         case Kind::Box: {
             const BoxRecord &box = r.boxes[op.index];
-            if (shows(box.left - penReach, box.top - penReach, box.right + penReach, box.bottom + penReach)) {
+            if (culled ? !hidden[size_t(i)]
+                       : shows(box.left - penReach, box.top - penReach, box.right + penReach, box.bottom + penReach)) {
                 const QPointF corners[4] = {{box.left, box.top}, {box.right, box.top}, {box.right, box.bottom},
                                             {box.left, box.bottom}};
                 painter.drawPolygon(corners, 4, fillRule(op.mode));
@@ -468,15 +683,37 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
             const FontRecord &font = r.fonts[text.font];
             const double x = text.baseline.x();
             const double y = text.baseline.y();
-            if (!shows(x - font.reach, y - font.ascent - font.reach, x + text.advance + font.reach, y + font.reach)) {
+            if (culled ? hidden[size_t(i)]
+                       : !shows(x - font.reach, y - font.ascent - font.reach, x + text.advance + font.reach,
+                                y + font.reach)) {
                 break;
             }
-            if (fontSet != qsizetype(text.font)) {
-                painter.setFont(font.font);
-                fontSet = text.font;
-            }
             // Laid out again from the top of its box, one line, as a played recording lays it.
-            painter.drawText(QRectF(QPointF(x, y - font.ascent), QSizeF(1, 1)), textFlags, r.strings[text.text]);
+            const QRectF from(QPointF(x, y - font.ascent), QSizeF(1, 1));
+            // A played recording lays the item out without first handing the device the
+            // painter's state, and Qt turns antialiasing on for a scaled text's decorations
+            // only while it draws the item: the device then hears the new pen and the hint at
+            // once. A boxed text hands the pen over first, and a device such as the PDF writer
+            // would write the hint's change on its own; with the hint already on it hears both
+            // together, and the hint goes back afterwards as it would have.
+            const bool hintForText = !painter.testRenderHint(QPainter::Antialiasing)
+                                     && painter.combinedTransform().type() >= QTransform::TxScale;
+            if (hintForText) {
+                painter.setRenderHint(QPainter::Antialiasing, true);
+            }
+            if (painterFont == qsizetype(text.font)) {
+                painter.drawText(from, textFlags, r.strings[text.text]);
+            } else {
+                // An item in another font than the painter's (Qt chose a fallback): in that font,
+                // and the painter's own back for what follows.
+                const QFont before = painter.font();
+                painter.setFont(font.font);
+                painter.drawText(from, textFlags, r.strings[text.text]);
+                painter.setFont(before);
+            }
+            if (hintForText) {
+                painter.setRenderHint(QPainter::Antialiasing, false);
+            }
             break;
         }
         case Kind::Pixmap: {

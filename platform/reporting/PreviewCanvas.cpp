@@ -210,14 +210,16 @@ const QPixmap &PreviewCanvas::pageImage(const QRect &exposed)
     }
     QPainter painter(&m_pageImage);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    // All missing tiles in one drawing: the page looks once for what its boxes hide there.
+    // In the image's logical pixels, where the page is drawn.
+    QRegion logical;
     for (const QRect &part : missing) {
-        // In the image's logical pixels, where the page is drawn.
-        const QRectF logical(QPointF(part.topLeft()) / ratio, QSizeF(part.size()) / ratio);
-        painter.save();
-        painter.setClipRect(logical);
-        reporting::paintPage(m_page, painter, QRectF(QPointF(0, 0), pageRect().size()), logical);
-        painter.restore();
+        logical += QRectF(QPointF(part.topLeft()) / ratio, QSizeF(part.size()) / ratio).toAlignedRect();
     }
+    const QRect bounds = missing.boundingRect();
+    painter.setClipRegion(logical);
+    reporting::paintPage(m_page, painter, QRectF(QPointF(0, 0), pageRect().size()),
+                         QRectF(QPointF(bounds.topLeft()) / ratio, QSizeF(bounds.size()) / ratio));
     m_drawnTiles += missing;
     return m_pageImage;
 }

@@ -203,7 +203,8 @@ BuildProgress::~BuildProgress() = default;
 
 void BuildSteps::element()
 {
-    if (!progress->step(BuildProgress::Stage::Print, ++done, total > 0 ? std::max(total, done) : 0)) {
+    ++done;
+    if (!progress->step(BuildProgress::Stage::Print, done, total > 0 ? std::max(total, done) : 0)) {
         throw BuildStopped{};
     }
 }

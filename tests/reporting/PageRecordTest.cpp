@@ -161,36 +161,8 @@ TEST_P(SameAsRecording, PixelForPixelAtEveryZoom)
 // 50, 100 and 200 % of the paper's size on a 96 dpi screen, and a printer's resolution.
 INSTANTIATE_TEST_SUITE_P(Zooms, SameAsRecording, ::testing::Values(48.0, 96.0, 192.0, 300.0));
 
-// The drawing operators of every content stream of a PDF, inflated, in order, without the fill
-// colours set right before a text object that sets its own.
-QList<QByteArray> contentOf(const QByteArray &pdf)
-{
-    QList<QByteArray> contents;
-    qsizetype at = 0;
-    while ((at = pdf.indexOf("stream\n", at)) >= 0) {
-        const qsizetype from = at + 7;
-        const qsizetype to = pdf.indexOf("endstream", from);
-        if (to < 0) {
-            break;
-        }
-        QByteArray packed = pdf.mid(from, to - from);
-        // qUncompress wants the inflated size first; a small guess grows as it inflates.
-        QByteArray sized(4, '\0');
-        sized[3] = char(0x01);
-        QByteArray inflated = qUncompress(sized + packed);
-        static const QRegularExpression overridden(QStringLiteral("(/CSp cs [0-9. ]+ scn\\n/GSa gs\\n)+(q\\n/CSp cs )"));
-        QString text = QString::fromLatin1(inflated.isEmpty() ? packed : inflated);
-        text.replace(overridden, QStringLiteral("\\2"));
-        contents.append(text.toLatin1());
-        at = to + 9;
-    }
-    return contents;
-}
-
-// The PDF writer is handed the same shapes, texts, fonts and places: the files differ only in
-// a fill colour the writer sets again before each text object (the painter flushes its state
-// once more before a boxed text than before a played text item), which the text object
-// replaces at once.
+// The PDF writer is handed the same drawing, state change for state change: the files are the
+// same byte for byte once the dates and ids that differ from one run to the next are left out.
 TEST(PageRecords, PdfWriterGetsTheSameDrawing)
 {
     const QPicture picture = asPicture(drawSample);
@@ -198,10 +170,16 @@ TEST(PageRecords, PdfWriterGetsTheSameDrawing)
     const QByteArray expected = pdfOf([&](QPainter &painter, const QRectF &sheet) { paintPicture(picture, painter, sheet); });
     const QByteArray written = pdfOf([&](QPainter &painter, const QRectF &sheet) { reporting::paintPage(page, painter, sheet); });
     ASSERT_GT(expected.size(), 1000);
-    const QList<QByteArray> expectedContent = contentOf(expected);
-    ASSERT_GE(expectedContent.size(), 3) << "no content streams found";
-    ASSERT_TRUE(expectedContent.first().contains("BT")) << "the first stream did not inflate";
-    EXPECT_EQ(contentOf(written), expectedContent);
+    ASSERT_TRUE(expected.contains("/FontFile2")) << "no font was embedded";
+    EXPECT_TRUE(written == expected) << "the PDF differs from the one the recording made";
+    if (qEnvironmentVariableIsSet("PAGE_PDF_DUMP")) {
+        QFile a(QStringLiteral("/tmp/page2-expected.pdf"));
+        a.open(QIODevice::WriteOnly);
+        a.write(expected);
+        QFile b(QStringLiteral("/tmp/page2-written.pdf"));
+        b.open(QIODevice::WriteOnly);
+        b.write(written);
+    }
 }
 
 // --- Drawing a part costs what the part holds -----------------------------------------------
@@ -261,6 +239,86 @@ TEST(PageRecords, OnlyWhatReachesTheExposedPartIsDrawn)
     // Past the last element.
     EXPECT_EQ(textsDrawn(QRectF(19000, 19000, 1000, 1000)), 0);
 }
+
+// The program's layout as a table of rows makes it: elements piled on the same places (a place
+// per row, rows sharing places), each an opaque white background with its text, texts of
+// different widths so that a later element covers an earlier one wholly, partly or not at all,
+// neighbouring places overlapping, at places that fall between pixels; a frame and a band's
+// colour among them; and a few elements on coloured backgrounds and transparent ones.
+void drawPiled(QPainter &painter)
+{
+    const QFont font = pixelFont({QStringLiteral("Noto Sans CJK SC")}, 317);
+    painter.setFont(font);
+    painter.fillRect(QRectF(900.5, 900.5, 9000, 700), QColor(0xe0, 0xf0, 0xff));
+    for (int row = 0; row < 3000; ++row) {
+        const int place = int((row * 37) % 60);
+        const double at = 1000.3 + place * 26.4583;
+        const QString text = QString::fromUtf8("第%1行").arg(row + 1);
+        const double width = 330.0 * text.size() + 17.7;
+        const QPointF corners[4] = {{at, at}, {at + width, at}, {at + width, at + 471.9}, {at, at + 471.9}};
+        painter.setPen(Qt::NoPen);
+        if (row % 997 == 5) {
+            // Transparent: nothing behind its text.
+        } else {
+            painter.setBrush(row % 500 == 7 ? QColor(0xff, 0xee, 0xcc) : QColor(Qt::white));
+            painter.drawPolygon(corners, 4);
+        }
+        painter.setPen(row % 300 == 11 ? QColor(0xc0, 0x20, 0x20) : QColor(Qt::black));
+        painter.drawText(QPointF(at, at + 368.4), text);
+        if (row % 1000 == 13) {
+            QPen frame(QColor(Qt::black));
+            frame.setWidthF(26.4583);
+            painter.save();
+            painter.setPen(frame);
+            painter.drawLine(QPointF(at, at + 471.9), QPointF(at + width, at + 471.9));
+            painter.restore();
+        }
+    }
+}
+
+// A page drawn only where later boxes leave it visible is the page drawn whole, pixel for pixel,
+// at 50, 100 and 200 % on a 96 dpi screen and at one step of zoom between them; and it draws a
+// small part of the texts.
+class HiddenLeftOut : public ::testing::TestWithParam<double> {};
+
+TEST_P(HiddenLeftOut, SamePixelsFewerTexts)
+{
+    const double dotsPerInch = GetParam();
+    const reporting::Page page = asPage(drawPiled);
+    const QImage whole = reporting::renderPage(page, dotsPerInch);
+    QImage culled(whole.size(), whole.format());
+    culled.fill(Qt::transparent);
+    {
+        QPainter painter(&culled);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        const QRectF sheet(QPointF(0, 0), QSizeF(culled.size()));
+        reporting::paintPage(page, painter, sheet, sheet);
+    }
+    EXPECT_TRUE(culled == whole) << "leaving hidden elements out changed the page at " << dotsPerInch << " dpi";
+
+    // What the same drawing hands a device: the page's texts are all there when drawn whole,
+    // and only a part of them when drawn where they can show. Through the same target the
+    // painter's scale is the image's, whatever the device's resolution.
+    const auto textsHeard = [&](bool culling) {
+        reporting::PageListener device(page);
+        QPainter painter(&device);
+        const QRectF sheet(QPointF(0, 0), QSizeF(whole.size()));
+        reporting::paintPage(page, painter, sheet, culling ? sheet : QRectF());
+        painter.end();
+        return device.texts().size();
+    };
+    ASSERT_EQ(textsHeard(false), 3000);
+    const qsizetype drawn = textsHeard(true);
+    EXPECT_GT(drawn, 60) << "visible texts were left out";
+    // At half size a line's margin for hinting is as tall as the room between a text and its
+    // box's edge, so only the neighbours' boxes could hide a text, and on this diagonal they
+    // leave a corner of each open: everything is drawn there.
+    if (dotsPerInch >= 96) {
+        EXPECT_LT(drawn, 1000) << "hidden texts were drawn";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zooms, HiddenLeftOut, ::testing::Values(48.0, 96.0, 120.0, 192.0));
 
 TEST(PageRecords, AnElementTakesAFewDozenBytes)
 {
