@@ -172,14 +172,6 @@ TEST(PageRecords, PdfWriterGetsTheSameDrawing)
     ASSERT_GT(expected.size(), 1000);
     ASSERT_TRUE(expected.contains("/FontFile2")) << "no font was embedded";
     EXPECT_TRUE(written == expected) << "the PDF differs from the one the recording made";
-    if (qEnvironmentVariableIsSet("PAGE_PDF_DUMP")) {
-        QFile a(QStringLiteral("/tmp/page2-expected.pdf"));
-        a.open(QIODevice::WriteOnly);
-        a.write(expected);
-        QFile b(QStringLiteral("/tmp/page2-written.pdf"));
-        b.open(QIODevice::WriteOnly);
-        b.write(written);
-    }
 }
 
 // --- Drawing a part costs what the part holds -----------------------------------------------
