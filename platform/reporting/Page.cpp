@@ -612,7 +612,10 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
             break;
         }
         case Kind::Brush:
-            painter.setBrush(r.brushes[op.index]);
+            // A new brush each time, as a recording reads one from its stream: a painter given
+            // the very brush it holds ignores it, and a device would not hear the change a
+            // recording makes it hear (the PDF writer writes the fill colour again).
+            painter.setBrush(throughStream(r.brushes[op.index]));
             break;
         case Kind::BrushOrigin:
             painter.setBrushOrigin(r.points[op.index]);

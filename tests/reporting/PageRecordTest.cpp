@@ -38,6 +38,9 @@ QFont pixelFont(const QStringList &families, int pixels)
 // restore, and a band's colour filled as a rectangle.
 void drawSample(QPainter &painter)
 {
+    // A band filled in the elements' own colour, then an element's background: the painter is
+    // given the same white again.
+    painter.fillRect(QRectF(900.5, 900.5, 19000, 900), QColor(Qt::white));
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(Qt::white));
     for (int i = 0; i < 40; ++i) {
