@@ -7,6 +7,7 @@
 #include "ProgramHarness.h"
 #include "ReportFonts_p.h"
 #include "ReportGeometry.h"
+#include "PagePainter.h"
 #include "PreviewCanvas.h"
 #include "TQRPreviewWindow.h"
 #include "Unit2.h"
@@ -96,8 +97,8 @@ void previewBuild(benchmark::State &state, BenchContext &context, qint64 rows)
         const auto &document = fixture.harness.previews().lastDocument();
         require(document.has_value(), QStringLiteral("No preview was recorded"));
         state.counters["rows"] = double(rows);
-        state.counters["picture_bytes_per_element"] =
-            double(document->pages.front().size()) / double(fixture.texts.size());
+        state.counters["page_bytes_per_element"] =
+            double(document->pages.front().byteSize()) / double(fixture.texts.size());
     });
 }
 
@@ -174,18 +175,17 @@ void previewLongText(benchmark::State &state, BenchContext &context, qint64 leng
             harness.preview();
             const auto &document = harness.previews().lastDocument();
             require(document && document->pages.size() == 1, QStringLiteral("The preview did not record one page"));
-            const QPicture &page = document->pages.front();
+            const reporting::Page &page = document->pages.front();
             const double scale = 96.0 / 25.4 / reporting::PaperUnitsPerMm;
             QImage image(QSize(int(page.boundingRect().width() * scale) + 1, int(page.boundingRect().height() * scale) + 1),
                          QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::white);
             QPainter painter(&image);
-            painter.scale(scale, scale);
-            painter.drawPicture(QPointF(0, 0), page);
+            reporting::paintPage(page, painter, QRectF(QPointF(0, 0), QSizeF(page.boundingRect().size()) * scale));
         }
         state.counters["text_length"] = double(length);
         state.counters["peak_growth_bytes"] = double(probe.growth());
-        state.counters["picture_bytes"] = double(harness.previews().lastDocument()->pages.front().size());
+        state.counters["page_bytes"] = double(harness.previews().lastDocument()->pages.front().byteSize());
     });
 }
 

@@ -38,10 +38,22 @@ public:
     // Destroys the elements that previews made (those not in the description); QRDBText1 stays.
     void removeRunElements();
 
+    // A preview's run of elements, made while the last run's wait off their bands: startRun()
+    // takes the last run off and starts a new owner; keepRun() then destroys the last run, and
+    // dropRun() destroys the new one and puts the last run back where it stood, in its order, so
+    // that a stopped preview leaves the report as it was.
+    void startRun();
+    void keepRun();
+    void dropRun();
+
 private:
     // A preview makes two elements per layout row; destroying their own owner frees them all in
     // one pass, where taking each out of the window's list of children would cost a search each.
     QObject *m_runElements;
+    // The last run while a new one is made, and where each of its elements stood.
+    QObject *m_lastRun = nullptr;
+    QList<std::pair<TQRPrintable *, TQRBand *>> m_lastPlaces;
+    QPointer<TQRDBText> m_lastM1;
     // Lent to QuickRep1: a maximized window and a nested event loop. Tests lend their own.
     reporting::EventLoopPreviewHost m_previews;
 };

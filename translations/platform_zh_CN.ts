@@ -109,6 +109,33 @@
     </message>
 </context>
 <context>
+    <name>BuildProgressWindow</name>
+    <message>
+        <source>Laying the report out: %1 rows read.</source>
+        <translation>正在排版报表：已读取 %1 行。</translation>
+    </message>
+    <message>
+        <source>Print preview</source>
+        <translation>打印预览</translation>
+    </message>
+    <message>
+        <source>Printing the page: %1 elements.</source>
+        <translation>正在生成页面：已完成 %1 个元素。</translation>
+    </message>
+    <message>
+        <source>Printing the page: %1 of %2 elements.</source>
+        <translation>正在生成页面：%1 / %2 个元素。</translation>
+    </message>
+    <message>
+        <source>Stop (Esc)</source>
+        <translation>停止 (Esc)</translation>
+    </message>
+    <message>
+        <source>Stopping...</source>
+        <translation>正在停止...</translation>
+    </message>
+</context>
+<context>
     <name>Connection</name>
     <message>
         <source>Cannot open the database file %1: %2</source>

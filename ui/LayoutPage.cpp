@@ -26,9 +26,27 @@ LayoutPage::LayoutPage(TForm1 *form) : reporting::PageSource(form), m_form(form)
 
 void LayoutPage::startLayout()
 {
+    if (!m_before) {
+        m_before.emplace(Layout{std::move(m_rows), std::move(m_fieldNames), std::move(m_check)});
+    }
     m_rows.clear();
     m_fieldNames.clear();
     m_check.reset();
+}
+
+void LayoutPage::keepLayout()
+{
+    m_before.reset();
+}
+
+void LayoutPage::abandonLayout()
+{
+    if (m_before) {
+        m_rows = std::move(m_before->rows);
+        m_fieldNames = std::move(m_before->fieldNames);
+        m_check = std::move(m_before->check);
+        m_before.reset();
+    }
 }
 
 void LayoutPage::addRow(const TDataSet &view)

@@ -32,6 +32,10 @@ public:
     void startLayout();
     void addRow(const TDataSet &view);
     void finishLayout(LayoutCheck check);
+    // The layout before startLayout() is kept until the new one is kept (keepLayout) or given
+    // up (abandonLayout: the one before comes back), for a preview that may be stopped.
+    void keepLayout();
+    void abandonLayout();
 
     reporting::ReportDocument rebuild() override;
     QString pageStatus(const reporting::ReportDocument &document) const override;
@@ -52,4 +56,10 @@ private:
     QHash<qint64, RowData> m_rows;
     QStringList m_fieldNames;
     std::optional<LayoutCheck> m_check;
+    struct Layout {
+        QHash<qint64, RowData> rows;
+        QStringList fieldNames;
+        std::optional<LayoutCheck> check;
+    };
+    std::optional<Layout> m_before;
 };

@@ -3,6 +3,7 @@
 #include "LayoutCheck.h"
 #include "LayoutPage.h"
 #include "ReportGeometry.h"
+#include "BuildProgressWindow.h"
 #include "StatusLine.h"
 #include "Unit2.h"
 
@@ -39,18 +40,66 @@ void TForm1::Button1Click(QObject * /*Sender*/)
     // first, as leaving the row would. A refusal raises, is shown, and no preview opens.
     postPendingEdits();
 
-    layOutReport();
+    // Once the work takes half a second, a window over this one shows how far it has come, and
+    // Esc stops it: the report and the preview's page stay as they were.
+    BuildProgressWindow progress(this);
+    if (m_progressClock) {
+        progress.setClock(m_progressClock);
+    }
+    // The new layout is kept or dropped as soon as the page is built, before the window shows.
+    struct Settle : reporting::BuildProgress {
+        TForm1 &form;
+        BuildProgressWindow &window;
+        Settle(TForm1 &form, BuildProgressWindow &window) : form(form), window(window) {}
+        bool step(Stage stage, qint64 done, qint64 total) override { return window.step(stage, done, total); }
+        void finished() override
+        {
+            window.finished();
+            if (Form2->QuickRep1->previewStopped()) {
+                form.dropLayout();
+            } else {
+                form.keepLayout();
+            }
+        }
+    } settle(*this, progress);
+    if (!layOutReport(&settle)) {
+        progress.finished();
+        Form2->Table1->close();
+        return;
+    }
     // An open preview follows the table and moves its elements through the grid's view.
     Form2->QuickRep1->setPageSource(m_layoutPage);
-    Form2->QuickRep1->Preview();
+    Form2->QuickRep1->setBuildProgress(&settle);
+    try {
+        Form2->QuickRep1->Preview();
+    } catch (...) {
+        Form2->QuickRep1->setBuildProgress(nullptr);
+        throw;
+    }
+    Form2->QuickRep1->setBuildProgress(nullptr);
     Form2->Table1->close();
 }
 
-void TForm1::layOutReport()
+void TForm1::keepLayout()
+{
+    Form2->keepRun();
+    m_layoutPage->keepLayout();
+}
+
+void TForm1::dropLayout()
+{
+    Form2->dropRun();
+    m_layoutPage->abandonLayout();
+    Form2->QuickRep1->setPreviewStatus(m_statusBefore);
+}
+
+bool TForm1::layOutReport(reporting::BuildProgress *progress)
 {
     // A preview shows only this run's layout: elements of earlier runs would keep places and
-    // field names the user may have changed since.
-    Form2->removeRunElements();
+    // field names the user may have changed since. They wait off the band until this run is
+    // kept.
+    Form2->startRun();
+    m_statusBefore = Form2->QuickRep1->previewStatus();
 
     Form2->QuickRep1->page()->setPaperSize(TQRPage::Custom);
     if (!Form2->Table1->active()) {
@@ -66,7 +115,12 @@ void TForm1::layOutReport()
     // half-way through the walk waits for the next preview.
     const TDataSet::ReadSnapshot snapshot(*Form2->Table1);
     Form2->Table1->first();
+    qint64 rows = 0;
     while (!Form2->Table1->eof()) {
+        if (progress && !progress->step(reporting::BuildProgress::Stage::Layout, ++rows, 0)) {
+            dropLayout();
+            return false;
+        }
         check.add(Form2->Table1ID->asInteger(),
                   Form2->Table1BDEDesigner->isNull() ? std::nullopt
                                                      : std::optional(Form2->Table1BDEDesigner->asString()),
@@ -93,4 +147,8 @@ void TForm1::layOutReport()
     }
     Form2->QuickRep1->setPreviewStatus(check.summary());
     m_layoutPage->finishLayout(std::move(check));
+    if (!progress) {
+        keepLayout();
+    }
+    return true;
 }

@@ -7,6 +7,12 @@
 #include "TForm.h"
 #include "TTable.h"
 
+#include <functional>
+
+namespace reporting {
+class BuildProgress;
+}
+
 // The main window: the layout table in a grid with a navigator, and the buttons "打印预览"
 // (builds and previews the report) and "打印" (no action). Its components are made from
 // Unit1.form and owned by the window.
@@ -37,9 +43,20 @@ public:
     // Puts two elements on the report's title band for every row of the report view, as the
     // preview shows them (Button1Click), and says in the preview's status what the layout
     // misses. Opens the report view when it is closed and leaves it open.
-    void layOutReport();
+    //
+    // Told to `progress` row by row, the elements of the last layout wait off the band until the
+    // caller keeps the new one (keepLayout) or drops it (dropLayout); false when `progress`
+    // stopped it, the last layout back in place. Without `progress` the new layout is kept.
+    bool layOutReport(reporting::BuildProgress *progress = nullptr);
+    void keepLayout();
+    void dropLayout();
+
+    // Tests lend the progress window a clock of their own (milliseconds).
+    void setProgressClock(std::function<qint64()> clock) { m_progressClock = std::move(clock); }
 
 private:
+    std::function<qint64()> m_progressClock;
+    QString m_statusBefore;
     StatusLine *m_statusLine = nullptr;
     LayoutPage *m_layoutPage = nullptr;
 };

@@ -4,7 +4,6 @@
 
 #include <QPaintEngine>
 #include <QPainterPath>
-#include <QPicture>
 #include <QTransform>
 
 #include <climits>
@@ -117,7 +116,7 @@ private:
     QTransform m_transform;
 };
 
-PageListener::PageListener(const QPicture &page)
+PageListener::PageListener(const Page &page)
     : m_size(page.boundingRect().size()), m_dpiX(page.logicalDpiX()), m_dpiY(page.logicalDpiY()),
       m_engine(std::make_unique<PageListeningEngine>())
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Page.h"
+
 #include <QColor>
 #include <QFont>
 #include <QLineF>
@@ -11,7 +13,6 @@
 
 #include <memory>
 
-class QPicture;
 
 namespace reporting {
 
@@ -42,15 +43,15 @@ struct RecordedLine {
 
 class PageListeningEngine;
 
-// A device the size of a recorded page that draws nothing and keeps what it is handed, exactly
+// A device the size of a built page that draws nothing and keeps what it is handed, exactly
 // as a printer or the PDF writer is handed it: each text item (Qt splits a line where the script
-// or the font changes, one item each), each fill and each line. It claims the recording's own
+// or the font changes, one item each), each fill and each line. It claims the page's own
 // resolution, so playing a page into it does not rescale and places come out in paper units,
 // kept in millimetres. The PDF text layer reads the text items a page gives its writer through
 // it; the tests' page inspector reads everything.
 class PageListener : public QPaintDevice {
 public:
-    explicit PageListener(const QPicture &page);
+    explicit PageListener(const Page &page);
     ~PageListener() override;
     PageListener(const PageListener &) = delete;
     PageListener &operator=(const PageListener &) = delete;

@@ -9,7 +9,7 @@
 
 namespace reporting {
 
-void paintPage(const QPicture &page, QPainter &painter, const QRectF &target)
+void paintPage(const Page &page, QPainter &painter, const QRectF &target, const QRectF &exposed)
 {
     const QRect paper = page.boundingRect();
     if (paper.isEmpty() || target.isEmpty()) {
@@ -20,16 +20,24 @@ void paintPage(const QPicture &page, QPainter &painter, const QRectF &target)
     painter.fillRect(target, Qt::white);
     painter.translate(target.topLeft());
     painter.scale(target.width() / paper.width(), target.height() / paper.height());
-    // Playing a recording scales it by the device's resolution over the recording's; undo that,
-    // so a paper unit lands exactly where the scale above puts it on every device.
+    // Playing a page scales it by the device's resolution over the page's; undo that, so a paper
+    // unit lands exactly where the scale above puts it on every device.
     const QPaintDevice *device = painter.device();
     painter.scale(double(page.logicalDpiX()) / device->logicalDpiX(), double(page.logicalDpiY()) / device->logicalDpiY());
-    QPicture playing(page);
-    playing.play(&painter);
+    QRectF shown;
+    if (!exposed.isEmpty()) {
+        // In paper units, widened by two of the painter's units for antialiased edges.
+        const double perX = paper.width() / target.width();
+        const double perY = paper.height() / target.height();
+        const QRectF wide = exposed.adjusted(-2, -2, 2, 2);
+        shown = QRectF((wide.left() - target.left()) * perX, (wide.top() - target.top()) * perY, wide.width() * perX,
+                       wide.height() * perY);
+    }
+    page.play(painter, shown);
     painter.restore();
 }
 
-QImage renderPage(const QPicture &page, double dotsPerInch)
+QImage renderPage(const Page &page, double dotsPerInch)
 {
     const QRect paper = page.boundingRect();
     const double scale = dotsPerInch / 25.4 / PaperUnitsPerMm;

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Page.h"
+
 #include <QImage>
-#include <QPicture>
 #include <QRectF>
 
 class QPainter;
@@ -10,11 +11,13 @@ namespace reporting {
 
 // The one way a page reaches a device: preview, printer, PDF writer and images all draw through
 // here and differ only in the device. Fills `target` (in the painter's current coordinates)
-// with white paper and plays the page's recording scaled to fill it; nothing is drawn outside
-// `target`, so the paper is the only clip. The painter's state is left as it was.
-void paintPage(const QPicture &page, QPainter &painter, const QRectF &target);
+// with white paper and draws the page scaled to fill it; nothing is drawn outside `target`, so
+// the paper is the only clip. With `exposed` (the painter's coordinates, like `target`), only
+// what can reach that area is drawn: the caller's clip must keep the painter inside it. The
+// painter's state is left as it was.
+void paintPage(const Page &page, QPainter &painter, const QRectF &target, const QRectF &exposed = QRectF());
 
 // A page as an image at `dotsPerInch` (the paper's size at that resolution).
-QImage renderPage(const QPicture &page, double dotsPerInch);
+QImage renderPage(const Page &page, double dotsPerInch);
 
 } // namespace reporting

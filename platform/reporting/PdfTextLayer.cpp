@@ -150,7 +150,7 @@ QString mappedText(const Show &show, const TextMap &map)
 
 } // namespace
 
-QStringList textRuns(const QPicture &page)
+QStringList textRuns(const Page &page)
 {
     PageListener device(page);
     {

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "Page.h"
+
 #include <QByteArray>
 #include <QList>
-#include <QPicture>
 #include <QStringList>
 
 // The text a reader takes out of our PDFs. Qt's PDF writer names each glyph in a font's text map
@@ -15,7 +16,7 @@ namespace reporting {
 // The pieces of text a page hands its device, in drawing order. Qt splits a line where it
 // changes font (a fallback face for characters the first lacks); each piece is one string, and
 // the PDF writer puts each into one text object of the page.
-QStringList textRuns(const QPicture &page);
+QStringList textRuns(const Page &page);
 
 // The PDF `pdf`, as Qt's writer made it from pages that drew `pageRuns` (one list per page of
 // the file, in order), with text that reads back as drawn: each font's text map names a glyph

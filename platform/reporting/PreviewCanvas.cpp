@@ -6,6 +6,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QSet>
 #include <QToolTip>
@@ -16,8 +17,11 @@
 namespace {
 
 // Beyond this many device pixels the page is not kept as an image (at 800 % an A4 page would
-// take over 200 MB) and is played from its recording at each paint, as it always was.
+// take over 200 MB) and is drawn at each paint, only where the paint is.
 constexpr qint64 MaximumKeptPixels = 4096LL * 4096LL;
+
+// The kept image is drawn in squares of this many device pixels as they come into view.
+constexpr int Tile = 256;
 
 } // namespace
 
@@ -27,7 +31,7 @@ PreviewCanvas::PreviewCanvas(QWidget *parent) : QWidget(parent)
     setMouseTracking(true);
 }
 
-void PreviewCanvas::setPage(const QPicture &page, const QSizeF &paperMm)
+void PreviewCanvas::setPage(const reporting::Page &page, const QSizeF &paperMm)
 {
     m_page = page;
     m_paperMm = paperMm;
@@ -174,36 +178,64 @@ void PreviewCanvas::setDragLabel(const QString &text)
     m_dragLabel = text;
 }
 
-const QPixmap &PreviewCanvas::pageImage()
+const QPixmap &PreviewCanvas::pageImage(const QRect &exposed)
 {
+    const double ratio = devicePixelRatioF();
     if (!m_pageImageValid) {
         m_pageImageValid = true;
-        const double ratio = devicePixelRatioF();
+        m_drawnTiles = QRegion();
         const QSize size = (pageRect().size() * ratio).toSize();
         if (qint64(size.width()) * size.height() > MaximumKeptPixels || size.isEmpty()) {
             m_pageImage = QPixmap();
         } else {
             m_pageImage = QPixmap(size);
             m_pageImage.setDevicePixelRatio(ratio);
-            QPainter painter(&m_pageImage);
-            painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-            reporting::paintPage(m_page, painter, QRectF(QPointF(0, 0), pageRect().size()));
         }
     }
+    if (m_pageImage.isNull()) {
+        return m_pageImage;
+    }
+    // The tiles the exposed part touches that are not drawn yet, in device pixels.
+    const QRect wanted = QRect(QPoint(int(std::floor(exposed.left() * ratio)), int(std::floor(exposed.top() * ratio))),
+                               QPoint(int(std::ceil((exposed.right() + 1) * ratio)), int(std::ceil((exposed.bottom() + 1) * ratio))))
+                             .intersected(m_pageImage.rect());
+    if (wanted.isEmpty()) {
+        return m_pageImage;
+    }
+    const QRect tiles(QPoint(wanted.left() / Tile * Tile, wanted.top() / Tile * Tile),
+                      QPoint((wanted.right() / Tile + 1) * Tile - 1, (wanted.bottom() / Tile + 1) * Tile - 1));
+    const QRegion missing = QRegion(tiles.intersected(m_pageImage.rect())).subtracted(m_drawnTiles);
+    if (missing.isEmpty()) {
+        return m_pageImage;
+    }
+    QPainter painter(&m_pageImage);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    // All missing tiles in one drawing: the page looks once for what its boxes hide there.
+    // In the image's logical pixels, where the page is drawn.
+    QRegion logical;
+    for (const QRect &part : missing) {
+        logical += QRectF(QPointF(part.topLeft()) / ratio, QSizeF(part.size()) / ratio).toAlignedRect();
+    }
+    const QRect bounds = missing.boundingRect();
+    painter.setClipRegion(logical);
+    reporting::paintPage(m_page, painter, QRectF(QPointF(0, 0), pageRect().size()),
+                         QRectF(QPointF(bounds.topLeft()) / ratio, QSizeF(bounds.size()) / ratio));
+    m_drawnTiles += missing;
     return m_pageImage;
 }
 
-void PreviewCanvas::paintEvent(QPaintEvent *)
+void PreviewCanvas::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.fillRect(rect(), DeskColor);
     const QRectF page = pageRect();
     painter.fillRect(page.translated(5, 5), QColor(0x40, 0x40, 0x40));
-    if (const QPixmap &image = pageImage(); !image.isNull()) {
+    const QRect exposed = event->rect().intersected(page.toAlignedRect()).translated(-page.topLeft().toPoint());
+    if (const QPixmap &image = pageImage(exposed); !image.isNull()) {
         painter.drawPixmap(page.topLeft(), image);
     } else {
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-        reporting::paintPage(m_page, painter, page);
+        reporting::paintPage(m_page, painter, page, QRectF(event->rect()));
     }
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QColor(0x30, 0x30, 0x30));

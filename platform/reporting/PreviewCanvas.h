@@ -1,11 +1,12 @@
 #pragma once
 
+#include "Page.h"
 #include "ReportDocument.h"
 
 #include <QColor>
 #include <QList>
-#include <QPicture>
 #include <QPixmap>
+#include <QRegion>
 #include <QSizeF>
 #include <QWidget>
 
@@ -30,7 +31,7 @@ public:
 
     explicit PreviewCanvas(QWidget *parent = nullptr);
 
-    void setPage(const QPicture &page, const QSizeF &paperMm);
+    void setPage(const reporting::Page &page, const QSizeF &paperMm);
     void setPixelsPerMm(double pixelsPerMm);
     double pixelsPerMm() const { return m_pixelsPerMm; }
     // The page's rectangle in this widget's pixels.
@@ -87,15 +88,19 @@ private:
     void setHovered(qint64 tag);
     // The movable elements' tags in layout order, each once.
     QList<qint64> movableTags() const;
-    // The page drawn at the current zoom, kept while neither changes, so that outlines and a
-    // drag repaint without playing the page's recording again; null when too large to keep.
-    const QPixmap &pageImage();
+    // The page drawn at the current zoom, kept while neither changes, so that outlines, a drag
+    // and scrolling back repaint without drawing the page again; null when too large to keep.
+    // Drawn a tile at a time as parts of it come into view: `exposed` is the part wanted now,
+    // in the page's pixels.
+    const QPixmap &pageImage(const QRect &exposed);
 
-    QPicture m_page;
+    reporting::Page m_page;
     QSizeF m_paperMm{210, 297};
     double m_pixelsPerMm = 96 / 25.4;
     QPixmap m_pageImage;
     bool m_pageImageValid = false;
+    // The tiles of m_pageImage drawn so far, in its device pixels.
+    QRegion m_drawnTiles;
 
     QList<reporting::ElementBox> m_boxes;
     double m_reportPixelsPerInch = 96;

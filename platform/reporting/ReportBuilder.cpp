@@ -9,7 +9,8 @@
 #include "TQuickRep.h"
 
 #include <QPainter>
-#include <QPicture>
+
+#include <memory>
 
 #include <algorithm>
 #include <cmath>
@@ -21,8 +22,9 @@ namespace {
 // Lays bands out page after page, recording each page once.
 class PageBuilder {
 public:
-    explicit PageBuilder(TQuickRep &report) : m_report(report), m_page(*report.page())
+    PageBuilder(TQuickRep &report, BuildProgress *progress) : m_report(report), m_page(*report.page())
     {
+        m_steps.progress = progress;
         const QSizeF paper = m_page.paperTenths();
         m_paperTenths = paper;
         m_bandWidth = std::max(0.0, paper.width() - m_page.leftMargin() - m_page.rightMargin());
@@ -53,6 +55,9 @@ public:
             return document;
         }
 
+        if (m_steps.progress) {
+            m_steps.total = plannedElements(hasRows ? data : nullptr);
+        }
         startPage();
         placeAll(TQRBand::rbTitle);
         placeAll(TQRBand::rbColumnHeader);
@@ -68,7 +73,32 @@ public:
         return document;
     }
 
+    // A build stopped half-way: the page being drawn is let go.
+    void abandon()
+    {
+        if (m_painter.isActive()) {
+            m_painter.end();
+        }
+    }
+
 private:
+    // How many elements the build will print: every band's once; 0 (not known) when a detail
+    // band prints some per row.
+    qint64 plannedElements(TDataSet *data) const
+    {
+        qint64 total = 0;
+        for (const TQRBand *band : m_report.bands()) {
+            // A data set does not say how many rows it has.
+            if (band->bandType() == TQRBand::rbDetail && data && !band->elements().isEmpty()) {
+                return 0;
+            }
+            if (band->bandType() != TQRBand::rbDetail) {
+                total += band->elements().size();
+            }
+        }
+        return total;
+    }
+
     double footerHeight() const
     {
         double height = 0;
@@ -80,8 +110,12 @@ private:
 
     void startPage()
     {
-        m_picture = QPicture();
-        m_painter.begin(&m_picture);
+        if (!m_recorder) {
+            m_recorder = std::make_unique<PageRecorder>(
+                QRect(0, 0, int(std::lround(m_paperTenths.width() * PaperUnitsPerTenth)),
+                      int(std::lround(m_paperTenths.height() * PaperUnitsPerTenth))));
+        }
+        m_painter.begin(m_recorder.get());
         m_draw.painterReset();
         m_boxes.clear();
         m_used = 0;
@@ -111,9 +145,7 @@ private:
                              m_paperTenths.height() - m_page.topMargin() - m_page.bottomMargin());
         drawFrame(m_painter, *m_report.frame(), toPaperUnits(content), m_report.pixelsPerInch());
         m_painter.end();
-        m_picture.setBoundingRect(QRect(0, 0, int(std::lround(m_paperTenths.width() * PaperUnitsPerTenth)),
-                                        int(std::lround(m_paperTenths.height() * PaperUnitsPerTenth))));
-        m_pages.append(m_picture);
+        m_pages.append(m_recorder->take());
         m_pageBoxes.append(m_boxes);
     }
 
@@ -143,7 +175,8 @@ private:
 
     void drawOne(const TQRBand &band, const QPointF &corner)
     {
-        drawBand(m_painter, band, m_bandIndex.value(&band, -1), corner, m_bandWidth, m_draw, m_boxes);
+        drawBand(m_painter, band, m_bandIndex.value(&band, -1), corner, m_bandWidth, m_draw, m_boxes,
+                 m_steps.progress ? &m_steps : nullptr);
     }
 
     TQuickRep &m_report;
@@ -152,12 +185,13 @@ private:
     double m_bandWidth = 0;
     QHash<int, QList<const TQRBand *>> m_byType;
     QHash<const TQRBand *, int> m_bandIndex;
-    QList<QPicture> m_pages;
+    QList<Page> m_pages;
     QList<QList<ElementBox>> m_pageBoxes;
-    QPicture m_picture;
+    std::unique_ptr<PageRecorder> m_recorder;
     QList<ElementBox> m_boxes;
     QPainter m_painter;
     DrawContext m_draw;
+    BuildSteps m_steps;
     double m_used = 0;
     double m_bottom = 0;
     bool m_hasContent = false;
@@ -165,13 +199,37 @@ private:
 
 } // namespace
 
+BuildProgress::~BuildProgress() = default;
+
+void BuildSteps::element()
+{
+    ++done;
+    if (!progress->step(BuildProgress::Stage::Print, done, total > 0 ? std::max(total, done) : 0)) {
+        throw BuildStopped{};
+    }
+}
+
 ReportDocument buildReport(TQuickRep &report)
 {
-    return PageBuilder(report).run();
+    return PageBuilder(report, nullptr).run();
+}
+
+std::optional<ReportDocument> buildReport(TQuickRep &report, BuildProgress *progress)
+{
+    PageBuilder builder(report, progress);
+    try {
+        return builder.run();
+    } catch (const BuildStopped &) {
+        builder.abandon();
+        return std::nullopt;
+    } catch (...) {
+        builder.abandon();
+        throw;
+    }
 }
 
 void drawBand(QPainter &painter, const TQRBand &band, int bandIndex, const QPointF &corner, double bandWidth,
-              DrawContext &context, QList<ElementBox> &boxes)
+              DrawContext &context, QList<ElementBox> &boxes, BuildSteps *steps)
 {
     const QRectF area = toPaperUnits(QRectF(corner, QSizeF(bandWidth, band.size()->height())));
     if (band.color() != Graphics::clNone) {
@@ -181,6 +239,9 @@ void drawBand(QPainter &painter, const TQRBand &band, int bandIndex, const QPoin
     const QList<TQRPrintable *> &elements = band.elements();
     for (qsizetype i = 0; i < elements.size(); ++i) {
         boxes.append(ElementBox{elements[i]->print(print), bandIndex, int(i), elements[i]->tag()});
+        if (steps) {
+            steps->element();
+        }
     }
     drawFrame(painter, *band.frame(), area, band.pixelsPerInch());
 }

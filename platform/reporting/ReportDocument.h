@@ -1,9 +1,10 @@
 #pragma once
 
+#include "Page.h"
+
 #include <QList>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPicture>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -25,13 +26,13 @@ struct ElementBox {
     qint64 tag = 0;
 };
 
-// A built report: its pages as vector recordings, drawn once when the report was built, and
-// what a printer or PDF writer needs to know about the paper. A value: copies share the
-// recordings, and nothing done to the report afterwards changes them.
+// A built report: its pages as records of what was drawn, made once when the report was built,
+// and what a printer or PDF writer needs to know about the paper. A value: copies share the
+// records, and nothing done to the report afterwards changes them.
 struct ReportDocument {
-    // One recording per page, in paper units (hundredths of a millimetre) from the sheet's
-    // top-left corner; each one's bounding rectangle is the whole sheet.
-    QList<QPicture> pages;
+    // One per page, in paper units (hundredths of a millimetre) from the sheet's top-left
+    // corner; each one's bounding rectangle is the whole sheet.
+    QList<Page> pages;
     // For each page, in the order the elements were drawn.
     QList<QList<ElementBox>> elementBoxes;
     // The sheet (upright) and how it is turned.

@@ -6,6 +6,7 @@
 #include "ReportOutput.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
@@ -321,7 +322,7 @@ void TQRPreviewWindow::showPage(int index)
 {
     if (pageCount() == 0) {
         m_current = 0;
-        m_canvas->setPage(QPicture(), m_document.paperMm);
+        m_canvas->setPage(reporting::Page(), m_document.paperMm);
     } else {
         m_current = std::clamp(index, 0, pageCount() - 1);
         m_canvas->setPage(m_document.pages[m_current], m_document.paperMm);
@@ -482,7 +483,7 @@ void TQRPreviewWindow::replaceDocument(reporting::ReportDocument document)
     const int y = down->value();
     m_document = std::move(document);
     m_current = pageCount() == 0 ? 0 : std::clamp(m_current, 0, pageCount() - 1);
-    m_canvas->setPage(pageCount() == 0 ? QPicture() : m_document.pages[m_current], m_document.paperMm);
+    m_canvas->setPage(pageCount() == 0 ? reporting::Page() : m_document.pages[m_current], m_document.paperMm);
     showElementsOf(m_current);
     across->setValue(x);
     down->setValue(y);
@@ -495,8 +496,9 @@ void TQRPreviewWindow::rebuildPage()
     if (!m_source) {
         return;
     }
-    // Not under a dragged element: the page follows once it is let go.
-    if (m_canvas->dragging()) {
+    // Not under a dragged element: the page follows once it is let go. Nor while a build shows
+    // its progress (a modal window): the page follows once that build is over.
+    if (m_canvas->dragging() || QApplication::activeModalWidget()) {
         m_rebuildSoon->start();
         return;
     }

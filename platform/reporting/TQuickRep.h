@@ -17,6 +17,7 @@
 class TQRBand;
 
 namespace reporting {
+class BuildProgress;
 class PageSource;
 class PreviewHost;
 class TextMeasureCache;
@@ -106,6 +107,13 @@ public:
     // destroyed. nullptr (the default): the preview shows the page as built, and previewStatus().
     void setPageSource(reporting::PageSource *source);
     reporting::PageSource *pageSource() const;
+    // Told how the next builds come along and asked whether to go on (a window with a bar that
+    // Esc stops); borrowed. nullptr (the default): builds run to their end unwatched. A preview
+    // whose build is stopped shows nothing; previewStopped() says so afterwards.
+    void setBuildProgress(reporting::BuildProgress *progress) { m_buildProgress = progress; }
+    reporting::BuildProgress *buildProgress() const { return m_buildProgress; }
+    bool previewStopped() const { return m_previewStopped; }
+    void setPreviewStopped(bool stopped) { m_previewStopped = stopped; }
 
     // Field names measured in a font for auto size, shared by the report's elements: a preview
     // places many elements showing the same few field names.
@@ -136,6 +144,8 @@ private:
     double m_pixelsPerInch = 0;
     QList<TQRBand *> m_bands;
     reporting::PreviewHost *m_previewHost = nullptr;
+    reporting::BuildProgress *m_buildProgress = nullptr;
+    bool m_previewStopped = false;
     QPointer<QObject> m_pageSource;
     std::unique_ptr<reporting::TextMeasureCache> m_textMeasures;
     QString m_previewStatus;

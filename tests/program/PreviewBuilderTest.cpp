@@ -1,9 +1,13 @@
 #include "ProgramFixture.h"
 
 #include "PageInspector.h"
+#include "PageListener.h"
+#include "PagePainter.h"
 #include "ReportOutput.h"
 
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -22,7 +26,7 @@ constexpr double BandTopMm = 10.0;
 // One screen pixel at 96 pixels per inch.
 constexpr double MmPerPixel = 25.4 / 96.0;
 
-QList<RecordedText> textsOf(const QPicture &page, const QString &text)
+QList<RecordedText> textsOf(const reporting::Page &page, const QString &text)
 {
     QList<RecordedText> found;
     for (const RecordedText &t : reporting::recordedTexts(page)) {
@@ -167,6 +171,47 @@ TEST_F(PreviewBuilder, HasNoLimitOnTheNumberOfRows)
     EXPECT_EQ(reporting::PageInspector(lastPage()).strings().count(QStringLiteral("45")), 90);
     ASSERT_FALSE(Form2->m1.isNull());
     EXPECT_EQ(Form2->m1->left(), 5 + 15 * 44);
+}
+
+// Rows piled on a few neighbouring places, as a layout grows when users add rows: each place
+// holds elements of different fields (so of different widths), each covering the ones before it
+// wholly, partly or not at all, and neighbouring places overlap. Drawn for the screen, where the
+// preview leaves out what later boxes hide, the page is the page drawn whole, pixel for pixel,
+// at 50, 100 and 200 %; and fewer texts reach the device.
+TEST_F(PreviewBuilder, APageDrawnForTheScreenIsThePageDrawnWhole)
+{
+    const QStringList fields{u"内容"_s, u"ID"_s, u"com"_s, u"line"_s, u"项目"_s};
+    std::vector<LayoutRow> rows;
+    for (int i = 0; i < 400; ++i) {
+        rows.push_back(row(fields[i % fields.size()], 20 + (i * 7) % 50).line(0));
+    }
+    rows.back() = row(u"内容"_s, 300).line(0).content(u"第四百行的内容 Row 400"_s);
+    start(rows);
+    click();
+    const reporting::Page &page = lastPage();
+    ASSERT_EQ(reporting::PageInspector(page).texts().size(), 801);
+
+    for (const double dotsPerInch : {48.0, 96.0, 192.0}) {
+        const QImage whole = reporting::renderPage(page, dotsPerInch);
+        QImage screen(whole.size(), whole.format());
+        screen.fill(Qt::transparent);
+        const QRectF sheet(QPointF(0, 0), QSizeF(screen.size()));
+        {
+            QPainter painter(&screen);
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+            reporting::paintPage(page, painter, sheet, sheet);
+        }
+        EXPECT_TRUE(screen == whole) << "the page drawn for the screen differs at " << dotsPerInch << " dpi";
+
+        reporting::PageListener device(page);
+        {
+            QPainter painter(&device);
+            reporting::paintPage(page, painter, sheet, sheet);
+        }
+        if (dotsPerInch >= 96) {
+            EXPECT_LT(device.texts().size(), 400) << "hidden texts were drawn at " << dotsPerInch << " dpi";
+        }
+    }
 }
 
 TEST_F(PreviewBuilder, ASecondRunShowsOnlyTheNewPlacesAndRowsPostedSinceStartUp)

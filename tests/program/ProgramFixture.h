@@ -57,7 +57,7 @@ protected:
     }
 
     // The single page of the latest preview.
-    const QPicture &lastPage() const { return previews.documents.back().pages.front(); }
+    const reporting::Page &lastPage() const { return previews.documents.back().pages.front(); }
 
     RecordingDialogs dialogs;
     forms::ScopedDialogs installed{dialogs};

@@ -47,7 +47,7 @@ protected:
 };
 
 // What a page shows, in drawing order: each text with its place and font, each fill and line.
-QStringList drawn(const QPicture &page)
+QStringList drawn(const reporting::Page &page)
 {
     const reporting::PageInspector inspector(page);
     QStringList items;

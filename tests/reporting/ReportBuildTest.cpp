@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QMetaProperty>
 #include <QPainter>
-#include <QPicture>
 #include <QRawFont>
 
 #include <gtest/gtest.h>
@@ -378,7 +377,7 @@ TEST(ReportBuild, EveryOneOfManyElementsAppearsAtItsPlace)
 }
 
 // The page as the preview shows it at 96 pixels per inch.
-QImage paintedPage(const QPicture &page)
+QImage paintedPage(const reporting::Page &page)
 {
     const double scale = 96.0 / 25.4 / 100.0; // paper units are hundredths of a millimetre
     QImage image(QSize(int(page.boundingRect().width() * scale) + 1, int(page.boundingRect().height() * scale) + 1),
@@ -387,7 +386,7 @@ QImage paintedPage(const QPicture &page)
     QPainter painter(&image);
     painter.setClipRect(QRectF(QPointF(0, 0), QSizeF(page.boundingRect().size()) * scale));
     painter.scale(scale, scale);
-    painter.drawPicture(QPointF(0, 0), page);
+    page.play(painter);
     return image;
 }
 
@@ -413,7 +412,7 @@ TEST(ReportBuild, ALongValuePrintsAsFarAsThePaperReaches)
         const QString &content = i == 0 ? start : value;
         ReportFixture fixture(rowsEndingWith(content));
         fixture.addText(u8("内容"), 300, 40);
-        const QPicture page = reporting::buildReport(*fixture.report).pages.value(0);
+        const reporting::Page page = reporting::buildReport(*fixture.report).pages.value(0);
         const QList<RecordedText> texts = PageInspector(page).texts();
         ASSERT_EQ(texts.size(), 1);
         EXPECT_TRUE(content.startsWith(texts[0].text));

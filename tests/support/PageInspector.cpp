@@ -9,13 +9,12 @@
 
 namespace reporting {
 
-PageInspector::PageInspector(const QPicture &page)
+PageInspector::PageInspector(const Page &page)
 {
     PageListener device(page);
     {
         QPainter painter(&device);
-        QPicture playing(page);
-        playing.play(&painter);
+        page.play(painter);
     }
     for (const RecordedText &item : device.texts()) {
         if (!m_texts.isEmpty()) {
@@ -44,7 +43,7 @@ QStringList PageInspector::strings() const
     return result;
 }
 
-QList<RecordedText> recordedTexts(const QPicture &page)
+QList<RecordedText> recordedTexts(const Page &page)
 {
     return PageInspector(page).texts();
 }

@@ -1,0 +1,795 @@
+#include "Page.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPicture>
+#include <QPixmap>
+#include <QRegion>
+#include <QTransform>
+
+#include <algorithm>
+#include <memory>
+#include <cmath>
+#include <cstring>
+#include <vector>
+#include <utility>
+
+namespace reporting {
+
+namespace {
+
+// What a page holds, one record per painter call, in the order they came.
+enum class Kind : quint8 {
+    Pen,
+    Brush,
+    BrushOrigin,
+    Font,
+    Background,
+    Transform,
+    ClipEnabled,
+    ClipRegion,
+    ClipPath,
+    Hints,
+    Composition,
+    Opacity,
+    Box,
+    Polygon,
+    Polyline,
+    Path,
+    Ellipse,
+    Text,
+    Pixmap,
+    TiledPixmap,
+    Image,
+};
+
+struct Op {
+    Kind kind;
+    // A fill rule, a clip operation, a background mode or a flag, as the kind needs.
+    quint8 mode = 0;
+    quint32 index = 0;
+};
+
+// A four-cornered polygon along the axes, its corners in the order the builder draws them
+// (top left, top right, bottom right, bottom left): the background of every element.
+struct BoxRecord {
+    double left;
+    double top;
+    double right;
+    double bottom;
+};
+
+// A text item: where its baseline starts, how far it advances, which text in which font.
+struct TextRecord {
+    QPointF baseline;
+    float advance;
+    quint32 text;
+    quint32 font;
+};
+
+struct FontRecord {
+    QFont font;
+    // The font's whole-pixel ascent, which places the item's box above its baseline.
+    int ascent = 0;
+    // How far a glyph may reach past the item's advance and line: a line's height.
+    double reach = 0;
+};
+
+// Where the marks of a page's texts in one font can be, from the baseline and the advance: the
+// union of the glyph bounds of every character the page shows in that font.
+struct InkBounds {
+    double top = 0;
+    double bottom = 0;
+    // How far a glyph reaches left of the item's start (0 or less) and past its advance.
+    double left = 0;
+    double right = 0;
+    // A character whose bounds are not known alone (outside the basic plane): nothing in this
+    // font is ever counted as hidden.
+    bool unknown = false;
+};
+
+struct ImageRecord {
+    QRectF target;
+    QRectF source;
+    quint32 index;
+    quint32 flags;
+};
+
+// A value as it comes back from the stream a vector recording keeps it in, so that the painter
+// is handed exactly what a played recording hands it.
+template <class T>
+T throughStream(const T &value)
+{
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << value;
+    }
+    QDataStream in(bytes);
+    T read;
+    in >> read;
+    return read;
+}
+
+Qt::FillRule fillRule(quint8 mode)
+{
+    return mode ? Qt::WindingFill : Qt::OddEvenFill;
+}
+
+} // namespace
+
+struct PageRecords {
+    QRect paper;
+    int dpiX = 96;
+    int dpiY = 96;
+    QList<Op> ops;
+    QList<BoxRecord> boxes;
+    QList<TextRecord> texts;
+    QList<QString> strings;
+    QList<FontRecord> fonts;
+    QList<QPen> pens;
+    QList<QBrush> brushes;
+    QList<QColor> colors;
+    QList<QTransform> transforms;
+    QList<QPolygonF> polygons;
+    QList<QPainterPath> paths;
+    QList<QRegion> regions;
+    QList<QPointF> points;
+    QList<QRectF> rects;
+    QList<double> numbers;
+    QList<QPixmap> pixmaps;
+    QList<QImage> images;
+    QList<ImageRecord> placed;
+    // For each font, once a drawing first looks for hidden texts; never changed afterwards.
+    mutable std::vector<InkBounds> ink;
+    mutable bool inkKnown = false;
+
+    const std::vector<InkBounds> &inkBounds() const;
+};
+
+const std::vector<InkBounds> &PageRecords::inkBounds() const
+{
+    if (inkKnown) {
+        return ink;
+    }
+    ink.assign(size_t(fonts.size()), InkBounds());
+    std::vector<QHash<char16_t, bool>> seen(size_t(fonts.size()));
+    std::vector<std::unique_ptr<QFontMetricsF>> metrics(size_t(fonts.size()));
+    for (const TextRecord &text : texts) {
+        InkBounds &bounds = ink[text.font];
+        if (bounds.unknown) {
+            continue;
+        }
+        QHash<char16_t, bool> &done = seen[text.font];
+        std::unique_ptr<QFontMetricsF> &measure = metrics[text.font];
+        for (const QChar c : strings[text.text]) {
+            if (c.isSurrogate()) {
+                bounds.unknown = true;
+                break;
+            }
+            if (done.contains(c.unicode())) {
+                continue;
+            }
+            done.insert(c.unicode(), true);
+            if (!measure) {
+                measure = std::make_unique<QFontMetricsF>(fonts[text.font].font);
+            }
+            const QRectF glyph = measure->boundingRect(c);
+            bounds.top = std::min(bounds.top, glyph.top());
+            bounds.bottom = std::max(bounds.bottom, glyph.bottom());
+            bounds.left = std::min(bounds.left, glyph.left());
+            bounds.right = std::max(bounds.right, glyph.right() - measure->horizontalAdvance(c));
+        }
+    }
+    inkKnown = true;
+    return ink;
+}
+
+// Hears a painter's calls as a vector recording's engine hears them and keeps each as a record.
+class PageRecordingEngine : public QPaintEngine {
+public:
+    PageRecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+
+    void start(const QRect &paper, int dpiX, int dpiY)
+    {
+        m_records = std::make_shared<PageRecords>();
+        m_records->paper = paper;
+        m_records->dpiX = dpiX;
+        m_records->dpiY = dpiY;
+        m_stringIndex.clear();
+        m_fontOriginals.clear();
+        m_penOriginals.clear();
+        m_brushOriginals.clear();
+    }
+
+    std::shared_ptr<PageRecords> take()
+    {
+        if (m_records) {
+            // The lists grew by doubling; a page keeps only what it holds.
+            m_records->ops.squeeze();
+            m_records->boxes.squeeze();
+            m_records->texts.squeeze();
+            m_records->strings.squeeze();
+        }
+        m_stringIndex = {};
+        m_fontOriginals = {};
+        m_penOriginals = {};
+        m_brushOriginals = {};
+        return std::exchange(m_records, nullptr);
+    }
+
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    Type type() const override { return QPaintEngine::User; }
+
+    void updateState(const QPaintEngineState &state) override
+    {
+        // In the order a recording keeps them.
+        const DirtyFlags flags = state.state();
+        if (flags & DirtyPen) {
+            add(Kind::Pen, 0, pooled(m_records->pens, m_penOriginals, state.pen()));
+        }
+        if (flags & DirtyBrush) {
+            add(Kind::Brush, 0, pooled(m_records->brushes, m_brushOriginals, state.brush()));
+        }
+        if (flags & DirtyBrushOrigin) {
+            add(Kind::BrushOrigin, 0, append(m_records->points, state.brushOrigin()));
+        }
+        if (flags & DirtyFont) {
+            add(Kind::Font, 0, font(state.font()));
+        }
+        if (flags & DirtyBackground) {
+            add(Kind::Background, quint8(state.backgroundMode()),
+                append(m_records->colors, throughStream(state.backgroundBrush().color())));
+        }
+        if (flags & DirtyTransform) {
+            add(Kind::Transform, 0, append(m_records->transforms, state.transform()));
+        }
+        if (flags & DirtyClipEnabled) {
+            add(Kind::ClipEnabled, state.isClipEnabled() ? 1 : 0, 0);
+        }
+        if (flags & DirtyClipRegion) {
+            add(Kind::ClipRegion, quint8(state.clipOperation()), append(m_records->regions, state.clipRegion()));
+        }
+        if (flags & DirtyClipPath) {
+            add(Kind::ClipPath, quint8(state.clipOperation()), append(m_records->paths, state.clipPath()));
+        }
+        if (flags & DirtyHints) {
+            add(Kind::Hints, 0, quint32(state.renderHints()));
+        }
+        if (flags & DirtyCompositionMode) {
+            add(Kind::Composition, 0, quint32(state.compositionMode()));
+        }
+        if (flags & DirtyOpacity) {
+            add(Kind::Opacity, 0, append(m_records->numbers, double(state.opacity())));
+        }
+    }
+
+    void drawPolygon(const QPointF *points, int count, PolygonDrawMode mode) override
+    {
+        if (mode == PolylineMode) {
+            add(Kind::Polyline, 0, append(m_records->polygons, QPolygonF(QList<QPointF>(points, points + count))));
+            return;
+        }
+        const quint8 rule = mode == OddEvenMode ? 0 : 1;
+        if (count == 4 && points[0].y() == points[1].y() && points[1].x() == points[2].x()
+            && points[2].y() == points[3].y() && points[3].x() == points[0].x()) {
+            add(Kind::Box, rule,
+                append(m_records->boxes, BoxRecord{points[0].x(), points[0].y(), points[2].x(), points[2].y()}));
+            return;
+        }
+        add(Kind::Polygon, rule, append(m_records->polygons, QPolygonF(QList<QPointF>(points, points + count))));
+    }
+
+    void drawPath(const QPainterPath &path) override { add(Kind::Path, 0, append(m_records->paths, path)); }
+
+    void drawEllipse(const QRectF &rect) override { add(Kind::Ellipse, 0, append(m_records->rects, rect)); }
+
+    void drawPixmap(const QRectF &target, const QPixmap &pixmap, const QRectF &source) override
+    {
+        add(Kind::Pixmap, 0, append(m_records->placed, ImageRecord{target, source, append(m_records->pixmaps, pixmap), 0}));
+    }
+
+    void drawTiledPixmap(const QRectF &target, const QPixmap &pixmap, const QPointF &offset) override
+    {
+        add(Kind::TiledPixmap, 0,
+            append(m_records->placed,
+                   ImageRecord{target, QRectF(offset, QSizeF()), append(m_records->pixmaps, pixmap), 0}));
+    }
+
+    void drawImage(const QRectF &target, const QImage &image, const QRectF &source,
+                   Qt::ImageConversionFlags flags) override
+    {
+        add(Kind::Image, 0,
+            append(m_records->placed, ImageRecord{target, source, append(m_records->images, image), quint32(flags)}));
+    }
+
+    void drawTextItem(const QPointF &point, const QTextItem &item) override
+    {
+        QFont itemFont = item.font();
+        itemFont.setUnderline(false);
+        itemFont.setStrikeOut(false);
+        itemFont.setOverline(false);
+        const QString text = item.text();
+        quint32 textIndex;
+        const auto known = m_stringIndex.constFind(text);
+        if (known != m_stringIndex.cend()) {
+            textIndex = *known;
+        } else {
+            textIndex = append(m_records->strings, text);
+            m_stringIndex.insert(text, textIndex);
+        }
+        add(Kind::Text, 0,
+            append(m_records->texts, TextRecord{point, float(item.width()), textIndex, font(itemFont)}));
+    }
+
+private:
+    template <class T>
+    static quint32 append(QList<T> &list, const T &value)
+    {
+        list.append(value);
+        return quint32(list.size() - 1);
+    }
+
+    void add(Kind kind, quint8 mode, quint32 index) { m_records->ops.append(Op{kind, mode, index}); }
+
+    // The index of `value` among the pens or brushes kept so far (each as it comes back from a
+    // recording's stream), added when new. A page uses a handful; the last few are looked at.
+    template <class T>
+    static quint32 pooled(QList<T> &pool, QList<T> &originals, const T &value)
+    {
+        const qsizetype from = std::max<qsizetype>(0, originals.size() - 16);
+        for (qsizetype i = originals.size() - 1; i >= from; --i) {
+            if (originals[i] == value) {
+                return quint32(i);
+            }
+        }
+        originals.append(value);
+        return append(pool, throughStream(value));
+    }
+
+    quint32 font(const QFont &value)
+    {
+        if (m_lastFont >= 0 && m_lastFont < m_fontOriginals.size() && m_fontOriginals[m_lastFont] == value) {
+            return quint32(m_lastFont);
+        }
+        for (qsizetype i = 0; i < m_fontOriginals.size(); ++i) {
+            if (m_fontOriginals[i] == value) {
+                m_lastFont = i;
+                return quint32(i);
+            }
+        }
+        m_fontOriginals.append(value);
+        FontRecord record;
+        record.font = throughStream(value);
+        record.ascent = QFontMetrics(record.font).ascent();
+        record.reach = QFontMetricsF(record.font).height();
+        m_lastFont = m_fontOriginals.size() - 1;
+        return append(m_records->fonts, record);
+    }
+
+    std::shared_ptr<PageRecords> m_records;
+    QHash<QString, quint32> m_stringIndex;
+    QList<QFont> m_fontOriginals;
+    qsizetype m_lastFont = -1;
+    QList<QPen> m_penOriginals;
+    QList<QBrush> m_brushOriginals;
+};
+
+Page::Page() = default;
+
+Page::Page(std::shared_ptr<const PageRecords> records) : m_records(std::move(records)) {}
+
+QRect Page::boundingRect() const
+{
+    return m_records ? m_records->paper : QRect();
+}
+
+int Page::logicalDpiX() const
+{
+    return m_records ? m_records->dpiX : QPicture().logicalDpiX();
+}
+
+int Page::logicalDpiY() const
+{
+    return m_records ? m_records->dpiY : QPicture().logicalDpiY();
+}
+
+qsizetype Page::textCount() const
+{
+    return m_records ? m_records->texts.size() : 0;
+}
+
+qsizetype Page::byteSize() const
+{
+    if (!m_records) {
+        return 0;
+    }
+    const PageRecords &r = *m_records;
+    qsizetype bytes = qsizetype(sizeof(PageRecords));
+    bytes += r.ops.capacity() * qsizetype(sizeof(Op)) + r.boxes.capacity() * qsizetype(sizeof(BoxRecord))
+             + r.texts.capacity() * qsizetype(sizeof(TextRecord)) + r.fonts.capacity() * qsizetype(sizeof(FontRecord))
+             + r.strings.capacity() * qsizetype(sizeof(QString));
+    for (const QString &text : r.strings) {
+        bytes += 16 + text.capacity() * 2;
+    }
+    return bytes;
+}
+
+namespace {
+
+// Beyond this many device pixels in the exposed part, drawing does not look for what later
+// boxes hide: the map of covered pixels would cost more than it saves.
+constexpr qint64 MaximumCoverPixels = 4096LL * 4096LL;
+
+// The device pixels a shape whose marks lie within `device` can change: its bounds rounded out,
+// widened by `marginX` and `marginY` pixels. A filled shape's antialiased edge stays in the
+// pixels its outline passes through; a glyph's marks can move by up to half a pixel where the font
+// is hinted, which snaps outlines to the pixel grid down the line (across it, Qt places glyphs
+// where the layout puts them).
+QRect touchedPixels(const QRectF &device, double marginX, double marginY)
+{
+    constexpr double Room = 1.0 / 16;
+    return QRect(QPoint(int(std::floor(device.left() - marginX - Room)), int(std::floor(device.top() - marginY - Room))),
+                 QPoint(int(std::ceil(device.right() + marginX + Room)) - 1,
+                        int(std::ceil(device.bottom() + marginY + Room)) - 1));
+}
+
+// The device pixels an opaque box fills whole, so that they show its colour whatever was drawn
+// there before: those wholly inside it, with a little room for the rasterizer's rounding.
+QRect filledPixels(const QRectF &device)
+{
+    constexpr double Room = 1.0 / 16;
+    const int left = int(std::ceil(device.left() + Room));
+    const int top = int(std::ceil(device.top() + Room));
+    const int right = int(std::floor(device.right() - Room)) - 1;
+    const int bottom = int(std::floor(device.bottom() - Room)) - 1;
+    return right < left || bottom < top ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+} // namespace
+
+// Which drawing records cannot change a pixel inside `exposed` (paper units) when the page is
+// drawn through `world`: those outside it, and those whose every pixel a later opaque box fills
+// whole (a pixel shows what the last box filling it whole left there and what came after, so
+// what came before cannot show). Empty when the page does something this does not follow (a
+// transform of its own, a clip, a composition or opacity), or the exposed part is too large.
+static std::vector<bool> hiddenRecords(const PageRecords &r, const QTransform &world, const QRectF &exposed)
+{
+    if (world.type() > QTransform::TxScale || world.m11() <= 0 || world.m22() <= 0) {
+        return {};
+    }
+    const QRect area = touchedPixels(world.mapRect(exposed), 1, 1);
+    if (area.isEmpty() || qint64(area.width()) * area.height() > MaximumCoverPixels) {
+        return {};
+    }
+    struct Drawn {
+        qsizetype op;
+        QRect touched;
+        // Empty for a shape that does not fill its pixels with an opaque colour.
+        QRect fills;
+    };
+    std::vector<Drawn> drawn;
+    drawn.reserve(size_t(r.boxes.size() + r.texts.size()));
+    bool noPen = false;
+    bool opaqueBrush = false;
+    for (qsizetype i = 0; i < r.ops.size(); ++i) {
+        const Op &op = r.ops[i];
+        switch (op.kind) {
+        case Kind::Pen:
+            noPen = r.pens[op.index].style() == Qt::NoPen;
+            break;
+        case Kind::Brush: {
+            const QBrush &brush = r.brushes[op.index];
+            opaqueBrush = brush.style() == Qt::SolidPattern && brush.color().alpha() == 255;
+            break;
+        }
+        case Kind::Transform:
+            if (!r.transforms[op.index].isIdentity()) {
+                return {};
+            }
+            break;
+        case Kind::ClipEnabled:
+            if (op.mode != 0) {
+                return {};
+            }
+            break;
+        case Kind::ClipRegion:
+        case Kind::ClipPath:
+            return {};
+        case Kind::Composition:
+            if (op.index != quint32(QPainter::CompositionMode_SourceOver)) {
+                return {};
+            }
+            break;
+        case Kind::Opacity:
+            if (r.numbers[op.index] != 1.0) {
+                return {};
+            }
+            break;
+        case Kind::Box: {
+            // Only a box without an outline: a pen reaches past the box by its width.
+            if (!noPen) {
+                break;
+            }
+            const BoxRecord &box = r.boxes[op.index];
+            const QRectF device =
+                world.mapRect(QRectF(QPointF(box.left, box.top), QPointF(box.right, box.bottom)).normalized());
+            drawn.push_back({i, touchedPixels(device, 0, 0), opaqueBrush ? filledPixels(device) : QRect()});
+            break;
+        }
+        case Kind::Text: {
+            const TextRecord &text = r.texts[op.index];
+            const InkBounds &bounds = r.inkBounds()[text.font];
+            if (bounds.unknown) {
+                drawn.push_back({i, QRect(), QRect()});
+                break;
+            }
+            const QRectF ink(QPointF(text.baseline.x() + bounds.left, text.baseline.y() + bounds.top),
+                             QPointF(text.baseline.x() + std::max(0.0, double(text.advance)) + bounds.right,
+                                     text.baseline.y() + bounds.bottom));
+            drawn.push_back({i, touchedPixels(world.mapRect(ink), 0, 0.5), QRect()});
+            break;
+        }
+        default:
+            // Anything else is drawn wherever it is: a page holds few of them.
+            break;
+        }
+    }
+
+    std::vector<bool> hidden(size_t(r.ops.size()), false);
+    // One byte per exposed pixel: filled whole by a box drawn later than the record looked at.
+    std::vector<quint8> filled(size_t(area.width()) * size_t(area.height()), 0);
+    const auto row = [&](int y) { return filled.data() + size_t(y - area.top()) * size_t(area.width()); };
+    for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
+        if (it->touched.isNull()) {
+            // Where it can reach is not known: drawn.
+            continue;
+        }
+        const QRect touched = it->touched.intersected(area);
+        bool covered = true;
+        for (int y = touched.top(); covered && y <= touched.bottom(); ++y) {
+            const quint8 *line = row(y) + (touched.left() - area.left());
+            covered = std::memchr(line, 0, size_t(touched.width())) == nullptr;
+        }
+        if (covered) {
+            // Also when nothing of it is inside the exposed part.
+            hidden[size_t(it->op)] = true;
+            continue;
+        }
+        const QRect fills = it->fills.intersected(area);
+        for (int y = fills.top(); y <= fills.bottom(); ++y) {
+            std::memset(row(y) + (fills.left() - area.left()), 1, size_t(fills.width()));
+        }
+    }
+    return hidden;
+}
+
+void Page::play(QPainter &painter, const QRectF &exposed) const
+{
+    if (!m_records) {
+        return;
+    }
+    const PageRecords &r = *m_records;
+    // A recording plays scaled by the device's resolution over its own.
+    QTransform world = painter.transform();
+    world.scale(qreal(painter.device()->logicalDpiX()) / qreal(r.dpiX),
+                qreal(painter.device()->logicalDpiY()) / qreal(r.dpiY));
+    painter.setTransform(world);
+
+    const bool everything = exposed.isEmpty();
+    const std::vector<bool> hidden = everything ? std::vector<bool>() : hiddenRecords(r, world, exposed);
+    const bool culled = !hidden.empty();
+    // Only while the page's own transform is none: then a record's place is its place on paper.
+    bool placed = true;
+    // How far the current pen reaches past the shapes it outlines.
+    double penReach = 0;
+    // The font the page last set on the painter: a played recording lays a text item out in the
+    // item's font without setting it, and a device hears the painter's font only when it is set.
+    qsizetype painterFont = -1;
+    const int textFlags = Qt::TextSingleLine | Qt::TextDontClip | Qt::TextForceLeftToRight;
+    const auto shows = [&](double left, double top, double right, double bottom) {
+        return everything || !placed
+               || (right >= exposed.left() && left <= exposed.right() && bottom >= exposed.top()
+                   && top <= exposed.bottom());
+    };
+
+    for (qsizetype i = 0; i < r.ops.size(); ++i) {
+        const Op &op = r.ops[i];
+        switch (op.kind) {
+        case Kind::Pen: {
+            const QPen &pen = r.pens[op.index];
+            painter.setPen(pen);
+            penReach = pen.style() == Qt::NoPen ? 0 : std::max(pen.widthF(), 1.0) * std::max(pen.miterLimit(), 2.0);
+            break;
+        }
+        case Kind::Brush:
+            // A new brush each time, as a recording reads one from its stream: a painter given
+            // the very brush it holds ignores it, and a device would not hear the change a
+            // recording makes it hear (the PDF writer writes the fill colour again).
+            painter.setBrush(throughStream(r.brushes[op.index]));
+            break;
+        case Kind::BrushOrigin:
+            painter.setBrushOrigin(r.points[op.index]);
+            break;
+        case Kind::Font:
+            painter.setFont(r.fonts[op.index].font);
+            painterFont = op.index;
+            break;
+        case Kind::Background:
+            painter.setBackground(r.colors[op.index]);
+            painter.setBackgroundMode(Qt::BGMode(op.mode));
+            break;
+        case Kind::Transform:
+            painter.setTransform(r.transforms[op.index] * world, false);
+            placed = r.transforms[op.index].isIdentity();
+            break;
+        case Kind::ClipEnabled:
+            painter.setClipping(op.mode != 0);
+            break;
+        case Kind::ClipRegion:
+            painter.setClipRegion(r.regions[op.index], Qt::ClipOperation(op.mode));
+            break;
+        case Kind::ClipPath:
+            painter.setClipPath(r.paths[op.index], Qt::ClipOperation(op.mode));
+            break;
+        case Kind::Hints:
+            painter.setRenderHint(QPainter::Antialiasing, (op.index & QPainter::Antialiasing) != 0);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, (op.index & QPainter::SmoothPixmapTransform) != 0);
+            break;
+        case Kind::Composition:
+            painter.setCompositionMode(QPainter::CompositionMode(op.index));
+            break;
+        case Kind::Opacity:
+            painter.setOpacity(r.numbers[op.index]);
+            break;
+        case Kind::Box: {
+            const BoxRecord &box = r.boxes[op.index];
+            if (culled ? !hidden[size_t(i)]
+                       : shows(box.left - penReach, box.top - penReach, box.right + penReach, box.bottom + penReach)) {
+                const QPointF corners[4] = {{box.left, box.top}, {box.right, box.top}, {box.right, box.bottom},
+                                            {box.left, box.bottom}};
+                painter.drawPolygon(corners, 4, fillRule(op.mode));
+            }
+            break;
+        }
+        case Kind::Polygon:
+        case Kind::Polyline: {
+            const QPolygonF &polygon = r.polygons[op.index];
+            const QRectF bounds = polygon.boundingRect();
+            if (shows(bounds.left() - penReach, bounds.top() - penReach, bounds.right() + penReach,
+                      bounds.bottom() + penReach)) {
+                if (op.kind == Kind::Polygon) {
+                    painter.drawPolygon(polygon, fillRule(op.mode));
+                } else {
+                    painter.drawPolyline(polygon);
+                }
+            }
+            break;
+        }
+        case Kind::Path:
+            painter.drawPath(r.paths[op.index]);
+            break;
+        case Kind::Ellipse:
+            painter.drawEllipse(r.rects[op.index]);
+            break;
+        case Kind::Text: {
+            const TextRecord &text = r.texts[op.index];
+            const FontRecord &font = r.fonts[text.font];
+            const double x = text.baseline.x();
+            const double y = text.baseline.y();
+            if (culled ? hidden[size_t(i)]
+                       : !shows(x - font.reach, y - font.ascent - font.reach, x + text.advance + font.reach,
+                                y + font.reach)) {
+                break;
+            }
+            // Laid out again from the top of its box, one line, as a played recording lays it.
+            const QRectF from(QPointF(x, y - font.ascent), QSizeF(1, 1));
+            // A played recording lays the item out without first handing the device the
+            // painter's state, and Qt turns antialiasing on for a scaled text's decorations
+            // only while it draws the item: the device then hears the new pen and the hint at
+            // once. A boxed text hands the pen over first, and a device such as the PDF writer
+            // would write the hint's change on its own; with the hint already on it hears both
+            // together, and the hint goes back afterwards as it would have.
+            const bool hintForText = !painter.testRenderHint(QPainter::Antialiasing)
+                                     && painter.combinedTransform().type() >= QTransform::TxScale;
+            if (hintForText) {
+                painter.setRenderHint(QPainter::Antialiasing, true);
+            }
+            if (painterFont == qsizetype(text.font)) {
+                painter.drawText(from, textFlags, r.strings[text.text]);
+            } else {
+                // An item in another font than the painter's (Qt chose a fallback): in that font,
+                // and the painter's own back for what follows.
+                const QFont before = painter.font();
+                painter.setFont(font.font);
+                painter.drawText(from, textFlags, r.strings[text.text]);
+                painter.setFont(before);
+            }
+            if (hintForText) {
+                painter.setRenderHint(QPainter::Antialiasing, false);
+            }
+            break;
+        }
+        case Kind::Pixmap: {
+            const ImageRecord &image = r.placed[op.index];
+            painter.drawPixmap(image.target, r.pixmaps[image.index], image.source);
+            break;
+        }
+        case Kind::TiledPixmap: {
+            const ImageRecord &image = r.placed[op.index];
+            painter.drawTiledPixmap(image.target, r.pixmaps[image.index], image.source.topLeft());
+            break;
+        }
+        case Kind::Image: {
+            const ImageRecord &image = r.placed[op.index];
+            painter.drawImage(image.target, r.images[image.index], image.source, Qt::ImageConversionFlags(image.flags));
+            break;
+        }
+        }
+    }
+}
+
+PageRecorder::PageRecorder(const QRect &paper) : m_paper(paper), m_engine(std::make_unique<PageRecordingEngine>())
+{
+    const QPicture resolution;
+    m_engine->start(m_paper, resolution.logicalDpiX(), resolution.logicalDpiY());
+}
+
+PageRecorder::~PageRecorder() = default;
+
+QPaintEngine *PageRecorder::paintEngine() const
+{
+    return m_engine.get();
+}
+
+Page PageRecorder::take()
+{
+    Page page(m_engine->take());
+    const QPicture resolution;
+    m_engine->start(m_paper, resolution.logicalDpiX(), resolution.logicalDpiY());
+    return page;
+}
+
+int PageRecorder::metric(PaintDeviceMetric metric) const
+{
+    static const QPicture probe;
+    const int dpiX = probe.logicalDpiX();
+    const int dpiY = probe.logicalDpiY();
+    switch (metric) {
+    case PdmWidth:
+        return m_paper.width();
+    case PdmHeight:
+        return m_paper.height();
+    case PdmWidthMM:
+        return int(25.4 / dpiX * m_paper.width());
+    case PdmHeightMM:
+        return int(25.4 / dpiY * m_paper.height());
+    case PdmDpiX:
+    case PdmPhysicalDpiX:
+        return dpiX;
+    case PdmDpiY:
+    case PdmPhysicalDpiY:
+        return dpiY;
+    case PdmNumColors:
+        return 16777216;
+    case PdmDepth:
+        return 24;
+    case PdmDevicePixelRatio:
+        return 1;
+    case PdmDevicePixelRatioScaled:
+        return int(QPaintDevice::devicePixelRatioFScale());
+    default:
+        return QPaintDevice::metric(metric);
+    }
+}
+
+} // namespace reporting

@@ -1,0 +1,340 @@
+#include "Page.h"
+#include "PageListener.h"
+#include "PagePainter.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPicture>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+// An A4 sheet in paper units (hundredths of a millimetre).
+const QRect Paper(0, 0, 21000, 29700);
+
+QFont pixelFont(const QStringList &families, int pixels)
+{
+    QFont font;
+    font.setFamilies(families);
+    font.setPixelSize(pixels);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(true);
+    return font;
+}
+
+// What the builder draws, each kind once: element backgrounds as four corners at fractional
+// places, one-line texts at their baseline (Chinese, Latin, and a line whose font lacks the
+// Chinese characters, which Qt splits into items of two fonts), boxed texts with alignment,
+// word wrap, a line break and a tab, frames drawn with a square-capped pen between save and
+// restore, and a band's colour filled as a rectangle.
+void drawSample(QPainter &painter)
+{
+    // A band filled in the elements' own colour, then an element's background: the painter is
+    // given the same white again.
+    painter.fillRect(QRectF(900.5, 900.5, 19000, 900), QColor(Qt::white));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(Qt::white));
+    for (int i = 0; i < 40; ++i) {
+        const double at = 1000.5 + i * 377.25;
+        const QPointF corners[4] = {{at, at}, {at + 2417.3, at}, {at + 2417.3, at + 471.9}, {at, at + 471.9}};
+        painter.setPen(Qt::NoPen);
+        painter.drawPolygon(corners, 4);
+        painter.setFont(pixelFont({QStringLiteral("Noto Sans CJK SC")}, 317));
+        painter.setPen(QColor(Qt::black));
+        painter.drawText(QPointF(at, at + 368.4), QString::fromUtf8("第%1行 内容").arg(i));
+    }
+    painter.setFont(pixelFont({QStringLiteral("Liberation Sans"), QStringLiteral("Noto Sans CJK SC")}, 423));
+    painter.setPen(QColor(0x20, 0x40, 0x80));
+    painter.drawText(QPointF(1500.25, 20000.75), QString::fromUtf8("Sales 销售 summary 汇总 2024"));
+    painter.drawText(QRectF(2000, 21000, 9000, 3000), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                     QString::fromUtf8("A long boxed text that wraps over several lines, 中文也换行，\n第二段\t带制表符"));
+    painter.drawText(QRectF(12000, 21000, 6000, 1000), Qt::AlignRight | Qt::AlignTop | Qt::TextDontClip,
+                     QStringLiteral("right"));
+    QPen frame(QColor(Qt::black));
+    frame.setWidthF(26.4583);
+    frame.setCapStyle(Qt::SquareCap);
+    painter.save();
+    painter.setPen(frame);
+    painter.drawLine(QPointF(1000, 25000), QPointF(20000, 25000));
+    painter.drawLine(QPointF(1000, 25000), QPointF(1000, 28000));
+    painter.restore();
+    painter.fillRect(QRectF(3000.5, 26000.5, 5000, 700), QColor(0xf0, 0xf0, 0xf0));
+    painter.drawText(QPointF(3100, 26500), QStringLiteral("on the band"));
+}
+
+QPicture asPicture(const std::function<void(QPainter &)> &draw)
+{
+    QPicture picture;
+    {
+        QPainter painter(&picture);
+        draw(painter);
+    }
+    picture.setBoundingRect(Paper);
+    return picture;
+}
+
+reporting::Page asPage(const std::function<void(QPainter &)> &draw)
+{
+    reporting::PageRecorder recorder(Paper);
+    {
+        QPainter painter(&recorder);
+        draw(painter);
+    }
+    return recorder.take();
+}
+
+// How pages reached every device while they were vector recordings: white paper, scaled to the
+// target, the recording played.
+void paintPicture(const QPicture &page, QPainter &painter, const QRectF &target)
+{
+    const QRect paper = page.boundingRect();
+    painter.save();
+    painter.setClipRect(target, Qt::IntersectClip);
+    painter.fillRect(target, Qt::white);
+    painter.translate(target.topLeft());
+    painter.scale(target.width() / paper.width(), target.height() / paper.height());
+    const QPaintDevice *device = painter.device();
+    painter.scale(double(page.logicalDpiX()) / device->logicalDpiX(), double(page.logicalDpiY()) / device->logicalDpiY());
+    QPicture playing(page);
+    playing.play(&painter);
+    painter.restore();
+}
+
+QImage blankImage(double dotsPerInch)
+{
+    const double scale = dotsPerInch / 25.4 / 100.0;
+    QImage image(int(std::lround(Paper.width() * scale)), int(std::lround(Paper.height() * scale)),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    return image;
+}
+
+QImage pictureImage(const QPicture &picture, double dotsPerInch)
+{
+    QImage image = blankImage(dotsPerInch);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    paintPicture(picture, painter, QRectF(QPointF(0, 0), QSizeF(image.size())));
+    return image;
+}
+
+// A PDF as the writer made it, without what differs from one run to the next (dates, ids).
+QByteArray pdfOf(const std::function<void(QPainter &, const QRectF &)> &paint)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
+        writer.setCreator(QStringLiteral("test"));
+        QPainter painter(&writer);
+        paint(painter, QRectF(QPointF(0, 0), QSizeF(writer.pageLayout().fullRectPixels(writer.resolution()).size())));
+    }
+    QString text = QString::fromLatin1(buffer.data());
+    text.replace(QRegularExpression(QStringLiteral("D:\\d{14}[^)]*")), QStringLiteral("D:date"));
+    text.replace(QRegularExpression(QStringLiteral("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[^<]*")), QStringLiteral("date"));
+    text.replace(QRegularExpression(QStringLiteral("[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}")),
+                 QStringLiteral("uuid"));
+    text.replace(QRegularExpression(QStringLiteral("<[0-9a-fA-F]{32}>")), QStringLiteral("<id>"));
+    return text.toLatin1();
+}
+
+// --- The records draw what the recording drew --------------------------------------------
+
+class SameAsRecording : public ::testing::TestWithParam<double> {};
+
+TEST_P(SameAsRecording, PixelForPixelAtEveryZoom)
+{
+    const double dotsPerInch = GetParam();
+    const QImage expected = pictureImage(asPicture(drawSample), dotsPerInch);
+    const QImage drawn = reporting::renderPage(asPage(drawSample), dotsPerInch).convertToFormat(expected.format());
+    ASSERT_EQ(drawn.size(), expected.size());
+    EXPECT_TRUE(drawn == expected) << "the page differs from its recording at " << dotsPerInch << " dpi";
+}
+
+// 50, 100 and 200 % of the paper's size on a 96 dpi screen, and a printer's resolution.
+INSTANTIATE_TEST_SUITE_P(Zooms, SameAsRecording, ::testing::Values(48.0, 96.0, 192.0, 300.0));
+
+// The PDF writer is handed the same drawing, state change for state change: the files are the
+// same byte for byte once the dates and ids that differ from one run to the next are left out.
+TEST(PageRecords, PdfWriterGetsTheSameDrawing)
+{
+    const QPicture picture = asPicture(drawSample);
+    const reporting::Page page = asPage(drawSample);
+    const QByteArray expected = pdfOf([&](QPainter &painter, const QRectF &sheet) { paintPicture(picture, painter, sheet); });
+    const QByteArray written = pdfOf([&](QPainter &painter, const QRectF &sheet) { reporting::paintPage(page, painter, sheet); });
+    ASSERT_GT(expected.size(), 1000);
+    ASSERT_TRUE(expected.contains("/FontFile2")) << "no font was embedded";
+    EXPECT_TRUE(written == expected) << "the PDF differs from the one the recording made";
+}
+
+// --- Drawing a part costs what the part holds -----------------------------------------------
+
+// The program's layout: many elements along the page's diagonal, each a background and a text.
+void drawDiagonal(QPainter &painter)
+{
+    painter.setFont(pixelFont({QStringLiteral("Noto Sans CJK SC")}, 317));
+    for (int i = 0; i < 600; ++i) {
+        const double at = 1000 + i * 26.4583;
+        const QPointF corners[4] = {{at, at}, {at + 1200, at}, {at + 1200, at + 470}, {at, at + 470}};
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(Qt::white));
+        painter.drawPolygon(corners, 4);
+        painter.setPen(QColor(Qt::black));
+        painter.drawText(QPointF(at, at + 368), QString::fromUtf8("项目%1").arg(i % 6));
+    }
+}
+
+TEST(PageRecords, APartDrawnAloneIsThatPartOfTheWholePage)
+{
+    const reporting::Page page = asPage(drawDiagonal);
+    const QImage whole = reporting::renderPage(page, 96);
+    QImage tiled = blankImage(96).convertToFormat(whole.format());
+    tiled.fill(Qt::transparent);
+    const int tile = 97; // not a divisor of the page, so tiles cut through elements
+    QPainter painter(&tiled);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    for (int y = 0; y < tiled.height(); y += tile) {
+        for (int x = 0; x < tiled.width(); x += tile) {
+            const QRectF part(x, y, tile, tile);
+            painter.save();
+            painter.setClipRect(part);
+            reporting::paintPage(page, painter, QRectF(QPointF(0, 0), QSizeF(tiled.size())), part);
+            painter.restore();
+        }
+    }
+    painter.end();
+    EXPECT_TRUE(tiled == whole) << "tiles drawn alone differ from the page drawn whole";
+}
+
+TEST(PageRecords, OnlyWhatReachesTheExposedPartIsDrawn)
+{
+    const reporting::Page page = asPage(drawDiagonal);
+    const auto textsDrawn = [&](const QRectF &exposed) {
+        reporting::PageListener device(page);
+        QPainter painter(&device);
+        page.play(painter, exposed);
+        painter.end();
+        return device.texts().size();
+    };
+    EXPECT_EQ(textsDrawn(QRectF()), 600);
+    // Around element 300 (at 8937.5 paper units): it and a few neighbours whose text reaches it.
+    const qsizetype near = textsDrawn(QRectF(8900, 8900, 100, 100));
+    EXPECT_GE(near, 1);
+    EXPECT_LE(near, 60);
+    // Past the last element.
+    EXPECT_EQ(textsDrawn(QRectF(19000, 19000, 1000, 1000)), 0);
+}
+
+// The program's layout as a table of rows makes it: elements piled on the same places (a place
+// per row, rows sharing places), each an opaque white background with its text, texts of
+// different widths so that a later element covers an earlier one wholly, partly or not at all,
+// neighbouring places overlapping, at places that fall between pixels; a frame and a band's
+// colour among them; and a few elements on coloured backgrounds and transparent ones.
+void drawPiled(QPainter &painter)
+{
+    const QFont font = pixelFont({QStringLiteral("Noto Sans CJK SC")}, 317);
+    painter.setFont(font);
+    painter.fillRect(QRectF(900.5, 900.5, 9000, 700), QColor(0xe0, 0xf0, 0xff));
+    for (int row = 0; row < 3000; ++row) {
+        const int place = int((row * 37) % 60);
+        const double at = 1000.3 + place * 26.4583;
+        const QString text = QString::fromUtf8("第%1行").arg(row + 1);
+        const double width = 330.0 * text.size() + 17.7;
+        const QPointF corners[4] = {{at, at}, {at + width, at}, {at + width, at + 471.9}, {at, at + 471.9}};
+        painter.setPen(Qt::NoPen);
+        if (row % 997 == 5) {
+            // Transparent: nothing behind its text.
+        } else {
+            painter.setBrush(row % 500 == 7 ? QColor(0xff, 0xee, 0xcc) : QColor(Qt::white));
+            painter.drawPolygon(corners, 4);
+        }
+        painter.setPen(row % 300 == 11 ? QColor(0xc0, 0x20, 0x20) : QColor(Qt::black));
+        painter.drawText(QPointF(at, at + 368.4), text);
+        if (row % 1000 == 13) {
+            QPen frame(QColor(Qt::black));
+            frame.setWidthF(26.4583);
+            painter.save();
+            painter.setPen(frame);
+            painter.drawLine(QPointF(at, at + 471.9), QPointF(at + width, at + 471.9));
+            painter.restore();
+        }
+    }
+}
+
+// A page drawn only where later boxes leave it visible is the page drawn whole, pixel for pixel,
+// at 50, 100 and 200 % on a 96 dpi screen and at one step of zoom between them; and it draws a
+// small part of the texts.
+class HiddenLeftOut : public ::testing::TestWithParam<double> {};
+
+TEST_P(HiddenLeftOut, SamePixelsFewerTexts)
+{
+    const double dotsPerInch = GetParam();
+    const reporting::Page page = asPage(drawPiled);
+    const QImage whole = reporting::renderPage(page, dotsPerInch);
+    QImage culled(whole.size(), whole.format());
+    culled.fill(Qt::transparent);
+    {
+        QPainter painter(&culled);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        const QRectF sheet(QPointF(0, 0), QSizeF(culled.size()));
+        reporting::paintPage(page, painter, sheet, sheet);
+    }
+    EXPECT_TRUE(culled == whole) << "leaving hidden elements out changed the page at " << dotsPerInch << " dpi";
+
+    // What the same drawing hands a device: the page's texts are all there when drawn whole,
+    // and only a part of them when drawn where they can show. Through the same target the
+    // painter's scale is the image's, whatever the device's resolution.
+    const auto textsHeard = [&](bool culling) {
+        reporting::PageListener device(page);
+        QPainter painter(&device);
+        const QRectF sheet(QPointF(0, 0), QSizeF(whole.size()));
+        reporting::paintPage(page, painter, sheet, culling ? sheet : QRectF());
+        painter.end();
+        return device.texts().size();
+    };
+    ASSERT_EQ(textsHeard(false), 3000);
+    const qsizetype drawn = textsHeard(true);
+    EXPECT_GT(drawn, 60) << "visible texts were left out";
+    // At half size a line's margin for hinting is as tall as the room between a text and its
+    // box's edge, so only the neighbours' boxes could hide a text, and on this diagonal they
+    // leave a corner of each open: everything is drawn there.
+    if (dotsPerInch >= 96) {
+        EXPECT_LT(drawn, 1000) << "hidden texts were drawn";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zooms, HiddenLeftOut, ::testing::Values(48.0, 96.0, 120.0, 192.0));
+
+TEST(PageRecords, AnElementTakesAFewDozenBytes)
+{
+    const reporting::Page page = asPage(drawDiagonal);
+    ASSERT_EQ(page.textCount(), 600);
+    // A background, a text and two pen changes: about a hundred bytes, where a recording took
+    // over four hundred.
+    EXPECT_LT(double(page.byteSize()) / 600, 160.0);
+}
+
+TEST(PageRecords, ANullPageDrawsPaperOnly)
+{
+    const reporting::Page page;
+    EXPECT_TRUE(page.isNull());
+    EXPECT_TRUE(page.boundingRect().isEmpty());
+    QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::red);
+    QPainter painter(&image);
+    reporting::paintPage(page, painter, QRectF(0, 0, 10, 10));
+    painter.end();
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::red)) << "a page without paper draws nothing";
+}
+
+} // namespace
