@@ -12,6 +12,12 @@ bool TDataSet::isEmpty() const
     if (m_readRows && (!m_readRows->rows.empty() || (m_readRows->fromStart && m_readRows->toEnd))) {
         return m_readRows->rows.empty();
     }
+    // The cursor rests on a row it read: the table held one then, as the views show it (the
+    // watch re-reads them all when another program empties it). Asking the database again
+    // for every view would cost a server a round trip each.
+    if (m_row->stored()) {
+        return false;
+    }
     return !doFirst().has_value();
 }
 
