@@ -275,6 +275,11 @@ double TDataSet::approximatePosition() const
     if (!active() || !m_row->stored()) {
         return 0.0;
     }
+    // The cursor rests on the first row it read (opened, moved to the start, or stopped there):
+    // the start of the scroll bar, without asking the table for its ends.
+    if (m_bof) {
+        return 0.0;
+    }
     const qint64 key = m_row->stored()->key;
     // Right after a move to an end the ends are known without asking the table.
     if (const int at = readRowsIndex(key); at >= 0) {

@@ -131,6 +131,19 @@ TEST(SharedSession, AfterTheServerCameBackBothTablesListenAndReadAgainOnOneSessi
     writer->post();
     EXPECT_TRUE(waitFor([&] { return field(*reader, "项目").asString() == QStringLiteral("back"); }))
         << field(*reader, "项目").asString().toStdString();
+
+    // Another program's post reaches both only if the new session listens again.
+    std::unique_ptr<db::Session> elsewhere = fixture.server->session();
+    auto other = fixture.table(QStringLiteral("Other"));
+    other->setSession(elsewhere.get());
+    other->open();
+    other->edit();
+    field(*other, "项目").setText(QStringLiteral("from elsewhere"));
+    other->post();
+    EXPECT_TRUE(waitFor([&] {
+        return field(*reader, "项目").asString() == QStringLiteral("from elsewhere")
+            && field(*writer, "项目").asString() == QStringLiteral("from elsewhere");
+    })) << field(*reader, "项目").asString().toStdString() << " / " << field(*writer, "项目").asString().toStdString();
 }
 
 // The second table of a name takes the first's schema and checks it in the round trip that
