@@ -1556,6 +1556,10 @@ Discard the changes to the row and close the window?</source>
         <translation>%1：%4 中表“%3”的列“%2”已在服务器上从 %5 改为 %6；表将重新打开</translation>
     </message>
     <message>
+        <source>%1: table &apos;%2&apos; in %3 was changed on the server while it was opened</source>
+        <translation>%1：%3 中的表“%2”在打开期间已在服务器上被更改</translation>
+    </message>
+    <message>
         <source>%1; your values are kept, post again when a server takes changes</source>
         <translation>%1；您输入的值已保留，待有服务器接受更改时请重新提交</translation>
     </message>

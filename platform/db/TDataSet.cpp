@@ -7,6 +7,12 @@
 
 TDataSet::TDataSet(QObject *owner) : QObject(owner), m_row(std::make_unique<EditedRow>())
 {
+    // Connected first, so the count has moved on before any view hears of the change.
+    const auto changed = [this] { ++m_revision; };
+    connect(this, &TDataSet::stateChanged, this, changed);
+    connect(this, &TDataSet::scrolled, this, changed);
+    connect(this, &TDataSet::fieldChanged, this, changed);
+    connect(this, &TDataSet::dataChanged, this, changed);
 }
 
 TDataSet::~TDataSet()

@@ -206,6 +206,11 @@ public:
     // Rough place of the current row in the table, 0..1, for a scroll bar; cheap.
     double approximatePosition() const;
 
+    // Counts what the views were told (stateChanged, scrolled, fieldChanged, dataChanged): a view
+    // that showed the rows at one revision shows them right at the same one, and need not read
+    // them again to lay itself out anew.
+    quint64 revision() const { return m_revision; }
+
     // How many rows the views show around the current row (at least 1). first() and last()
     // read that many rows in one statement and answer the views' firstRows/lastRows/rowsAfter/
     // rowsBefore/isEmpty/approximatePosition from them while they are told of the move
@@ -324,6 +329,7 @@ private:
     QList<TField *> m_persistent;
     std::vector<std::unique_ptr<TField>> m_ownedFields;
     int m_windowRows = 1;
+    quint64 m_revision = 0;
     std::optional<ReadRows> m_readRows;
     QString m_insertRefusal;
 };

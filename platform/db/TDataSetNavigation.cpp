@@ -12,6 +12,12 @@ bool TDataSet::isEmpty() const
     if (m_readRows && (!m_readRows->rows.empty() || (m_readRows->fromStart && m_readRows->toEnd))) {
         return m_readRows->rows.empty();
     }
+    // The cursor rests on a row it read: the table held one then, as the views show it (the
+    // watch re-reads them all when another program empties it). Asking the database again
+    // for every view would cost a server a round trip each.
+    if (m_row->stored()) {
+        return false;
+    }
     return !doFirst().has_value();
 }
 
@@ -267,6 +273,11 @@ std::vector<RowData> TDataSet::rowsBefore(qint64 key, int count) const
 double TDataSet::approximatePosition() const
 {
     if (!active() || !m_row->stored()) {
+        return 0.0;
+    }
+    // The cursor rests on the first row it read (opened, moved to the start, or stopped there):
+    // the start of the scroll bar, without asking the table for its ends.
+    if (m_bof) {
         return 0.0;
     }
     const qint64 key = m_row->stored()->key;

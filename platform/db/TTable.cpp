@@ -226,12 +226,24 @@ void TTable::doOpen()
     auto open = std::make_unique<OpenTable>();
     open->driver = makeDriver(entry, displayName(), m_session->credentials());
     open->driver->setTimeLimit(m_session->timeLimit());
-    db::TableSchema schema = open->driver->readSchema(m_tableName, displayName());
-    open->layout.table = schema.table;
-    open->layout.key = schema.key;
-    open->layout.assignedKey = schema.assignedKey;
-    matchFieldsToColumns(schema.columns, open->layout);
-    open->driver->prepare(open->layout, displayName());
+    // A driver may take the schema from another table of the same name and check it only while
+    // preparing; when the table changed in between, the schema is read again, once.
+    for (int attempt = 0;; ++attempt) {
+        open->layout = db::TableLayout();
+        db::TableSchema schema = open->driver->readSchema(m_tableName, displayName());
+        open->layout.table = schema.table;
+        open->layout.key = schema.key;
+        open->layout.assignedKey = schema.assignedKey;
+        matchFieldsToColumns(schema.columns, open->layout);
+        try {
+            open->driver->prepare(open->layout, displayName());
+            break;
+        } catch (const db::ShapeChanged &) {
+            if (attempt > 0) {
+                throw;
+            }
+        }
+    }
     m_open = std::move(open);
     m_changedElsewhere = false;
     m_watch->start();

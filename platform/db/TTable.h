@@ -45,8 +45,11 @@ public:
 };
 
 // A data set over one table of a database known by alias: a SQLite file, or a database on a
-// PostgreSQL server (below). Each table component has its own connection, so two views of one
-// table are independent cursors.
+// PostgreSQL server (below). Two views of one table are independent cursors. On a file each
+// table component has its own connection; on a server the tables of one alias (and session)
+// share one server session, which ends with the last of them: a write of one ends a read
+// transaction (TDataSet::ReadSnapshot) another has open there, and each hears of the others'
+// posts as of another program's.
 //
 // Opening resolves the alias through the session and opens the existing file (never creating
 // one); errors name the data set, the alias and the file: a missing file, a directory, a file

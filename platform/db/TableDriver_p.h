@@ -104,7 +104,9 @@ public:
     // Refuses, naming `owner` and the table, a name that is missing or a view, and a table
     // whose rows this program cannot tell apart. Errors are whole sentences.
     virtual TableSchema readSchema(const QString &tableName, const QString &owner) = 0;
-    // Settles the session and prepares the statements for the matched fields.
+    // Settles the session and prepares the statements for the matched fields. Raises
+    // ShapeChanged when the schema readSchema() gave came from another table of the session and
+    // no longer holds: TTable then reads it again.
     virtual void prepare(const TableLayout &layout, const QString &owner) = 0;
 
     // Reads, each leaving the database free for other programs, unless a read transaction is

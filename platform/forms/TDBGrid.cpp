@@ -173,6 +173,7 @@ void TDBGrid::setDataSource(TDataSource *source)
 
 void TDBGrid::dataSetSwitched()
 {
+    m_synced.reset();
     m_model->setDataSet(dataSet());
     m_shownFields.clear();
     rebuildColumns();
@@ -246,6 +247,7 @@ void TDBGrid::sync()
         return;
     }
     const QScopedValueRollback<bool> guard(m_syncing, true);
+    const std::optional<Synced> synced = std::exchange(m_synced, std::nullopt);
 
     TDataSet *data = dataSet();
     if (!data || !data->active()) {
@@ -268,7 +270,12 @@ void TDBGrid::sync()
     const DataSetRows source(*data);
     forms::RowWindow window;
     const bool inserting = data->state() == DataSetState::Insert;
-    if (inserting) {
+    const bool unchanged = !inserting && synced && synced->dataSet == data && synced->revision == data->revision()
+        && synced->capacity == capacity;
+    if (unchanged) {
+        window.rows = m_model->window();
+        window.current = m_model->currentRow();
+    } else if (inserting) {
         window = forms::windowInserting(shown, data->insertionKey(), capacity, source);
     } else if (const std::optional<qint64> key = data->currentKey()) {
         RowData here{*key, {}};
@@ -292,9 +299,10 @@ void TDBGrid::sync()
         }
     }
     m_scrollBar->setEnabled(shownRows || inserting || !data->isEmpty());
+    const double position = unchanged ? synced->position : data->approximatePosition();
     if (!m_scrollBar->isSliderDown()) {
         const QSignalBlocker blocker(m_scrollBar);
-        m_scrollBar->setValue(forms::scrollValue(data->approximatePosition()));
+        m_scrollBar->setValue(forms::scrollValue(position));
     }
     // Text typed for a row that is no longer edited (cancelled from the navigator) is not the
     // row's any more.
@@ -303,4 +311,7 @@ void TDBGrid::sync()
     }
     updateInputMethod();
     openEditorIfAlwaysShown();
+    if (!inserting) {
+        m_synced = Synced{data, data->revision(), capacity, position};
+    }
 }

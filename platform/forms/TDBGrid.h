@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "DBGridModel.h"
 #include "Graphics.h"
 #include "TCollection.h"
@@ -166,4 +168,13 @@ private:
     int m_column = 0;        // the column kept while rows change
     bool m_loading = false;  // being built from a description: columns wait for loaded()
     mutable int m_capacity = -1; // visibleRowCapacity() kept; -1 until measured
+    // What the rows shown were read for: a sync for the same (a resize that keeps the number of
+    // rows, the window shown, a column rebuilt) reads nothing again.
+    struct Synced {
+        const TDataSet *dataSet = nullptr;
+        quint64 revision = 0;
+        int capacity = 0;
+        double position = 0.0;
+    };
+    std::optional<Synced> m_synced;
 };

@@ -8,6 +8,8 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -388,6 +390,72 @@ PgResult PgConnection::execPrepared(const QString &name, const QVariantList &val
     return checked(PgResult(PQexecPrepared(m_handle, name.toUtf8().constData(), bound.count(), bound.values.data(),
                                            bound.lengths.data(), bound.formats.data(), 0)),
                    QCoreApplication::translate("PgConnection", "Cannot run the prepared statement %1").arg(name));
+}
+
+std::vector<PgResult> PgConnection::pipeline(const std::vector<Step> &steps)
+{
+    const auto whatOf = [](const Step &step) {
+        return step.name.isEmpty()
+            ? QCoreApplication::translate("PgConnection", "Cannot run \"%1\"").arg(step.sql)
+            : QCoreApplication::translate("PgConnection", "Cannot prepare \"%1\"").arg(step.sql);
+    };
+    std::vector<BoundValues> bound;
+    bound.reserve(steps.size());
+    for (const Step &step : steps) {
+        bound.emplace_back(step.values);
+        bound.back().checkWhole(whatOf(step), m_alias);
+    }
+    if (PQenterPipelineMode(m_handle) != 1) {
+        raise(PgResult(nullptr), QCoreApplication::translate("PgConnection", "Cannot send statements"));
+    }
+    bool sent = true;
+    for (std::size_t i = 0; i < steps.size() && sent; ++i) {
+        const Step &step = steps[i];
+        const QByteArray sql = step.sql.toUtf8();
+        sent = step.name.isEmpty()
+            ? PQsendQueryParams(m_handle, sql.constData(), bound[i].count(), nullptr, bound[i].values.data(),
+                                bound[i].lengths.data(), bound[i].formats.data(), 0)
+                == 1
+            : PQsendPrepare(m_handle, step.name.toUtf8().constData(), sql.constData(), 0, nullptr) == 1;
+    }
+    sent = sent && PQpipelineSync(m_handle) == 1;
+    std::vector<PgResult> results;
+    results.reserve(steps.size());
+    // Every answer up to the sync is read, also after a failed step (the server skips the
+    // rest), so that the session leaves pipeline mode ready for the next statement.
+    std::optional<std::size_t> failed;
+    for (std::size_t i = 0; sent && i < steps.size(); ++i) {
+        PgResult result(PQgetResult(m_handle));
+        if (!result.handle()) {
+            sent = false;  // the session went away
+            break;
+        }
+        while (PGresult *rest = PQgetResult(m_handle)) {
+            PQclear(rest);
+        }
+        const ExecStatusType status = PQresultStatus(result.handle());
+        if (!failed && status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            failed = i;
+        }
+        results.push_back(std::move(result));
+    }
+    if (sent) {
+        while (PGresult *sync = PQgetResult(m_handle)) {
+            const bool end = PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
+            PQclear(sync);
+            if (end) {
+                break;
+            }
+        }
+    }
+    PQexitPipelineMode(m_handle);
+    if (!sent) {
+        raise(PgResult(nullptr), whatOf(steps.at(std::min(results.size(), steps.size() - 1))));
+    }
+    if (failed) {
+        raise(results[*failed], whatOf(steps[*failed]));
+    }
+    return results;
 }
 
 QString PgConnection::quoteIdentifier(const QString &name) const

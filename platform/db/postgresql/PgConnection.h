@@ -8,6 +8,7 @@
 #include <QVariantList>
 
 #include <utility>
+#include <vector>
 
 struct pg_conn;
 
@@ -57,6 +58,19 @@ public:
     // Prepares `sql` under `name` for this session, and runs it with values bound as exec() does.
     void prepare(const QString &name, const QString &sql);
     PgResult execPrepared(const QString &name, const QVariantList &values = {});
+
+    // One step of a pipeline: a statement prepared under `name` (when `prepare`), or `sql` run
+    // with `values` bound as exec() binds them.
+    struct Step {
+        QString sql;
+        QVariantList values;
+        QString name;  // set: `sql` is prepared under it, nothing run
+    };
+    // Sends every step at once and reads their answers, in one round trip to the server instead
+    // of one each (libpq's pipeline mode); the results come in step order. A step that fails
+    // raises as exec() or prepare() would, once the server has answered the rest (which it
+    // skips).
+    std::vector<PgResult> pipeline(const std::vector<Step> &steps);
 
     // `name` as a quoted identifier ("项目", "a""b"), safe to put in SQL text.
     QString quoteIdentifier(const QString &name) const;

@@ -3,10 +3,13 @@
 // Internal to platform_db, not for programs: the driver for a table in a PostgreSQL database
 // (PgDriver.cpp).
 
+#include "PgConnection.h"
 #include "TableDriver_p.h"
 #include "UnansweredWrites.h"
 
+#include <QHash>
 #include <QSet>
+#include <QStringList>
 
 namespace db {
 struct AliasEntry;
@@ -42,6 +45,14 @@ struct ServerTable {
 TableSchema readTableSchema(PgConnection &connection, const QString &tableName, const QString &schemaName,
                             const QString &owner, const QString &where, ServerTable &table);
 
+// The same in two halves, for a session that sends the question along with other statements:
+// the one statement that asks the catalogue (with its values), and what its answer, as text
+// row by row (NULL as a null QString), says.
+PgConnection::Step schemaQuery(const QString &tableName, const QString &schemaName);
+QList<QStringList> schemaRows(const PgResult &result);
+TableSchema schemaFrom(const PgConnection &connection, const QList<QStringList> &rows, const QString &tableName,
+                       const QString &schemaName, const QString &owner, const QString &where, ServerTable &table);
+
 // A statement to prepare: its name in the session, and its SQL with $1, $2 ... for the values.
 struct PreparedSql {
     QString name;
@@ -66,11 +77,11 @@ QString insertSql(const PgConnection &connection, const ServerTable &table, cons
 RowData readRow(const PgResult &result, int row, const QList<FieldKind> &kinds);
 
 // The server's side of settling writes whose COMMIT went unanswered (PgWriteRecord.cpp), over
-// `connection` (borrowed), whose session has prepared tableStatements(); rows read as `kinds`
-// (borrowed). Raises PgError.
+// `connection` (borrowed), whose session has prepared tableStatements() under the names
+// `names` gives them (borrowed); rows read as `kinds` (borrowed). Raises PgError.
 class PgWriteRecord : public WriteRecord {
 public:
-    PgWriteRecord(PgConnection &connection, const QList<FieldKind> &kinds);
+    PgWriteRecord(PgConnection &connection, const QList<FieldKind> &kinds, const QHash<QString, QString> &names);
     std::optional<RowData> holding(qint64 key, const QVariantList &written) override;
     bool exists(qint64 key) override;
     Fate fateOf(const ServerTransaction &transaction) override;
@@ -78,6 +89,7 @@ public:
 private:
     PgConnection &m_connection;
     const QList<FieldKind> &m_kinds;
+    const QHash<QString, QString> &m_names;
 };
 
 } // namespace db::pg

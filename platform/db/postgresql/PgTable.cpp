@@ -36,70 +36,96 @@ std::optional<FieldKind> kindOfType(const QString &typeName)
 
 } // namespace
 
-TableSchema readTableSchema(PgConnection &connection, const QString &tableName, const QString &schemaName,
-                            const QString &owner, const QString &where, ServerTable &table)
+PgConnection::Step schemaQuery(const QString &tableName, const QString &schemaName)
 {
-    // Only the alias's schema is looked in, never the role's search_path: a schema named after
-    // the user (first on the default path) with a table of the same name must not take over.
-    // The names as given first, then any other that differs only in case, as the server folds
-    // names that were written without quotes.
-    const PgResult schemas = connection.exec(
-        QStringLiteral("SELECT oid, nspname FROM pg_namespace WHERE lower(nspname) = lower($1) "
-                       "ORDER BY nspname = $1 DESC LIMIT 1"),
-        {schemaName});
-    if (schemas.rowCount() == 0) {
+    // One question for the schema, the table and its columns: only the alias's schema is looked
+    // in, never the role's search_path (a schema named after the user, first on the default
+    // path, with a table of the same name must not take over); the names as given first, then
+    // any other that differs only in case, as the server folds names written without quotes.
+    // A row with no schema oid: no such schema; no table oid: no such table there.
+    return {QStringLiteral(
+                "WITH s AS (SELECT oid, nspname FROM pg_namespace WHERE lower(nspname) = lower($1) "
+                "ORDER BY nspname = $1 DESC LIMIT 1), "
+                "c AS (SELECT c.oid, c.relname, c.relkind FROM pg_class c JOIN s ON c.relnamespace = s.oid "
+                "WHERE lower(c.relname) = lower($2) AND c.relkind IN ('r', 'p', 'v', 'm', 'f') "
+                "ORDER BY c.relname = $2 DESC LIMIT 1) "
+                "SELECT s.oid, s.nspname, c.oid, c.relname, c.relkind, a.attname, "
+                "format_type(a.atttypid, a.atttypmod), t.typname, a.attnotnull, "
+                "a.attgenerated <> '', a.attidentity <> '' "
+                "OR coalesce(pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%', false), "
+                "CASE WHEN t.typname IN ('varchar', 'bpchar') AND a.atttypmod >= 4 "
+                "THEN a.atttypmod - 4 ELSE 0 END, "
+                "EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = a.attrelid AND i.indisprimary "
+                "AND a.attnum = ANY (i.indkey)), "
+                "d.adbin IS NOT NULL OR a.attidentity <> '' "
+                "FROM (SELECT 1) one LEFT JOIN s ON true LEFT JOIN c ON true "
+                "LEFT JOIN pg_attribute a ON a.attrelid = c.oid AND c.relkind NOT IN ('v', 'm') AND a.attnum > 0 "
+                "AND NOT a.attisdropped "
+                "LEFT JOIN pg_type t ON t.oid = a.atttypid "
+                "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+                "ORDER BY a.attnum"),
+            {schemaName, tableName},
+            {}};
+}
+
+QList<QStringList> schemaRows(const PgResult &result)
+{
+    QList<QStringList> rows;
+    for (int row = 0; row < result.rowCount(); ++row) {
+        QStringList values;
+        for (int column = 0; column < result.columnCount(); ++column) {
+            values.append(result.isNull(row, column) ? QString() : result.text(row, column));
+        }
+        rows.append(values);
+    }
+    return rows;
+}
+
+TableSchema schemaFrom(const PgConnection &connection, const QList<QStringList> &rows, const QString &tableName,
+                       const QString &schemaName, const QString &owner, const QString &where, ServerTable &table)
+{
+    enum { SchemaOid, SchemaName, Oid, Name, Kind, Column, Type, TypeName, NotNull, Generated, Numbered, Size,
+           Primary, Default };
+    const auto flag = [](const QString &text) { return text == QStringLiteral("t"); };
+    if (rows.isEmpty() || rows.first().at(SchemaOid).isNull()) {
         throw EDatabaseError(QCoreApplication::translate("TTable", "%1: schema '%2' does not exist in %3")
                                  .arg(owner, schemaName, where));
     }
-    const PgResult found = connection.exec(
-        QStringLiteral("SELECT c.oid, c.relname, c.relkind FROM pg_class c "
-                       "WHERE lower(c.relname) = lower($1) AND c.relkind IN ('r', 'p', 'v', 'm', 'f') "
-                       "AND c.relnamespace = $2::oid ORDER BY c.relname = $1 DESC LIMIT 1"),
-        {tableName, schemas.text(0, 0)});
-    if (found.rowCount() == 0) {
+    const QStringList &found = rows.first();
+    if (found.at(Oid).isNull()) {
         throw EDatabaseError(QCoreApplication::translate("TTable", "%1: table '%2' does not exist in %3")
                                  .arg(owner, tableName, where));
     }
     TableSchema schema;
-    schema.table = found.text(0, 1);
-    const QString kind = found.text(0, 2);
+    schema.table = found.at(Name);
+    const QString kind = found.at(Kind);
     if (kind == QStringLiteral("v") || kind == QStringLiteral("m")) {
         throw EDatabaseError(
             QCoreApplication::translate("TTable", "%1: '%2' in %3 is a view; this program edits a table")
                 .arg(owner, schema.table, where));
     }
-    table.oid = found.text(0, 0);
+    table.oid = found.at(Oid);
     table.name = schema.table;
     table.qualified =
-        connection.quoteIdentifier(schemas.text(0, 1)) + QLatin1Char('.') + connection.quoteIdentifier(schema.table);
+        connection.quoteIdentifier(found.at(SchemaName)) + QLatin1Char('.') + connection.quoteIdentifier(schema.table);
     table.integerColumns.clear();
 
-    const PgResult columns = connection.exec(
-        QStringLiteral("SELECT a.attname, format_type(a.atttypid, a.atttypmod), t.typname, a.attnotnull, "
-                       "a.attgenerated <> '', a.attidentity <> '' "
-                       "OR coalesce(pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%', false), "
-                       "CASE WHEN t.typname IN ('varchar', 'bpchar') AND a.atttypmod >= 4 "
-                       "THEN a.atttypmod - 4 ELSE 0 END, "
-                       "EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = a.attrelid AND i.indisprimary "
-                       "AND a.attnum = ANY (i.indkey)), "
-                       "d.adbin IS NOT NULL OR a.attidentity <> '' "
-                       "FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
-                       "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
-                       "WHERE a.attrelid = $1::oid AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
-        {table.oid});
     QList<int> keyColumns;
     QList<bool> numbered;
-    for (int row = 0; row < columns.rowCount(); ++row) {
-        Column column;
-        column.name = columns.text(row, 0);
-        column.type = columns.text(row, 1);
-        column.kind = kindOfType(columns.text(row, 2));
-        column.size = column.kind == FieldKind::String ? columns.text(row, 6).toInt() : 0;
-        column.notNull = columns.value(row, 3).toBool();
-        column.generated = columns.value(row, 4).toBool();
-        column.hasDefault = columns.value(row, 8).toBool();
-        numbered.append(columns.value(row, 5).toBool());
-        if (columns.value(row, 7).toBool()) {
+    for (const QStringList &row : rows) {
+        if (row.at(Column).isNull()) {
+            continue;  // a table without columns
+        }
+        db::Column column;
+        column.name = row.at(Column);
+        column.type = row.at(Type);
+        column.kind = kindOfType(row.at(TypeName));
+        column.size = column.kind == FieldKind::String ? row.at(Size).toInt() : 0;
+        column.notNull = flag(row.at(NotNull));
+        column.generated = flag(row.at(Generated));
+        column.hasDefault = flag(row.at(Default));
+        numbered.append(flag(row.at(Numbered)));
+        if (flag(row.at(Primary))) {
             keyColumns.append(int(schema.columns.size()));
         }
         if (column.kind == FieldKind::Integer) {
@@ -114,13 +140,21 @@ TableSchema readTableSchema(PgConnection &connection, const QString &tableName, 
                                                          "this program cannot tell its rows apart")
                                  .arg(owner, schema.table, where));
     }
-    Column &key = schema.columns[keyColumns.first()];
+    db::Column &key = schema.columns[keyColumns.first()];
     key.kind = FieldKind::AutoInc;
     schema.key = connection.quoteIdentifier(key.name);
     if (!numbered.at(keyColumns.first())) {
         schema.assignedKey = key.name;
     }
     return schema;
+}
+
+TableSchema readTableSchema(PgConnection &connection, const QString &tableName, const QString &schemaName,
+                            const QString &owner, const QString &where, ServerTable &table)
+{
+    const PgConnection::Step query = schemaQuery(tableName, schemaName);
+    return schemaFrom(connection, schemaRows(connection.exec(query.sql, query.values)), tableName, schemaName, owner,
+                      where, table);
 }
 
 namespace {

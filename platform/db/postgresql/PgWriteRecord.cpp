@@ -22,8 +22,9 @@ constexpr int endingSessionWaitMs = 3000;
 
 } // namespace
 
-PgWriteRecord::PgWriteRecord(PgConnection &connection, const QList<FieldKind> &kinds)
-    : m_connection(connection), m_kinds(kinds)
+PgWriteRecord::PgWriteRecord(PgConnection &connection, const QList<FieldKind> &kinds,
+                             const QHash<QString, QString> &names)
+    : m_connection(connection), m_kinds(kinds), m_names(names)
 {
 }
 
@@ -31,7 +32,7 @@ std::optional<RowData> PgWriteRecord::holding(qint64 key, const QVariantList &wr
 {
     QVariantList binds{key};
     binds.append(written);
-    const PgResult result = m_connection.execPrepared(QStringLiteral("holding"), binds);
+    const PgResult result = m_connection.execPrepared(m_names.value(QStringLiteral("holding")), binds);
     if (result.rowCount() == 0) {
         return std::nullopt;
     }
@@ -40,7 +41,7 @@ std::optional<RowData> PgWriteRecord::holding(qint64 key, const QVariantList &wr
 
 bool PgWriteRecord::exists(qint64 key)
 {
-    return m_connection.execPrepared(QStringLiteral("read"), {key}).rowCount() > 0;
+    return m_connection.execPrepared(m_names.value(QStringLiteral("read")), {key}).rowCount() > 0;
 }
 
 WriteRecord::Fate PgWriteRecord::fateOf(const ServerTransaction &transaction)
