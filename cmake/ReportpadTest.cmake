@@ -31,6 +31,8 @@ function(reportpad_add_test name)
   cmake_parse_arguments(ARG "KEYRING" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} reportpad_test_support GTest::gtest)
+  # A test reaches a server or writes a PDF through the modules, as the program does.
+  reportpad_uses_modules(${name})
   if(ARG_KEYRING)
     add_test(NAME ${name} COMMAND dbus-run-session -- sh ${PROJECT_SOURCE_DIR}/tests/support/with-keyring.sh
       $<TARGET_FILE:${name}>)

@@ -1,8 +1,6 @@
 #include "LayoutTable.h"
 
 #include "EDatabaseError.h"
-#include "PgConnection.h"
-#include "PgDatabase.h"
 #include "SqliteDatabase.h"
 
 #include <QCoreApplication>
@@ -87,11 +85,6 @@ QString createStatement()
     return db::sqlite::SqliteDatabase::createStatement(definition({}));
 }
 
-QString serverCreateStatement()
-{
-    return db::pg::PgDatabase::createStatement(definition({}));
-}
-
 std::vector<LayoutRow> sampleRows()
 {
     // Each row places the elements that print one field, along a diagonal 80 pixels apart.
@@ -116,16 +109,6 @@ void createLayoutDatabase(const QString &path, const std::vector<LayoutRow> &row
                 .arg(path));
     }
     db::sqlite::SqliteDatabase::createDatabase(path, definition(rows));
-}
-
-void createLayoutTable(db::PgConnection &connection, const std::vector<LayoutRow> &rows, const QString &schema)
-{
-    if (!db::pg::PgDatabase::createTable(connection, definition(rows), schema)) {
-        throw EDatabaseError(QCoreApplication::translate("LayoutTable",
-                                                         "Table '%1' already exists in the database of alias '%2'; a "
-                                                         "layout table is only made where there is none")
-                                 .arg(tableName(), connection.alias()));
-    }
 }
 
 } // namespace LayoutTable

@@ -451,6 +451,21 @@
     </message>
 </context>
 <context>
+    <name>ModuleLibrary</name>
+    <message>
+        <source>the file is missing</source>
+        <translation>文件不存在</translation>
+    </message>
+    <message>
+        <source>it cannot be loaded (%1)</source>
+        <translation>无法加载（%1）</translation>
+    </message>
+    <message>
+        <source>it has no entry point %1</source>
+        <translation>其中没有入口 %1</translation>
+    </message>
+</context>
+<context>
     <name>PdfTextLayer</name>
     <message>
         <source>its text could not be given the characters drawn (%1)</source>
@@ -578,6 +593,10 @@
         <source>User &apos;%1&apos; may not add a trigger to table %2 in the PostgreSQL database of alias &apos;%3&apos;: that takes the TRIGGER right on the table (or owning it) and the CREATE right on schema &apos;%4&apos;. Until someone who has them runs &quot;reportpad-db watch %3&quot;, changes made by other programs than reportpad show at the next re-read only.</source>
         <translation>用户“%1”无权为别名“%3”的 PostgreSQL 数据库中的表 %2 添加触发器：这需要该表的 TRIGGER 权限（或拥有该表）以及模式“%4”的 CREATE 权限。在具有这些权限的人运行“reportpad-db watch %3”之前，reportpad 以外的程序所做的更改只在下一次重新读取时显示。</translation>
     </message>
+    <message>
+        <source>Alias &apos;%1&apos; names a PostgreSQL database, but the PostgreSQL driver %2 cannot be used: %3</source>
+        <translation>别名“%1”指向 PostgreSQL 数据库，但无法使用 PostgreSQL 驱动 %2：%3</translation>
+    </message>
 </context>
 <context>
     <name>QAbstractFileIconProvider</name>
@@ -628,6 +647,10 @@
     <message>
         <source>The PDF file %1 cannot be written: %2.</source>
         <translation>无法写入 PDF 文件 %1：%2。</translation>
+    </message>
+    <message>
+        <source>The PDF file %1 cannot be written: the PDF text module %2 cannot be used: %3.</source>
+        <translation>无法写入 PDF 文件 %1：无法使用 PDF 文字模块 %2：%3。</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,6 @@
 #include "DriverRegistry.h"
 
-#include "PgDatabase.h"
+#include "PgModuleDriver.h"
 #include "SqliteDatabase.h"
 
 #include <QCoreApplication>
@@ -9,9 +9,10 @@ namespace db {
 
 const std::vector<const DatabaseDriver *> &DriverRegistry::drivers()
 {
-    // One line per driver; the first is the default.
+    // One line per driver; the first is the default. A driver whose library a program on a
+    // file need not load is registered by what its settings mean, and loads its module itself.
     static const sqlite::SqliteDatabase sqliteDatabase;
-    static const pg::PgDatabase pgDatabase;
+    static const pg::PgModuleDriver pgDatabase;
     static const std::vector<const DatabaseDriver *> all = {&sqliteDatabase, &pgDatabase};
     return all;
 }

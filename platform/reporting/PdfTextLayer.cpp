@@ -4,14 +4,11 @@
 #include "PdfTextLayer.h"
 
 #include "Exception.h"
-#include "PageListener.h"
-#include "PagePainter.h"
 #include "PdfContentText_p.h"
 #include "PdfGlyphText_p.h"
 #include "PdfTextMap_p.h"
 
 #include <QCoreApplication>
-#include <QPainter>
 
 #include <qpdf/Pl_Buffer.hh>
 #include <qpdf/QPDF.hh>
@@ -149,20 +146,6 @@ QString mappedText(const Show &show, const TextMap &map)
 }
 
 } // namespace
-
-QStringList textRuns(const Page &page)
-{
-    PageListener device(page);
-    {
-        QPainter painter(&device);
-        paintPage(page, painter, QRectF(QPointF(0, 0), QSizeF(page.boundingRect().size())));
-    }
-    QStringList runs;
-    for (const RecordedText &item : device.texts()) {
-        runs.append(item.text);
-    }
-    return runs;
-}
 
 QByteArray withDrawnText(const QByteArray &pdf, const QList<QStringList> &pageRuns)
 {

@@ -3,6 +3,7 @@
 #include "Exception.h"
 #include "PagePainter.h"
 #include "PdfTextLayer.h"
+#include "PdfTextModule.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -42,12 +43,13 @@ QList<QStringList> runsOfPages(const ReportDocument &document, int from, int to)
 
 QByteArray withDrawnText(const QByteArray &pdf, const QList<QStringList> &runs, const QString &fileName)
 {
-    try {
-        return reporting::withDrawnText(pdf, runs);
-    } catch (const Exception &error) {
+    QByteArray corrected;
+    QString problem;
+    if (!PdfTextModule::require(fileName)(pdf, runs, corrected, problem)) {
         throw Exception(QCoreApplication::translate("ReportOutput", "The PDF file %1 could not be finished: %2.")
-                            .arg(fileName, error.message()));
+                            .arg(fileName, problem));
     }
+    return corrected;
 }
 
 void writeWhole(QSaveFile &file, const QByteArray &bytes)
@@ -115,6 +117,11 @@ void printDocument(const ReportDocument &document, QPrinter &printer)
     if (from > to) {
         return;
     }
+    const bool toPdfFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+    if (toPdfFile) {
+        // Before the printer writes anything: without the text module the file is not started.
+        PdfTextModule::require(printer.outputFileName());
+    }
     QPainter painter;
     if (!painter.begin(&printer)) {
         throw Exception(
@@ -128,13 +135,15 @@ void printDocument(const ReportDocument &document, QPrinter &printer)
         paintPage(document.pages[page - 1], painter, sheetRect(printer, printer.resolution()));
     }
     painter.end();
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+    if (toPdfFile) {
         correctPrintedPdf(printer.outputFileName(), runsOfPages(document, from, to));
     }
 }
 
 void savePdf(const ReportDocument &document, const QString &fileName)
 {
+    // Before anything is written: without the text module no file is started.
+    PdfTextModule::require(fileName);
     // Opened first, so that a folder we may not write in is known before any page is drawn; the
     // old file stays as it was until the new one is complete.
     QSaveFile file(fileName);

@@ -60,7 +60,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ -n $(field Section) && -n $(field Description) ]] || fail "Section or Description is empty"
 depends=$(field Depends)
 # The fonts are named by hand, the libraries only dpkg-shlibdeps can have found.
-for needed in fonts-noto-cjk fonts-liberation2 fonts-dejavu-core libqt6widgets6 libqt6printsupport6 libsqlite3-0; do
+# libpq and qpdf are the modules' (found in them by dpkg-shlibdeps all the same).
+for needed in fonts-noto-cjk fonts-liberation2 fonts-dejavu-core libqt6widgets6 libqt6printsupport6 libsqlite3-0 \
+  libpq5 libqpdf29 libsecret-1-0; do
   [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "Depends lacks $needed: $depends"
 done
 # Qt's own dialogs in the user's language.
@@ -69,6 +71,8 @@ done
 echo "-- file list ($SECONDS s)"
 expected_files="-rwxr-xr-x ./usr/bin/reportpad
 -rwxr-xr-x ./usr/bin/reportpad-db
+-rw-r--r-- ./usr/lib/reportpad/reportpad-pdftext.so
+-rw-r--r-- ./usr/lib/reportpad/reportpad-pg.so
 -rw-r--r-- ./usr/share/applications/org.reportpad.reportpad.desktop
 -rw-r--r-- ./usr/share/doc/reportpad/changelog.gz
 -rw-r--r-- ./usr/share/doc/reportpad/copyright
@@ -97,6 +101,29 @@ for program in reportpad reportpad-db; do
     [[ $page == *"$topic"* ]] || fail "$program.1 says nothing of $topic"
   done
 done
+# The modules, loaded when first needed: each stripped, every symbol it needs found, its entry
+# point there; the programs do not link what the modules hold.
+for module in reportpad-pg:reportpad_postgresql_driver reportpad-pdftext:reportpad_pdf_with_drawn_text; do
+  file=$unpacked/usr/lib/reportpad/${module%%:*}.so
+  file "$file" | grep -q ', stripped' || fail "${module%%:*}.so is not stripped"
+  unresolved=$(ldd -r "$file" 2>&1 | grep -i 'undefined symbol' || true)
+  [[ -z $unresolved ]] || fail "${module%%:*}.so needs symbols no library has: $unresolved"
+  nm -D --defined-only "$file" | grep -qw "${module#*:}" || fail "${module%%:*}.so has no entry point ${module#*:}"
+done
+for program in reportpad reportpad-db; do
+  linked=$(readelf -d "$unpacked/usr/bin/$program" | grep -E 'NEEDED.*(libpq|libqpdf)' || true)
+  [[ -z $linked ]] || fail "$program links what a module holds: $linked"
+done
+# The installed tool finds the driver's module where the package put it: over a server that is
+# not there, the refusal is the server's (libpq's words), not a missing module's.
+tool_home=$scratch/server-tool
+mkdir -p "$tool_home/nowhere"
+env -i HOME="$tool_home" "$unpacked/usr/bin/reportpad-db" set 报表 driver=postgresql host="$tool_home/nowhere" \
+  >/dev/null 2>&1 || fail "reportpad-db set for a server alias failed"
+refusal=$(env -i HOME="$tool_home" LANG=C.UTF-8 "$unpacked/usr/bin/reportpad-db" init 2>&1 >/dev/null || true)
+[[ $refusal == *"Cannot reach the PostgreSQL server of alias '报表'"* ]] ||
+  fail "reportpad-db init on a server alias did not reach the driver: $refusal"
+
 # The Chinese pages are written by hand: each must carry the version and every key and command.
 zh_topics_reportpad=(driver path host port dbname user sslmode service target_session_attrs schema pgpass 'chmod 600'
                      密钥环 'B list' 'BI "set ' 'B init' 'BI "password ' 'forget' 'BI "watch ')

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DatabaseDriver.h"
+#include "PgModuleDriver.h"
 
 namespace db {
 class PgConnection;
@@ -9,15 +9,10 @@ class PgConnection;
 namespace db::pg {
 
 // Aliases that name a database on a PostgreSQL server: driver=postgresql and libpq's settings
-// (ServerSettings).
-class PgDatabase : public DatabaseDriver {
+// (ServerSettings). The settings are PgModuleDriver's; this, over libpq, is what the module
+// reportpad-pg gives it for reaching a server.
+class PgDatabase : public PgModuleDriver {
 public:
-    QString name() const override;
-    QStringList keys() const override;
-    QString problem(const QString &alias, const QString &key, const QString &value) const override;
-    QString keyRefusal(const QString &key, const QString &alias) const override;
-    QString describe(const AliasEntry &entry) const override;
-    QString database(const AliasEntry &entry) const override;
     std::unique_ptr<TableDriver> openTable(const AliasEntry &entry, const QString &owner,
                                            Credentials &credentials) const override;
     // Makes the table in the alias's schema unless a table of that name (in any case, as tables
