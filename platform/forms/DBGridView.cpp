@@ -4,16 +4,50 @@
 
 #include "DBGridDelegate.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyleOptionHeaderV2>
 #include <QWheelEvent>
 
 namespace forms {
 
+namespace {
+
+// The titles and the row indicator are measured in the font they are drawn in. Qt measures a
+// header's sections in bold, to leave room for a highlighted section; the grid highlights none,
+// and the bold faces (a CJK one among them) were loaded for that measure alone, at start-up.
+class GridHeader : public QHeaderView {
+public:
+    // Clickable as the table view's own headers are: a click on a title selects its column.
+    GridHeader(Qt::Orientation orientation, QWidget *parent) : QHeaderView(orientation, parent)
+    {
+        setSectionsClickable(true);
+    }
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        ensurePolished();
+        QStyleOptionHeaderV2 option;
+        initStyleOption(&option);
+        option.section = logicalIndex;
+        option.fontMetrics = fontMetrics();
+        if (model()) {
+            option.text = model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+        }
+        return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this);
+    }
+};
+
+} // namespace
+
 DBGridView::DBGridView(TDBGrid *grid) : QTableView(grid), m_grid(grid)
 {
+    setHorizontalHeader(new GridHeader(Qt::Horizontal, this));
+    setVerticalHeader(new GridHeader(Qt::Vertical, this));
 }
 
 void DBGridView::keyPressEvent(QKeyEvent *event)

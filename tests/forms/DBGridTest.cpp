@@ -270,6 +270,22 @@ TEST_F(DBGridTest, ShowsTitlesBooleansAndTheRowIndicator)
     EXPECT_EQ(model->headerData(1, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("I"));
 }
 
+// The title row is as tall as its Latin and Chinese titles in the title font, whichever size that
+// font is given: the titles are measured in the font they are drawn in.
+TEST_F(DBGridTest, TitleRowFitsItsTitlesInTheTitleFont)
+{
+    openForm(threeRows());
+    QHeaderView *titles = view()->horizontalHeader();
+    for (const int height : {-11, -24, -40}) {
+        grid()->titleFont()->setHeight(height);
+        const QFontMetrics metrics(grid()->titleFont()->toQFont());
+        const int needed = std::max(metrics.boundingRect(QStringLiteral("项目")).height(),
+                                    metrics.boundingRect(QStringLiteral("line")).height());
+        EXPECT_GE(titles->sizeHint().height(), needed) << "title font height " << height;
+        EXPECT_LE(titles->sizeHint().height(), needed + metrics.height()) << "title font height " << height;
+    }
+}
+
 // A column the database computes is shown and cannot be edited; a text far longer than any
 // cell shows its start in the cell and whole in the editor.
 TEST_F(DBGridTest, GeneratedColumnsAreReadOnlyAndLongTextsShowTheirStart)

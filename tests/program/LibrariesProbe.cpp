@@ -1,6 +1,7 @@
 // The program's start-up as the program runs it (same library, same steps, the alias
 // configuration found the usual way) which, once the main window has been painted, writes every
 // shared library its process has mapped, from /proc/self/maps, one "library <path>" line each,
+// and every other file it has mapped (the font files among them), one "file <path>" line each,
 // and ends. Exit code 0 only when the window was painted.
 //
 // With "--save-pdf FILE" it saves a one-page report as FILE instead, as the preview window's
@@ -31,13 +32,13 @@ void writeLibraries()
     QSet<QByteArray> written;
     for (const QByteArray &line : maps.readAll().split('\n')) {
         const qsizetype path = line.indexOf('/');
-        if (path < 0 || !line.contains(".so")) {
+        if (path < 0) {
             continue;
         }
         const QByteArray file = line.mid(path);
         if (!written.contains(file)) {
             written.insert(file);
-            std::printf("library %s\n", file.constData());
+            std::printf("%s %s\n", line.contains(".so") ? "library" : "file", file.constData());
         }
     }
     std::fflush(stdout);

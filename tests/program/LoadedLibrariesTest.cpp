@@ -23,6 +23,7 @@ namespace {
 struct Started {
     int exitCode = -1;
     QStringList libraries;  // file names, without their folders
+    QStringList files;      // the other mapped files, with their folders
     QString output;
 };
 
@@ -56,6 +57,8 @@ Started startProbe(const QString &configPath, const QString &program = QStringLi
     for (const QString &line : started.output.split(QLatin1Char('\n'))) {
         if (line.startsWith(QStringLiteral("library "))) {
             started.libraries.append(line.section(QLatin1Char('/'), -1));
+        } else if (line.startsWith(QStringLiteral("file "))) {
+            started.files.append(line.mid(5));
         }
     }
     return started;
@@ -80,6 +83,20 @@ TEST(LoadedLibraries, AProgramOnAFileHasLoadedNoServerClientAndNoPdfLibraryWhenI
         EXPECT_FALSE(loaded(started, QString::fromLatin1(library)))
             << library << " is loaded:\n" << started.libraries.join(QLatin1Char('\n')).toStdString();
     }
+}
+
+// The window draws no bold text: a bold face (each CJK one a file of about 20 MB to open and
+// shape with) has no business being loaded before its first paint.
+TEST(LoadedLibraries, TheFirstPaintLoadsTheFacesTheWindowDrawsWithAndNoBoldOne)
+{
+    testsupport::LayoutDatabase database(LayoutTable::sampleRows());
+    const Started started = startProbe(database.configPath());
+    ASSERT_EQ(started.exitCode, 0) << started.output.toStdString();
+    const QStringList fonts = started.files.filter(QRegularExpression(QStringLiteral("\\.(ttf|otf|ttc)$")));
+    // The list is read, not empty: the grid's Latin and Chinese text are drawn.
+    EXPECT_FALSE(fonts.filter(QStringLiteral("DejaVuSans.ttf")).isEmpty()) << started.output.toStdString();
+    EXPECT_FALSE(fonts.filter(QStringLiteral("CJK")).isEmpty()) << started.output.toStdString();
+    EXPECT_TRUE(fonts.filter(QStringLiteral("Bold")).isEmpty()) << fonts.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(LoadedLibraries, AProgramOnAServerHasLoadedTheDriversModuleWithTheClientLibrary)
