@@ -744,6 +744,26 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
         }
         return true;
     };
+    // On the raster only what is drawn shows a pen, brush or font, and most records of a
+    // culled page are not drawn: the changes wait for the next drawing, which costs a few
+    // milliseconds where setting them all cost hundreds. Other devices hear every change.
+    qsizetype pendingPen = -1;
+    qsizetype pendingBrush = -1;
+    qsizetype pendingFont = -1;
+    const auto applyState = [&] {
+        if (pendingPen >= 0) {
+            painter.setPen(r.pens[pendingPen]);
+            pendingPen = -1;
+        }
+        if (pendingBrush >= 0) {
+            painter.setBrush(r.brushes[pendingBrush]);
+            pendingBrush = -1;
+        }
+        if (pendingFont >= 0) {
+            painter.setFont(r.fonts[pendingFont].font);
+            pendingFont = -1;
+        }
+    };
     const auto shows = [&](double left, double top, double right, double bottom) {
         return everything || !placed
                || (right >= exposed.left() && left <= exposed.right() && bottom >= exposed.top()
@@ -755,7 +775,11 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
         switch (op.kind) {
         case Kind::Pen: {
             const QPen &pen = r.pens[op.index];
-            painter.setPen(pen);
+            if (raster) {
+                pendingPen = op.index;
+            } else {
+                painter.setPen(pen);
+            }
             penReach = pen.style() == Qt::NoPen ? 0 : std::max(pen.widthF(), 1.0) * std::max(pen.miterLimit(), 2.0);
             break;
         }
@@ -763,13 +787,21 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
             // A new brush each time, as a recording reads one from its stream: a painter given
             // the very brush it holds ignores it, and a device would not hear the change a
             // recording makes it hear (the PDF writer writes the fill colour again).
-            painter.setBrush(throughStream(r.brushes[op.index]));
+            if (raster) {
+                pendingBrush = op.index;
+            } else {
+                painter.setBrush(throughStream(r.brushes[op.index]));
+            }
             break;
         case Kind::BrushOrigin:
             painter.setBrushOrigin(r.points[op.index]);
             break;
         case Kind::Font:
-            painter.setFont(r.fonts[op.index].font);
+            if (raster) {
+                pendingFont = op.index;
+            } else {
+                painter.setFont(r.fonts[op.index].font);
+            }
             painterFont = op.index;
             break;
         case Kind::Background:
@@ -805,6 +837,7 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
                        : shows(box.left - penReach, box.top - penReach, box.right + penReach, box.bottom + penReach)) {
                 const QPointF corners[4] = {{box.left, box.top}, {box.right, box.top}, {box.right, box.bottom},
                                             {box.left, box.bottom}};
+                applyState();
                 painter.drawPolygon(corners, 4, fillRule(op.mode));
             }
             break;
@@ -815,6 +848,7 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
             const QRectF bounds = polygon.boundingRect();
             if (shows(bounds.left() - penReach, bounds.top() - penReach, bounds.right() + penReach,
                       bounds.bottom() + penReach)) {
+                applyState();
                 if (op.kind == Kind::Polygon) {
                     painter.drawPolygon(polygon, fillRule(op.mode));
                 } else {
@@ -824,9 +858,11 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
             break;
         }
         case Kind::Path:
+            applyState();
             painter.drawPath(r.paths[op.index]);
             break;
         case Kind::Ellipse:
+            applyState();
             painter.drawEllipse(r.rects[op.index]);
             break;
         case Kind::Text: {
@@ -839,6 +875,7 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
                                 y + font.reach)) {
                 break;
             }
+            applyState();
             // Laid out again from the top of its box, one line, as a played recording lays it.
             const QRectF from(QPointF(x, y - font.ascent), QSizeF(1, 1));
             // A played recording lays the item out without first handing the device the
@@ -873,16 +910,19 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
         }
         case Kind::Pixmap: {
             const ImageRecord &image = r.placed[op.index];
+            applyState();
             painter.drawPixmap(image.target, r.pixmaps[image.index], image.source);
             break;
         }
         case Kind::TiledPixmap: {
             const ImageRecord &image = r.placed[op.index];
+            applyState();
             painter.drawTiledPixmap(image.target, r.pixmaps[image.index], image.source.topLeft());
             break;
         }
         case Kind::Image: {
             const ImageRecord &image = r.placed[op.index];
+            applyState();
             painter.drawImage(image.target, r.images[image.index], image.source, Qt::ImageConversionFlags(image.flags));
             break;
         }
