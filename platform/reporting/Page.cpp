@@ -146,9 +146,9 @@ struct Shaped {
 // a zoom step at fit page draws a few hundred thousand glyphs of the page's texts.
 constexpr qsizetype MaximumShapedGlyphs = 1 << 20;
 
-// The raster keeps a glyph as a small image up to 64 pixels high; a little below that, so that
-// a font's rounding cannot put a text on the other side.
-constexpr double MaximumGlyphImagePixels = 56;
+// The raster keeps a glyph as a small image while its font's pixel size on the device is at
+// most 64; a hair below that, so that rounding cannot put a text on the other side.
+constexpr double MaximumGlyphImagePixels = 63.5;
 
 // The texts of one page as the screen draws them, shaped by Qt's layout as drawText would
 // shape them, kept for the resolution they were made at.

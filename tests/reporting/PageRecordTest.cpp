@@ -204,7 +204,7 @@ void drawMixedTexts(QPainter &painter)
 
 // The texts drawn on the screen's raster are those drawText draws, pixel for pixel, at 50,
 // 100 and 200 % on a 96 dpi screen, at the preview window's zoom steps around them (a
-// quarter apart), and at 800 %, where glyphs are too large for the raster to keep.
+// quarter apart, and from 400 %), and at 800 %, where glyphs are too large for the raster to keep.
 class TextsAsDrawText : public ::testing::TestWithParam<double> {};
 
 TEST_P(TextsAsDrawText, PixelForPixel)
@@ -243,7 +243,7 @@ TEST_P(TextsAsDrawText, PixelForPixel)
 INSTANTIATE_TEST_SUITE_P(Zooms, TextsAsDrawText,
                          ::testing::Values(50.0, 100.0, 200.0, 100.0 / 1.25 / 1.25, 100.0 / 1.25, 125.0, 156.25,
                                            195.3125, 244.140625, 305.17578125, 381.4697265625, 476.837158203125,
-                                           800.0));
+                                           400.0, 500.0, 800.0));
 
 // The PDF writer is handed the same drawing, state change for state change: the files are the
 // same byte for byte once the dates and ids that differ from one run to the next are left out.
