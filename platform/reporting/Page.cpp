@@ -595,8 +595,17 @@ static std::vector<bool> hiddenRecords(const PageRecords &r, const QTransform &w
         // Empty for a shape that does not fill its pixels with an opaque colour.
         QRect fills;
     };
+    std::vector<bool> hidden(size_t(r.ops.size()), false);
+    // Only what reaches the exposed part is looked at again below: a zoomed-in view holds a
+    // small part of the page's records.
     std::vector<Drawn> drawn;
-    drawn.reserve(size_t(r.boxes.size() + r.texts.size()));
+    const auto reaching = [&](qsizetype op, const QRect &touched, const QRect &fills) {
+        if (touched.intersects(area)) {
+            drawn.push_back({op, touched, fills});
+        } else {
+            hidden[size_t(op)] = true;
+        }
+    };
     bool noPen = false;
     bool opaqueBrush = false;
     for (qsizetype i = 0; i < r.ops.size(); ++i) {
@@ -641,7 +650,7 @@ static std::vector<bool> hiddenRecords(const PageRecords &r, const QTransform &w
             const BoxRecord &box = r.boxes[op.index];
             const QRectF device =
                 world.mapRect(QRectF(QPointF(box.left, box.top), QPointF(box.right, box.bottom)).normalized());
-            drawn.push_back({i, touchedPixels(device, 0, 0), opaqueBrush ? filledPixels(device) : QRect()});
+            reaching(i, touchedPixels(device, 0, 0), opaqueBrush ? filledPixels(device) : QRect());
             break;
         }
         case Kind::Text: {
@@ -654,7 +663,7 @@ static std::vector<bool> hiddenRecords(const PageRecords &r, const QTransform &w
             const QRectF ink(QPointF(text.baseline.x() + bounds.left, text.baseline.y() + bounds.top),
                              QPointF(text.baseline.x() + std::max(0.0, double(text.advance)) + bounds.right,
                                      text.baseline.y() + bounds.bottom));
-            drawn.push_back({i, touchedPixels(world.mapRect(ink), 0, 0.5), QRect()});
+            reaching(i, touchedPixels(world.mapRect(ink), 0, 0.5), QRect());
             break;
         }
         default:
@@ -663,7 +672,6 @@ static std::vector<bool> hiddenRecords(const PageRecords &r, const QTransform &w
         }
     }
 
-    std::vector<bool> hidden(size_t(r.ops.size()), false);
     // One byte per exposed pixel: filled whole by a box drawn later than the record looked at.
     std::vector<quint8> filled(size_t(area.width()) * size_t(area.height()), 0);
     const auto row = [&](int y) { return filled.data() + size_t(y - area.top()) * size_t(area.width()); };
