@@ -1217,6 +1217,10 @@ Discard the changes to the row and close the window?</source>
         <translation>缩小</translation>
     </message>
     <message>
+        <source>Zoom</source>
+        <translation>缩放比例</translation>
+    </message>
+    <message>
         <source>First page</source>
         <translation>第一页</translation>
     </message>

@@ -4,6 +4,7 @@
 #include <QDataStream>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -12,7 +13,9 @@
 #include <QPainterPath>
 #include <QPicture>
 #include <QPixmap>
+#include <QRawFont>
 #include <QRegion>
+#include <QTextLayout>
 #include <QTransform>
 
 #include <algorithm>
@@ -124,6 +127,50 @@ Qt::FillRule fillRule(quint8 mode)
     return mode ? Qt::WindingFill : Qt::OddEvenFill;
 }
 
+// The glyphs a text's layout places, one run per font the layout chose, its glyphs' places
+// from the layout's top left corner. Made once per text and font for the screen.
+struct ShapedRun {
+    quint32 first;
+    quint32 count;
+    quint32 font;
+};
+
+struct Shaped {
+    quint32 firstRun = 0;
+    quint32 runs = 0;
+    // False for a text drawText treats specially (tabs, line breaks), which it then draws.
+    bool plain = true;
+};
+
+// Beyond this many glyphs kept, the screen's shaped texts are let go and made again as drawn:
+// a zoom step at fit page draws a few hundred thousand glyphs of the page's texts.
+constexpr qsizetype MaximumShapedGlyphs = 1 << 20;
+
+// The raster keeps a glyph as a small image while its font's pixel size on the device is at
+// most 64; a hair below that, so that rounding cannot put a text on the other side.
+constexpr double MaximumGlyphImagePixels = 63.5;
+
+// The texts of one page as the screen draws them, shaped by Qt's layout as drawText would
+// shape them, kept for the resolution they were made at.
+struct ShapedTexts {
+    int dpiX = 0;
+    int dpiY = 0;
+    QHash<quint64, Shaped> byText;
+    std::vector<ShapedRun> runs;
+    std::vector<quint32> glyphs;
+    std::vector<QPointF> places;
+    QList<QRawFont> fonts;
+
+    void clear()
+    {
+        byText.clear();
+        runs.clear();
+        glyphs.clear();
+        places.clear();
+        fonts.clear();
+    }
+};
+
 } // namespace
 
 struct PageRecords {
@@ -151,9 +198,80 @@ struct PageRecords {
     // For each font, once a drawing first looks for hidden texts; never changed afterwards.
     mutable std::vector<InkBounds> ink;
     mutable bool inkKnown = false;
+    // Made as the screen first draws each text; never read by other devices.
+    mutable ShapedTexts shaped;
 
     const std::vector<InkBounds> &inkBounds() const;
+    // The runs of `text` in the painter's current font, shaped on first use.
+    const Shaped &shapedText(const QPainter &painter, const TextRecord &text) const;
 };
+
+const Shaped &PageRecords::shapedText(const QPainter &painter, const TextRecord &text) const
+{
+    const QPaintDevice *device = painter.device();
+    if (shaped.dpiX != device->logicalDpiX() || shaped.dpiY != device->logicalDpiY()
+        || qsizetype(shaped.glyphs.size()) > MaximumShapedGlyphs) {
+        shaped.clear();
+        shaped.dpiX = device->logicalDpiX();
+        shaped.dpiY = device->logicalDpiY();
+    }
+    const quint64 key = (quint64(text.text) << 32) | text.font;
+    if (const auto known = shaped.byText.constFind(key); known != shaped.byText.cend()) {
+        return *known;
+    }
+    Shaped special;
+    special.plain = false;
+    const QString &string = strings[text.text];
+    for (const QChar c : string) {
+        // drawText turns these into spaces or lines of their own before laying the text out.
+        if (c.unicode() < 0x20 || c.unicode() == 0x9c || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
+            return *shaped.byText.insert(key, special);
+        }
+    }
+    // As drawText lays out one line at the top left of its box: left to right, left aligned,
+    // a line as wide as it gets at the layout's origin.
+    QTextLayout layout(string, painter.font());
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
+        line.setLineWidth(0x01000000);
+        line.setPosition(QPointF(0, 0));
+    }
+    const bool oneLine = !layout.createLine().isValid();
+    layout.endLayout();
+    if (!oneLine) {
+        return *shaped.byText.insert(key, special);
+    }
+    const QList<QGlyphRun> glyphRuns = layout.glyphRuns();
+    for (const QGlyphRun &run : glyphRuns) {
+        if (run.flags() != QGlyphRun::GlyphRunFlags() || run.glyphIndexes().size() != run.positions().size()) {
+            // Decorated, right to left or split: not what a plain line makes here.
+            return *shaped.byText.insert(key, special);
+        }
+    }
+    Shaped made;
+    made.firstRun = quint32(shaped.runs.size());
+    for (const QGlyphRun &run : glyphRuns) {
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> places = run.positions();
+        const QRawFont font = run.rawFont();
+        qsizetype fontIndex = shaped.fonts.indexOf(font);
+        if (fontIndex < 0) {
+            shaped.fonts.append(font);
+            fontIndex = shaped.fonts.size() - 1;
+        }
+        shaped.runs.push_back(ShapedRun{quint32(shaped.glyphs.size()), quint32(indexes.size()), quint32(fontIndex)});
+        shaped.glyphs.insert(shaped.glyphs.end(), indexes.cbegin(), indexes.cend());
+        shaped.places.insert(shaped.places.end(), places.cbegin(), places.cend());
+    }
+    made.runs = quint32(shaped.runs.size()) - made.firstRun;
+    return *shaped.byText.insert(key, made);
+}
 
 const std::vector<InkBounds> &PageRecords::inkBounds() const
 {
@@ -477,8 +595,17 @@ static std::vector<bool> hiddenRecords(const PageRecords &r, const QTransform &w
         // Empty for a shape that does not fill its pixels with an opaque colour.
         QRect fills;
     };
+    std::vector<bool> hidden(size_t(r.ops.size()), false);
+    // Only what reaches the exposed part is looked at again below: a zoomed-in view holds a
+    // small part of the page's records.
     std::vector<Drawn> drawn;
-    drawn.reserve(size_t(r.boxes.size() + r.texts.size()));
+    const auto reaching = [&](qsizetype op, const QRect &touched, const QRect &fills) {
+        if (touched.intersects(area)) {
+            drawn.push_back({op, touched, fills});
+        } else {
+            hidden[size_t(op)] = true;
+        }
+    };
     bool noPen = false;
     bool opaqueBrush = false;
     for (qsizetype i = 0; i < r.ops.size(); ++i) {
@@ -523,7 +650,7 @@ static std::vector<bool> hiddenRecords(const PageRecords &r, const QTransform &w
             const BoxRecord &box = r.boxes[op.index];
             const QRectF device =
                 world.mapRect(QRectF(QPointF(box.left, box.top), QPointF(box.right, box.bottom)).normalized());
-            drawn.push_back({i, touchedPixels(device, 0, 0), opaqueBrush ? filledPixels(device) : QRect()});
+            reaching(i, touchedPixels(device, 0, 0), opaqueBrush ? filledPixels(device) : QRect());
             break;
         }
         case Kind::Text: {
@@ -536,7 +663,7 @@ static std::vector<bool> hiddenRecords(const PageRecords &r, const QTransform &w
             const QRectF ink(QPointF(text.baseline.x() + bounds.left, text.baseline.y() + bounds.top),
                              QPointF(text.baseline.x() + std::max(0.0, double(text.advance)) + bounds.right,
                                      text.baseline.y() + bounds.bottom));
-            drawn.push_back({i, touchedPixels(world.mapRect(ink), 0, 0.5), QRect()});
+            reaching(i, touchedPixels(world.mapRect(ink), 0, 0.5), QRect());
             break;
         }
         default:
@@ -545,7 +672,6 @@ static std::vector<bool> hiddenRecords(const PageRecords &r, const QTransform &w
         }
     }
 
-    std::vector<bool> hidden(size_t(r.ops.size()), false);
     // One byte per exposed pixel: filled whole by a box drawn later than the record looked at.
     std::vector<quint8> filled(size_t(area.width()) * size_t(area.height()), 0);
     const auto row = [&](int y) { return filled.data() + size_t(y - area.top()) * size_t(area.width()); };
@@ -596,6 +722,56 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
     // item's font without setting it, and a device hears the painter's font only when it is set.
     qsizetype painterFont = -1;
     const int textFlags = Qt::TextSingleLine | Qt::TextDontClip | Qt::TextForceLeftToRight;
+    // On the screen's raster a text is drawn from its glyphs as its layout placed them, kept
+    // from the first time it was drawn: laying every text out again made a zoom step cost a
+    // second. The raster draws a layout's glyphs alike whichever call hands them over while it
+    // keeps them as small images; larger ones it fills as outlines by another route, so those
+    // stay with drawText (only a handful of texts show at such a zoom).
+    const bool raster = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
+    const double textScale = raster ? std::sqrt(std::abs(painter.combinedTransform().determinant())) : 0;
+    QGlyphRun glyphRun;
+    const auto drawShaped = [&](const TextRecord &text, const QPointF &at) {
+        if (!raster) {
+            return false;
+        }
+        const QFont &font = painter.font();
+        const double pixels = font.pixelSize() > 0 ? font.pixelSize()
+                                                   : font.pointSizeF() * painter.device()->logicalDpiY() / 72.0;
+        if (pixels * textScale > MaximumGlyphImagePixels) {
+            return false;
+        }
+        const Shaped &shaped = r.shapedText(painter, text);
+        if (!shaped.plain) {
+            return false;
+        }
+        for (quint32 i = shaped.firstRun; i < shaped.firstRun + shaped.runs; ++i) {
+            const ShapedRun &run = r.shaped.runs[i];
+            glyphRun.setRawFont(r.shaped.fonts[run.font]);
+            glyphRun.setRawData(r.shaped.glyphs.data() + run.first, r.shaped.places.data() + run.first, int(run.count));
+            painter.drawGlyphRun(at, glyphRun);
+        }
+        return true;
+    };
+    // On the raster only what is drawn shows a pen, brush or font, and most records of a
+    // culled page are not drawn: the changes wait for the next drawing, which costs a few
+    // milliseconds where setting them all cost hundreds. Other devices hear every change.
+    qsizetype pendingPen = -1;
+    qsizetype pendingBrush = -1;
+    qsizetype pendingFont = -1;
+    const auto applyState = [&] {
+        if (pendingPen >= 0) {
+            painter.setPen(r.pens[pendingPen]);
+            pendingPen = -1;
+        }
+        if (pendingBrush >= 0) {
+            painter.setBrush(r.brushes[pendingBrush]);
+            pendingBrush = -1;
+        }
+        if (pendingFont >= 0) {
+            painter.setFont(r.fonts[pendingFont].font);
+            pendingFont = -1;
+        }
+    };
     const auto shows = [&](double left, double top, double right, double bottom) {
         return everything || !placed
                || (right >= exposed.left() && left <= exposed.right() && bottom >= exposed.top()
@@ -607,7 +783,11 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
         switch (op.kind) {
         case Kind::Pen: {
             const QPen &pen = r.pens[op.index];
-            painter.setPen(pen);
+            if (raster) {
+                pendingPen = op.index;
+            } else {
+                painter.setPen(pen);
+            }
             penReach = pen.style() == Qt::NoPen ? 0 : std::max(pen.widthF(), 1.0) * std::max(pen.miterLimit(), 2.0);
             break;
         }
@@ -615,13 +795,21 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
             // A new brush each time, as a recording reads one from its stream: a painter given
             // the very brush it holds ignores it, and a device would not hear the change a
             // recording makes it hear (the PDF writer writes the fill colour again).
-            painter.setBrush(throughStream(r.brushes[op.index]));
+            if (raster) {
+                pendingBrush = op.index;
+            } else {
+                painter.setBrush(throughStream(r.brushes[op.index]));
+            }
             break;
         case Kind::BrushOrigin:
             painter.setBrushOrigin(r.points[op.index]);
             break;
         case Kind::Font:
-            painter.setFont(r.fonts[op.index].font);
+            if (raster) {
+                pendingFont = op.index;
+            } else {
+                painter.setFont(r.fonts[op.index].font);
+            }
             painterFont = op.index;
             break;
         case Kind::Background:
@@ -657,6 +845,7 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
                        : shows(box.left - penReach, box.top - penReach, box.right + penReach, box.bottom + penReach)) {
                 const QPointF corners[4] = {{box.left, box.top}, {box.right, box.top}, {box.right, box.bottom},
                                             {box.left, box.bottom}};
+                applyState();
                 painter.drawPolygon(corners, 4, fillRule(op.mode));
             }
             break;
@@ -667,6 +856,7 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
             const QRectF bounds = polygon.boundingRect();
             if (shows(bounds.left() - penReach, bounds.top() - penReach, bounds.right() + penReach,
                       bounds.bottom() + penReach)) {
+                applyState();
                 if (op.kind == Kind::Polygon) {
                     painter.drawPolygon(polygon, fillRule(op.mode));
                 } else {
@@ -676,9 +866,11 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
             break;
         }
         case Kind::Path:
+            applyState();
             painter.drawPath(r.paths[op.index]);
             break;
         case Kind::Ellipse:
+            applyState();
             painter.drawEllipse(r.rects[op.index]);
             break;
         case Kind::Text: {
@@ -691,6 +883,7 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
                                 y + font.reach)) {
                 break;
             }
+            applyState();
             // Laid out again from the top of its box, one line, as a played recording lays it.
             const QRectF from(QPointF(x, y - font.ascent), QSizeF(1, 1));
             // A played recording lays the item out without first handing the device the
@@ -705,13 +898,17 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
                 painter.setRenderHint(QPainter::Antialiasing, true);
             }
             if (painterFont == qsizetype(text.font)) {
-                painter.drawText(from, textFlags, r.strings[text.text]);
+                if (!drawShaped(text, from.topLeft())) {
+                    painter.drawText(from, textFlags, r.strings[text.text]);
+                }
             } else {
                 // An item in another font than the painter's (Qt chose a fallback): in that font,
                 // and the painter's own back for what follows.
                 const QFont before = painter.font();
                 painter.setFont(font.font);
-                painter.drawText(from, textFlags, r.strings[text.text]);
+                if (!drawShaped(text, from.topLeft())) {
+                    painter.drawText(from, textFlags, r.strings[text.text]);
+                }
                 painter.setFont(before);
             }
             if (hintForText) {
@@ -721,16 +918,19 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
         }
         case Kind::Pixmap: {
             const ImageRecord &image = r.placed[op.index];
+            applyState();
             painter.drawPixmap(image.target, r.pixmaps[image.index], image.source);
             break;
         }
         case Kind::TiledPixmap: {
             const ImageRecord &image = r.placed[op.index];
+            applyState();
             painter.drawTiledPixmap(image.target, r.pixmaps[image.index], image.source.topLeft());
             break;
         }
         case Kind::Image: {
             const ImageRecord &image = r.placed[op.index];
+            applyState();
             painter.drawImage(image.target, r.images[image.index], image.source, Qt::ImageConversionFlags(image.flags));
             break;
         }

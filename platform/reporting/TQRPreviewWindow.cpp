@@ -88,10 +88,20 @@ TQRPreviewWindow::TQRPreviewWindow(reporting::ReportDocument document, QWidget *
     tools->addAction(addTool(QStringLiteral("zoomIn"), tr("Zoom in"), QKeySequence::ZoomIn, &TQRPreviewWindow::zoomIn));
     tools->addAction(addTool(QStringLiteral("zoomOut"), tr("Zoom out"), QKeySequence::ZoomOut, &TQRPreviewWindow::zoomOut));
     m_zoomLabel->setObjectName(QStringLiteral("zoomLevel"));
+    // The tools are words without frames, so plain words beside them read as one more tool:
+    // the zoom is shown as a value in a sunken field, as tall as the tools and centred with them.
+    m_zoomLabel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    m_zoomLabel->setAutoFillBackground(true);
+    m_zoomLabel->setBackgroundRole(QPalette::Base);
+    m_zoomLabel->setToolTip(tr("Zoom"));
+    m_zoomLabel->setAccessibleName(tr("Zoom"));
     // As wide as the widest zoom, so that the tools after it do not move while zooming.
     m_zoomLabel->setAlignment(Qt::AlignCenter);
     m_zoomLabel->setMinimumWidth(m_zoomLabel->fontMetrics().horizontalAdvance(
         QStringLiteral("  %1  ").arg(tr("%1 %").arg(QLocale().toString(int(MaximumZoom * 100))))));
+    if (QWidget *zoomOutTool = tools->widgetForAction(action(QStringLiteral("zoomOut")))) {
+        m_zoomLabel->setFixedHeight(zoomOutTool->sizeHint().height());
+    }
     tools->addWidget(m_zoomLabel);
     tools->addSeparator();
     tools->addAction(addTool(QStringLiteral("firstPage"), tr("First page"), QKeySequence(Qt::CTRL | Qt::Key_Home),

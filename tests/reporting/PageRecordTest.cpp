@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
@@ -163,6 +164,86 @@ TEST_P(SameAsRecording, PixelForPixelAtEveryZoom)
 
 // 50, 100 and 200 % of the paper's size on a 96 dpi screen, and a printer's resolution.
 INSTANTIATE_TEST_SUITE_P(Zooms, SameAsRecording, ::testing::Values(48.0, 96.0, 192.0, 300.0));
+
+// A small sheet of the texts users print, as the program draws them: fonts of several families, sizes and weights, Chinese and Latin in one line (Qt draws such a line in
+// two fonts), elements on white backgrounds overlapping their neighbours at places between
+// pixels, the same text drawn again elsewhere, and a text with a tab and one with a line break.
+const QRect SmallSheet(0, 0, 6000, 4000);
+
+void drawMixedTexts(QPainter &painter)
+{
+    // Sized in paper units, as the program sizes a report's fonts: 9, 15.5, 10.5 and 12 points.
+    const QFont plain = pixelFont({QStringLiteral("Liberation Sans"), QStringLiteral("Noto Sans CJK SC")}, 317);
+    QFont large = pixelFont({QStringLiteral("Liberation Sans"), QStringLiteral("Noto Sans CJK SC")}, 547);
+    large.setBold(true);
+    const QFont chinese = pixelFont({QStringLiteral("Noto Sans CJK SC")}, 370);
+    QFont serif = pixelFont({QStringLiteral("Liberation Serif"), QStringLiteral("Noto Serif CJK SC")}, 423);
+    serif.setItalic(true);
+    const QList<QFont> fonts{plain, large, chinese, serif};
+    const QStringList texts{QString::fromUtf8("第1行"), QString::fromUtf8("Sales 销售 2024"), QStringLiteral("com"),
+                            QString::fromUtf8("项目名称 Item"), QString::fromUtf8("合计：12,345.67 元"),
+                            QStringLiteral("WAVE Tj"), QString::fromUtf8("第1行")};
+    for (int i = 0; i < 28; ++i) {
+        const double x = 150.37 + (i % 4) * 1400.0 + i * 26.4583;
+        const double y = 120.61 + (i / 4) * 520.0 + (i % 3) * 26.4583;
+        const QFont &font = fonts[i % fonts.size()];
+        const QString &text = texts[i % texts.size()];
+        const double width = QFontMetricsF(font).horizontalAdvance(text) * 1.2 + 60;
+        const QPointF corners[4] = {{x, y}, {x + width, y}, {x + width, y + 560}, {x, y + 560}};
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(Qt::white));
+        painter.drawPolygon(corners, 4);
+        painter.setFont(font);
+        painter.setPen(i % 5 == 2 ? QColor(0x80, 0x10, 0x10) : QColor(Qt::black));
+        painter.drawText(QPointF(x + 20.5, y + 400.25), text);
+    }
+    painter.setFont(plain);
+    painter.drawText(QPointF(300, 3800), QString::fromUtf8("制表\t符 and a tab"));
+    painter.drawText(QRectF(3000, 3500, 2500, 450), Qt::AlignLeft | Qt::AlignTop, QString::fromUtf8("两行\n二"));
+}
+
+// The texts drawn on the screen's raster are those drawText draws, pixel for pixel, at 50,
+// 100 and 200 % on a 96 dpi screen, at the preview window's zoom steps around them (a
+// quarter apart, and from 400 %), and at 800 %, where glyphs are too large for the raster to keep.
+class TextsAsDrawText : public ::testing::TestWithParam<double> {};
+
+TEST_P(TextsAsDrawText, PixelForPixel)
+{
+    const double zoom = GetParam();
+    QPicture picture;
+    {
+        QPainter painter(&picture);
+        drawMixedTexts(painter);
+    }
+    picture.setBoundingRect(SmallSheet);
+    reporting::PageRecorder recorder(SmallSheet);
+    {
+        QPainter painter(&recorder);
+        drawMixedTexts(painter);
+    }
+    const reporting::Page page = recorder.take();
+    const double scale = zoom / 100 * 96 / 25.4 / 100;
+    const QSize size(int(std::lround(SmallSheet.width() * scale)), int(std::lround(SmallSheet.height() * scale)));
+    const auto draw = [&](const std::function<void(QPainter &, const QRectF &)> &paint) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        paint(painter, QRectF(QPointF(0, 0), QSizeF(size)));
+        return image;
+    };
+    const QImage expected = draw([&](QPainter &painter, const QRectF &sheet) { paintPicture(picture, painter, sheet); });
+    // Twice: the second drawing uses the texts kept by the first.
+    for (int pass = 0; pass < 2; ++pass) {
+        const QImage drawn = draw([&](QPainter &painter, const QRectF &sheet) { reporting::paintPage(page, painter, sheet); });
+        EXPECT_TRUE(drawn == expected) << "the texts differ from drawText's at " << zoom << " %, drawing " << pass + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zooms, TextsAsDrawText,
+                         ::testing::Values(50.0, 100.0, 200.0, 100.0 / 1.25 / 1.25, 100.0 / 1.25, 125.0, 156.25,
+                                           195.3125, 244.140625, 305.17578125, 381.4697265625, 476.837158203125,
+                                           400.0, 500.0, 800.0));
 
 // The PDF writer is handed the same drawing, state change for state change: the files are the
 // same byte for byte once the dates and ids that differ from one run to the next are left out.
