@@ -47,17 +47,32 @@ public:
     int moveElement(qint64 tag, qint64 place) override;
 
 private:
-    QVariant seenValue(const RowData &row, const QString &field) const;
+    // The rows as the page was built from them, long texts as their start: a page of many rows
+    // must not hold each one's whole text. Each row is packed into one block of bytes: kept as
+    // a list of variants with a block per text, a row took some 400 bytes, as much as its two
+    // elements. A row holding a value of another kind than a number, a truth value, a text or
+    // bytes is kept as read.
+    class SeenRows {
+    public:
+        void insert(const RowData &row);
+        std::optional<RowData> find(qint64 key) const;
+        // The value of field `field` (invalid when the row has no such field); nullopt when
+        // there is no row of that key.
+        std::optional<QVariant> value(qint64 key, qsizetype field) const;
+        void clear();
+
+    private:
+        QHash<qint64, QByteArray> m_packed;
+        QHash<qint64, RowData> m_asRead;
+    };
 
     TForm1 *m_form;
-    // The rows as the page was built from them, long texts as their start: a page of many rows
-    // must not hold each one's whole text. Their fields are the report view's, named (lower
-    // case) in m_fieldNames.
-    QHash<qint64, RowData> m_rows;
+    // Their fields are the report view's, named (lower case) in m_fieldNames.
+    SeenRows m_rows;
     QStringList m_fieldNames;
     std::optional<LayoutCheck> m_check;
     struct Layout {
-        QHash<qint64, RowData> rows;
+        SeenRows rows;
         QStringList fieldNames;
         std::optional<LayoutCheck> check;
     };

@@ -7,6 +7,9 @@
 #include "StatusLine.h"
 #include "Unit2.h"
 
+#include <QScopeGuard>
+#include <QSet>
+
 #include <algorithm>
 
 TForm1 *Form1 = nullptr;
@@ -114,34 +117,48 @@ bool TForm1::layOutReport(reporting::BuildProgress *progress)
     // The page shows the layout as it was at one moment: a change another workstation commits
     // half-way through the walk waits for the next preview.
     const TDataSet::ReadSnapshot snapshot(*Form2->Table1);
+    // A layout names a few fields over and over: each element keeps the one string of its
+    // name instead of a copy of its own, read from its row, that outlives the row.
+    QSet<QString> names;
+    const auto name = [&names](const QString &read) { return *names.insert(read); };
+    // m1 ends up holding the run's last second element. It is set once the walk stops, also
+    // when a step raised: a guarded pointer set at every row would give every second element
+    // a guard block of its own for the rest of its life.
+    TQRDBText *second = nullptr;
+    const auto setM1 = qScopeGuard([&second] {
+        if (second) {
+            Form2->m1 = second;
+        }
+    });
     Form2->Table1->first();
     qint64 rows = 0;
     while (!Form2->Table1->eof()) {
         if (progress && !progress->step(reporting::BuildProgress::Stage::Layout, ++rows, 0)) {
+            second = nullptr;
             dropLayout();
             return false;
         }
         check.add(Form2->Table1ID->asInteger(),
                   Form2->Table1BDEDesigner->isNull() ? std::nullopt
-                                                     : std::optional(Form2->Table1BDEDesigner->asString()),
+                                                     : std::optional(name(Form2->Table1BDEDesigner->asString())),
                   Form2->Table1com->asInteger());
         m_layoutPage->addRow(*Form2->Table1);
 
         auto *first = new TQRDBText(Form2->runElementOwner());
         first->setBand(Form2->QRBand1);
         first->setDataSet(Form2->Table1);
-        first->setDataField(Form2->Table1BDEDesigner->asString());
+        first->setDataField(name(Form2->Table1BDEDesigner->asString()));
         first->setLeft(Form2->Table1com->asInteger());
         first->setTop(Form2->Table1com->asInteger());
         first->setTag(Form2->Table1ID->asInteger());
 
-        Form2->m1 = new TQRDBText(Form2->runElementOwner());
-        Form2->m1->setBand(Form2->QRBand1);
-        Form2->m1->setDataSet(Form2->Table1);
-        Form2->m1->setDataField(Form2->Table1BDEDesigner->asString());
-        Form2->m1->setLeft(Form2->Table1com->asInteger());
-        Form2->m1->setTop(Form2->Table1com->asInteger());
-        Form2->m1->setTag(Form2->Table1ID->asInteger());
+        second = new TQRDBText(Form2->runElementOwner());
+        second->setBand(Form2->QRBand1);
+        second->setDataSet(Form2->Table1);
+        second->setDataField(name(Form2->Table1BDEDesigner->asString()));
+        second->setLeft(Form2->Table1com->asInteger());
+        second->setTop(Form2->Table1com->asInteger());
+        second->setTag(Form2->Table1ID->asInteger());
 
         Form2->Table1->next();
     }

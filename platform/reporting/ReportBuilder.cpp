@@ -237,6 +237,12 @@ void drawBand(QPainter &painter, const TQRBand &band, int bandIndex, const QPoin
     }
     BandPrint print{painter, corner, bandWidth, context, {}};
     const QList<TQRPrintable *> &elements = band.elements();
+    // A band of many elements (a preview's title band holds two per layout row) would
+    // otherwise grow the list by doubling and hold the old and the new block at once when the
+    // build peaks; bands of few elements leave it to grow.
+    if (elements.size() > boxes.size()) {
+        boxes.reserve(boxes.size() + elements.size());
+    }
     for (qsizetype i = 0; i < elements.size(); ++i) {
         boxes.append(ElementBox{elements[i]->print(print), bandIndex, int(i), elements[i]->tag()});
         if (steps) {

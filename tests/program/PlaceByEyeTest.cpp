@@ -222,6 +222,70 @@ TEST_F(PlaceByEye, ADragOnARowAnotherProgramChangedIsRefusedAndWritesNothing)
     EXPECT_EQ(stored(u"内容"_s, 1).toString(), u"别人的"_s);
 }
 
+// What the sqlite3 shell stores in a row's other columns: values of every storage class,
+// nulls and texts far longer than their field. The page keeps the row as it was built from
+// it; a move compares that with the row now, so each value must come back as it was read.
+struct StoredCase {
+    const char *name;
+    const char *set;       // SQL assignments for row 1 before the preview
+    const char *change;    // another program's assignments after the page showed; "" for none
+};
+
+void PrintTo(const StoredCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class StoredValues : public PlaceByEye, public testing::WithParamInterface<StoredCase> {};
+
+// Unchanged, the row moves and keeps every other value as stored (type and bytes); changed by
+// another program, even from a null to an empty text or past the start of a long text, the move
+// is refused and writes nothing.
+TEST_P(StoredValues, AMoveComparesEveryValueAsTheShellStoredIt)
+{
+    const StoredCase &c = GetParam();
+    startOn(Store::File, {row(u"内容"_s, 100).content(u"标题"_s), row(u"com"_s, 300)});
+    otherProgram(u"UPDATE item SET %1 WHERE ID = 1;"_s.arg(QString::fromUtf8(c.set)));
+    const QString others = u"SELECT quote(\"项目\"), quote(line), quote(\"内容\"), quote(\"是否打印\") FROM item WHERE ID = 1"_s;
+    Form1->Table2->refresh();
+    const bool changed = *c.change != '\0';
+    QList<QVariantList> before;
+    preview([&](TQRPreviewWindow &window) {
+        if (changed) {
+            otherProgram(u"UPDATE item SET %1 WHERE ID = 1;"_s.arg(QString::fromUtf8(c.change)));
+        }
+        before = query(others);
+        window.setZoomFactor(1.0);
+        drag(window, 1, {30, 30});
+        if (changed) {
+            ASSERT_EQ(open.answers.errors.size(), 1);
+            EXPECT_EQ(open.answers.errors.front(),
+                      u"The row with ID 1 was changed by another user since it was read; nothing was written"_s);
+        } else {
+            EXPECT_TRUE(open.answers.errors.isEmpty()) << open.answers.errors.join(u'\n').toStdString();
+        }
+    });
+    EXPECT_EQ(stored(u"com"_s, 1).toLongLong(), changed ? 100 : 130);
+    EXPECT_EQ(query(others), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ShellMade, StoredValues,
+    testing::Values(StoredCase{"NullText", "\"内容\" = NULL", ""},
+                    StoredCase{"EmptyText", "\"内容\" = ''", ""},
+                    StoredCase{"NullsWhereTheTableAllowsThem", "line = NULL, \"项目\" = NULL, \"内容\" = NULL", ""},
+                    StoredCase{"BlobInAText", "\"内容\" = X'00FF41'", ""},
+                    StoredCase{"RealInAnInteger", "line = 2.5", ""},
+                    StoredCase{"TextInAnInteger", "line = 'abc'", ""},
+                    StoredCase{"TextFarLongerThanItsField", "\"内容\" = hex(zeroblob(10000)) || '尾'", ""},
+                    StoredCase{"NullBecameEmpty", "\"内容\" = NULL", "\"内容\" = ''"},
+                    StoredCase{"EmptyBecameNull", "\"内容\" = ''", "\"内容\" = NULL"},
+                    StoredCase{"LongTextLengthenedPastItsStart", "\"内容\" = hex(zeroblob(10000)) || '尾'",
+                               "\"内容\" = hex(zeroblob(10000)) || '尾巴'"},
+                    StoredCase{"FlagTrueBecameFalse", "\"是否打印\" = 1", "\"是否打印\" = 0"},
+                    StoredCase{"BlobBecameTheSameText", "\"内容\" = X'41'", "\"内容\" = 'A'"}),
+    [](const testing::TestParamInfo<StoredCase> &info) { return std::string(info.param.name); });
+
 TEST_F(PlaceByEye, UndoPostsTheOldComBackMoveByMove)
 {
     startOn(Store::File, {row(u"内容"_s, 100).content(u"标题"_s), row(u"com"_s, 300)});
