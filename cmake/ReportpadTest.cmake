@@ -6,18 +6,24 @@ if(NOT REPORTPAD_TEST_TIME_FACTOR MATCHES "^[1-9][0-9]*$")
     "REPORTPAD_TEST_TIME_FACTOR must be a whole number of 1 or more, not '${REPORTPAD_TEST_TIME_FACTOR}'")
 endif()
 
-# reportpad_test_properties(<test> SECONDS <seconds> LABELS <labels...>)
+# reportpad_test_properties(<test> SECONDS <seconds> LABELS <labels...> [TAKES <seconds>])
 #
 # Gives a registered test its time limit, scaled by REPORTPAD_TEST_TIME_FACTOR, and its labels.
 # Every test is set up through here or reportpad_add_test(), so that no limit escapes the factor.
+# TAKES is about how long the test usually runs. The suite runs more tests at once than there
+# are cores (most of them wait on servers, child programs and timers), and a clean build has no
+# times of its own yet: without this, a long test started last would run on alone at the end.
 function(reportpad_test_properties test)
-  cmake_parse_arguments(ARG "" "SECONDS" "LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SECONDS;TAKES" "LABELS" ${ARGN})
   math(EXPR seconds "${ARG_SECONDS} * ${REPORTPAD_TEST_TIME_FACTOR}")
   set_tests_properties(${test} PROPERTIES TIMEOUT ${seconds} LABELS "${ARG_LABELS}")
+  if(ARG_TAKES)
+    set_tests_properties(${test} PROPERTIES COST ${ARG_TAKES})
+  endif()
 endfunction()
 
 # reportpad_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>]
-#                    [TIMEOUT <seconds>] [ENVIRONMENT <VAR=value...>] [KEYRING])
+#                    [TIMEOUT <seconds>] [TAKES <seconds>] [ENVIRONMENT <VAR=value...>] [KEYRING])
 #
 # Builds one GoogleTest program and registers it with CTest, so that no test program is ever
 # built and not run. Tests run headless on Qt's offscreen platform, each in its own HOME-free
@@ -26,11 +32,12 @@ endfunction()
 # session bus, and so their keyring: KEYRING runs the test on a private bus with a keyring of
 # its own (tests/support/with-keyring.sh), the others on none. TIMEOUT is the limit in a plain
 # build, 240 seconds unless given. The first label is the test's folder under tests/, so that
-# `ctest -L <folder>` runs it; LABELS adds others.
+# `ctest -L <folder>` runs it; LABELS adds others. TAKES: see reportpad_test_properties().
 function(reportpad_add_test name)
-  cmake_parse_arguments(ARG "KEYRING" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "KEYRING" "TIMEOUT;TAKES" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} reportpad_test_support GTest::gtest)
+  reportpad_precompile(${name} WIDGETS TESTS)
   # A test reaches a server or writes a PDF through the modules, as the program does.
   reportpad_uses_modules(${name})
   if(ARG_KEYRING)
@@ -49,5 +56,5 @@ function(reportpad_add_test name)
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   set(labels ${folder} ${ARG_LABELS})
   list(REMOVE_DUPLICATES labels)
-  reportpad_test_properties(${name} SECONDS ${ARG_TIMEOUT} LABELS ${labels})
+  reportpad_test_properties(${name} SECONDS ${ARG_TIMEOUT} LABELS ${labels} TAKES ${ARG_TAKES})
 endfunction()

@@ -17,4 +17,5 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Leaks inside the system's font and desktop libraries are theirs, not ours; see the file.
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 echo "sanitize: running the suite"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+# As many at once as the plain suite, for the same reason (scripts/test.sh).
+ctest --test-dir "$build" --output-on-failure -j"$(($(nproc) * 2))"

@@ -11,7 +11,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${REPORTPAD_BUILD_DIR:-$root/build}
 export QT_QPA_PLATFORM=offscreen
 echo "test: running the suite"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+# Twice as many test programs as cores: most of their time goes to waiting on the servers, child
+# programs and timers they start, not to the cores.
+ctest --test-dir "$build" --output-on-failure -j"$(($(nproc) * 2))"
 
 if [[ ${CI:-} == true || ${REPORTPAD_FULL_CHECKS:-0} == 1 ]]; then
   echo "test: the suite under the sanitizers"
