@@ -22,6 +22,7 @@
 #include <memory>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 #include <utility>
 
@@ -97,6 +98,10 @@ struct InkBounds {
     // A character whose bounds are not known alone (outside the basic plane): nothing in this
     // font is ever counted as hidden.
     bool unknown = false;
+    // How far a text may be drawn above or below its recorded baseline: a played text is laid
+    // out again from the top of its line, and when the font lacks some of its characters the
+    // line takes its height from the fonts Qt falls back to, which moves the baseline.
+    double shift = 0;
 };
 
 struct ImageRecord {
@@ -160,6 +165,8 @@ struct ShapedTexts {
     std::vector<quint32> glyphs;
     std::vector<QPointF> places;
     QList<QRawFont> fonts;
+    // Where each glyph's outline lies from its origin, by its run's font and its index.
+    QHash<quint64, QRectF> bounds;
 
     void clear()
     {
@@ -168,7 +175,25 @@ struct ShapedTexts {
         glyphs.clear();
         places.clear();
         fonts.clear();
+        bounds.clear();
     }
+
+    QRectF glyphBounds(quint32 font, quint32 glyph)
+    {
+        const quint64 key = (quint64(font) << 32) | glyph;
+        if (const auto known = bounds.constFind(key); known != bounds.cend()) {
+            return *known;
+        }
+        return *bounds.insert(key, fonts[font].boundingRect(glyph));
+    }
+};
+
+// What a drawing of part of a page leaves out: the records that cannot change a pixel there,
+// and, of the texts drawn from their glyphs, those glyphs that cannot (by their place among
+// the text's glyphs) when some of a text's glyphs can and others cannot.
+struct Culling {
+    std::vector<bool> hidden;
+    QHash<qsizetype, std::vector<quint32>> glyphsShown;
 };
 
 } // namespace
@@ -281,6 +306,7 @@ const std::vector<InkBounds> &PageRecords::inkBounds() const
     ink.assign(size_t(fonts.size()), InkBounds());
     std::vector<QHash<char16_t, bool>> seen(size_t(fonts.size()));
     std::vector<std::unique_ptr<QFontMetricsF>> metrics(size_t(fonts.size()));
+    std::vector<std::unique_ptr<QRawFont>> primary(size_t(fonts.size()));
     for (const TextRecord &text : texts) {
         InkBounds &bounds = ink[text.font];
         if (bounds.unknown) {
@@ -299,6 +325,10 @@ const std::vector<InkBounds> &PageRecords::inkBounds() const
             done.insert(c.unicode(), true);
             if (!measure) {
                 measure = std::make_unique<QFontMetricsF>(fonts[text.font].font);
+                primary[text.font] = std::make_unique<QRawFont>(QRawFont::fromFont(fonts[text.font].font));
+            }
+            if (!primary[text.font]->supportsCharacter(c)) {
+                bounds.shift = std::max(bounds.shift, fonts[text.font].reach);
             }
             const QRectF glyph = measure->boundingRect(c);
             bounds.top = std::min(bounds.top, glyph.top());
@@ -580,7 +610,11 @@ QRect filledPixels(const QRectF &device)
 // whole (a pixel shows what the last box filling it whole left there and what came after, so
 // what came before cannot show). Empty when the page does something this does not follow (a
 // transform of its own, a clip, a composition or opacity), or the exposed part is too large.
-static std::vector<bool> hiddenRecords(const PageRecords &r, const QTransform &world, const QRectF &exposed)
+//
+// A text drawn from its glyphs (`shapedFor` gives them; null for one drawn otherwise) is looked
+// at glyph by glyph too: the glyphs whose every pixel a later box fills are left out of it.
+static Culling hiddenRecords(const PageRecords &r, const QTransform &world, const QRectF &exposed,
+                             const std::function<const Shaped *(const TextRecord &)> &shapedFor)
 {
     if (world.type() > QTransform::TxScale || world.m11() <= 0 || world.m22() <= 0) {
         return {};
@@ -595,7 +629,9 @@ static std::vector<bool> hiddenRecords(const PageRecords &r, const QTransform &w
         // Empty for a shape that does not fill its pixels with an opaque colour.
         QRect fills;
     };
-    std::vector<bool> hidden(size_t(r.ops.size()), false);
+    Culling culling;
+    culling.hidden.assign(size_t(r.ops.size()), false);
+    std::vector<bool> &hidden = culling.hidden;
     // Only what reaches the exposed part is looked at again below: a zoomed-in view holds a
     // small part of the page's records.
     std::vector<Drawn> drawn;
@@ -660,9 +696,9 @@ static std::vector<bool> hiddenRecords(const PageRecords &r, const QTransform &w
                 drawn.push_back({i, QRect(), QRect()});
                 break;
             }
-            const QRectF ink(QPointF(text.baseline.x() + bounds.left, text.baseline.y() + bounds.top),
+            const QRectF ink(QPointF(text.baseline.x() + bounds.left, text.baseline.y() + bounds.top - bounds.shift),
                              QPointF(text.baseline.x() + std::max(0.0, double(text.advance)) + bounds.right,
-                                     text.baseline.y() + bounds.bottom));
+                                     text.baseline.y() + bounds.bottom + bounds.shift));
             reaching(i, touchedPixels(world.mapRect(ink), 0, 0.5), QRect());
             break;
         }
@@ -675,28 +711,66 @@ static std::vector<bool> hiddenRecords(const PageRecords &r, const QTransform &w
     // One byte per exposed pixel: filled whole by a box drawn later than the record looked at.
     std::vector<quint8> filled(size_t(area.width()) * size_t(area.height()), 0);
     const auto row = [&](int y) { return filled.data() + size_t(y - area.top()) * size_t(area.width()); };
+    const auto coveredWhole = [&](const QRect &pixels) {
+        // Also when nothing of it is inside the exposed part.
+        const QRect inside = pixels.intersected(area);
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            const quint8 *line = row(y) + (inside.left() - area.left());
+            if (std::memchr(line, 0, size_t(inside.width())) != nullptr) {
+                return false;
+            }
+        }
+        return true;
+    };
+    std::vector<quint32> shown;
     for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
         if (it->touched.isNull()) {
             // Where it can reach is not known: drawn.
             continue;
         }
-        const QRect touched = it->touched.intersected(area);
-        bool covered = true;
-        for (int y = touched.top(); covered && y <= touched.bottom(); ++y) {
-            const quint8 *line = row(y) + (touched.left() - area.left());
-            covered = std::memchr(line, 0, size_t(touched.width())) == nullptr;
-        }
-        if (covered) {
-            // Also when nothing of it is inside the exposed part.
+        if (coveredWhole(it->touched)) {
             hidden[size_t(it->op)] = true;
             continue;
+        }
+        const Op &op = r.ops[it->op];
+        if (op.kind == Kind::Text && shapedFor) {
+            // The text's ink bounds reach a pixel no later box fills; its glyphs one by one, each
+            // where its outline lies, widened by a pixel all round: the raster puts a glyph's
+            // image on whole pixels (moving it by up to half of one) and hinting may move its
+            // edges by as much again.
+            const TextRecord &text = r.texts[op.index];
+            const Shaped *shaped = shapedFor(text);
+            if (shaped) {
+                const FontRecord &font = r.fonts[text.font];
+                const QPointF at(text.baseline.x(), text.baseline.y() - font.ascent);
+                ShapedTexts &kept = r.shaped;
+                shown.clear();
+                quint32 ordinal = 0;
+                for (quint32 i = shaped->firstRun; i < shaped->firstRun + shaped->runs; ++i) {
+                    const ShapedRun run = kept.runs[i];
+                    for (quint32 g = 0; g < run.count; ++g, ++ordinal) {
+                        const QRectF outline = kept.glyphBounds(run.font, kept.glyphs[run.first + g]);
+                        const QRectF device = world.mapRect(outline.translated(at + kept.places[run.first + g]));
+                        if (!coveredWhole(touchedPixels(device, 1, 1))) {
+                            shown.push_back(ordinal);
+                        }
+                    }
+                }
+                if (shown.empty()) {
+                    hidden[size_t(it->op)] = true;
+                    continue;
+                }
+                if (shown.size() < ordinal) {
+                    culling.glyphsShown.insert(it->op, shown);
+                }
+            }
         }
         const QRect fills = it->fills.intersected(area);
         for (int y = fills.top(); y <= fills.bottom(); ++y) {
             std::memset(row(y) + (fills.left() - area.left()), 1, size_t(fills.width()));
         }
     }
-    return hidden;
+    return culling;
 }
 
 void Page::play(QPainter &painter, const QRectF &exposed) const
@@ -712,7 +786,43 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
     painter.setTransform(world);
 
     const bool everything = exposed.isEmpty();
-    const std::vector<bool> hidden = everything ? std::vector<bool>() : hiddenRecords(r, world, exposed);
+    // On the screen's raster a text is drawn from its glyphs as its layout placed them, kept
+    // from the first time it was drawn: laying every text out again made a zoom step cost a
+    // second. The raster draws a layout's glyphs alike whichever call hands them over while it
+    // keeps them as small images; larger ones it fills as outlines by another route, so those
+    // stay with drawText (only a handful of texts show at such a zoom).
+    const bool raster = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
+    const double textScale = raster ? std::sqrt(std::abs(painter.combinedTransform().determinant())) : 0;
+    const auto glyphsFit = [&] {
+        const QFont &font = painter.font();
+        const double pixels = font.pixelSize() > 0 ? font.pixelSize()
+                                                   : font.pointSizeF() * painter.device()->logicalDpiY() / 72.0;
+        return pixels * textScale <= MaximumGlyphImagePixels;
+    };
+    Culling culling;
+    if (!everything) {
+        // Texts are shaped in their own font as drawing them would; the painter's font is put
+        // back afterwards (a raster hears no font until something is drawn).
+        const QFont before = painter.font();
+        qsizetype shapingFont = -1;
+        const auto shapedFor = [&](const TextRecord &text) -> const Shaped * {
+            if (shapingFont != qsizetype(text.font)) {
+                painter.setFont(r.fonts[text.font].font);
+                shapingFont = text.font;
+            }
+            if (!glyphsFit()) {
+                return nullptr;
+            }
+            const Shaped &shaped = r.shapedText(painter, text);
+            return shaped.plain ? &shaped : nullptr;
+        };
+        culling = hiddenRecords(r, world, exposed, raster ? std::function<const Shaped *(const TextRecord &)>(shapedFor)
+                                                          : std::function<const Shaped *(const TextRecord &)>());
+        if (shapingFont >= 0) {
+            painter.setFont(before);
+        }
+    }
+    const std::vector<bool> &hidden = culling.hidden;
     const bool culled = !hidden.empty();
     // Only while the page's own transform is none: then a record's place is its place on paper.
     bool placed = true;
@@ -722,33 +832,43 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
     // item's font without setting it, and a device hears the painter's font only when it is set.
     qsizetype painterFont = -1;
     const int textFlags = Qt::TextSingleLine | Qt::TextDontClip | Qt::TextForceLeftToRight;
-    // On the screen's raster a text is drawn from its glyphs as its layout placed them, kept
-    // from the first time it was drawn: laying every text out again made a zoom step cost a
-    // second. The raster draws a layout's glyphs alike whichever call hands them over while it
-    // keeps them as small images; larger ones it fills as outlines by another route, so those
-    // stay with drawText (only a handful of texts show at such a zoom).
-    const bool raster = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
-    const double textScale = raster ? std::sqrt(std::abs(painter.combinedTransform().determinant())) : 0;
     QGlyphRun glyphRun;
-    const auto drawShaped = [&](const TextRecord &text, const QPointF &at) {
-        if (!raster) {
-            return false;
-        }
-        const QFont &font = painter.font();
-        const double pixels = font.pixelSize() > 0 ? font.pixelSize()
-                                                   : font.pointSizeF() * painter.device()->logicalDpiY() / 72.0;
-        if (pixels * textScale > MaximumGlyphImagePixels) {
+    std::vector<quint32> someGlyphs;
+    std::vector<QPointF> somePlaces;
+    // `shown`: the text's glyphs to draw, by their place among its glyphs; all when null.
+    const auto drawShaped = [&](const TextRecord &text, const QPointF &at, const std::vector<quint32> *shown) {
+        if (!raster || !glyphsFit()) {
             return false;
         }
         const Shaped &shaped = r.shapedText(painter, text);
         if (!shaped.plain) {
             return false;
         }
+        quint32 ordinal = 0;
+        auto next = shown ? shown->cbegin() : std::vector<quint32>::const_iterator();
         for (quint32 i = shaped.firstRun; i < shaped.firstRun + shaped.runs; ++i) {
             const ShapedRun &run = r.shaped.runs[i];
             glyphRun.setRawFont(r.shaped.fonts[run.font]);
-            glyphRun.setRawData(r.shaped.glyphs.data() + run.first, r.shaped.places.data() + run.first, int(run.count));
-            painter.drawGlyphRun(at, glyphRun);
+            if (!shown) {
+                glyphRun.setRawData(r.shaped.glyphs.data() + run.first, r.shaped.places.data() + run.first, int(run.count));
+                painter.drawGlyphRun(at, glyphRun);
+                continue;
+            }
+            // Each glyph is drawn on its own by the raster, so leaving some out of a run leaves
+            // the others' pixels as they were.
+            someGlyphs.clear();
+            somePlaces.clear();
+            for (quint32 g = 0; g < run.count; ++g, ++ordinal) {
+                if (next != shown->cend() && *next == ordinal) {
+                    someGlyphs.push_back(r.shaped.glyphs[run.first + g]);
+                    somePlaces.push_back(r.shaped.places[run.first + g]);
+                    ++next;
+                }
+            }
+            if (!someGlyphs.empty()) {
+                glyphRun.setRawData(someGlyphs.data(), somePlaces.data(), int(someGlyphs.size()));
+                painter.drawGlyphRun(at, glyphRun);
+            }
         }
         return true;
     };
@@ -897,8 +1017,10 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
             if (hintForText) {
                 painter.setRenderHint(QPainter::Antialiasing, true);
             }
+            const auto some = culling.glyphsShown.constFind(i);
+            const std::vector<quint32> *shown = some != culling.glyphsShown.cend() ? &*some : nullptr;
             if (painterFont == qsizetype(text.font)) {
-                if (!drawShaped(text, from.topLeft())) {
+                if (!drawShaped(text, from.topLeft(), shown)) {
                     painter.drawText(from, textFlags, r.strings[text.text]);
                 }
             } else {
@@ -906,7 +1028,7 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
                 // and the painter's own back for what follows.
                 const QFont before = painter.font();
                 painter.setFont(font.font);
-                if (!drawShaped(text, from.topLeft())) {
+                if (!drawShaped(text, from.topLeft(), shown)) {
                     painter.drawText(from, textFlags, r.strings[text.text]);
                 }
                 painter.setFont(before);
