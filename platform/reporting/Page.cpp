@@ -136,9 +136,9 @@ public:
             const qsizetype entries = blockEntries(qsizetype(m_blocks.size()));
             m_blocks.push_back(std::make_unique_for_overwrite<T[]>(size_t(entries)));
             m_capacity += entries;
+            m_next = m_blocks.back().get();
         }
-        const auto [block, offset] = place(m_size);
-        m_blocks[size_t(block)][offset] = value;
+        *m_next++ = value;
         ++m_size;
     }
 
@@ -155,6 +155,7 @@ public:
         std::copy_n(m_blocks.back().get(), kept, last.get());
         m_blocks.back() = std::move(last);
         m_capacity = m_size;
+        m_next = nullptr;
     }
 
     class const_iterator {
@@ -207,6 +208,8 @@ private:
     }
 
     std::vector<std::unique_ptr<T[]>> m_blocks;
+    // Where the next entry goes in the last block.
+    T *m_next = nullptr;
     qsizetype m_size = 0;
     qsizetype m_capacity = 0;
 };
