@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -17,10 +19,34 @@ namespace {
 constexpr qint64 LowestCom = std::numeric_limits<qint32>::min();
 constexpr qint64 HighestCom = std::numeric_limits<qint32>::max();
 
-// A packed row: the number of values, then each value as its type's id (0 for an invalid
-// value), a null flag and, unless null, the value itself; then the long texts held as their
-// start. Strings and byte arrays are kept as their bytes, plain numbers and truth values as
-// their memory; a row with anything else is kept as read. The blocks never leave memory.
+// A packed row: the number of values, then each value as one byte for its kind (0 for an
+// invalid value; the top bit set when it is null) and, unless null, the value itself; then the
+// long texts held as their start. Strings and byte arrays are kept as their length and bytes,
+// plain numbers and truth values as their memory, counts and lengths in as few bytes as they
+// need; a row with anything else is kept as read. A layout row of short texts packs into some
+// fifty bytes.
+constexpr int PackedKinds[] = {QMetaType::UnknownType, QMetaType::Bool,     QMetaType::Int,
+                               QMetaType::UInt,        QMetaType::LongLong, QMetaType::ULongLong,
+                               QMetaType::Double,      QMetaType::QString,  QMetaType::QByteArray};
+constexpr quint8 NullValue = 0x80;
+
+// The kind's byte for `type`; nullopt for a kind that is not packed.
+std::optional<quint8> packedKind(QMetaType type)
+{
+    for (quint8 i = 1; i < std::size(PackedKinds); ++i) {
+        if (PackedKinds[i] == type.id()) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+QMetaType unpackedKind(quint8 kind)
+{
+    kind &= quint8(~NullValue);
+    return QMetaType(kind < std::size(PackedKinds) ? PackedKinds[kind] : QMetaType::UnknownType);
+}
+
 bool plainNumber(QMetaType type)
 {
     switch (type.id()) {
@@ -51,50 +77,81 @@ T take(const char *&at)
     return value;
 }
 
-std::optional<QByteArray> packRow(const RowData &row)
+// Seven bits a byte, the last byte without its top bit.
+void appendCount(QByteArray &bytes, quint64 count)
 {
-    QByteArray bytes;
-    append(bytes, qint32(row.values.size()));
+    while (count >= 0x80) {
+        bytes.append(char(quint8(count) | 0x80));
+        count >>= 7;
+    }
+    bytes.append(char(count));
+}
+
+quint64 takeCount(const char *&at)
+{
+    quint64 count = 0;
+    for (int shift = 0;; shift += 7) {
+        const quint8 byte = quint8(*at++);
+        count |= quint64(byte & 0x7f) << shift;
+        if (!(byte & 0x80)) {
+            return count;
+        }
+    }
+}
+
+// A text or byte array's length plus one; 0 for a null one.
+void appendLength(QByteArray &bytes, qsizetype size, bool isNull)
+{
+    appendCount(bytes, isNull ? 0 : quint64(size) + 1);
+}
+
+bool packRow(const RowData &row, QByteArray &bytes)
+{
+    bytes.resize(0);
+    appendCount(bytes, quint64(row.values.size()));
     for (const QVariant &value : row.values) {
-        const QMetaType type = value.metaType();
-        append(bytes, qint32(type.id()));
         if (!value.isValid()) {
+            bytes.append(char(0));
             continue;
         }
-        append(bytes, quint8(value.isNull()));
+        const QMetaType type = value.metaType();
+        const std::optional<quint8> kind = packedKind(type);
+        if (!kind) {
+            return false;
+        }
         if (value.isNull()) {
+            bytes.append(char(*kind | NullValue));
             continue;
         }
+        bytes.append(char(*kind));
         if (plainNumber(type)) {
             bytes.append(static_cast<const char *>(value.constData()), type.sizeOf());
         } else if (type.id() == QMetaType::QString) {
             const QString &text = *static_cast<const QString *>(value.constData());
-            append(bytes, qint64(text.isNull() ? -1 : text.size()));
+            appendLength(bytes, text.size(), text.isNull());
             bytes.append(reinterpret_cast<const char *>(text.utf16()), text.size() * qsizetype(sizeof(char16_t)));
-        } else if (type.id() == QMetaType::QByteArray) {
-            const QByteArray &data = *static_cast<const QByteArray *>(value.constData());
-            append(bytes, qint64(data.isNull() ? -1 : data.size()));
-            bytes.append(data);
         } else {
-            return std::nullopt;
+            const QByteArray &data = *static_cast<const QByteArray *>(value.constData());
+            appendLength(bytes, data.size(), data.isNull());
+            bytes.append(data);
         }
     }
-    append(bytes, qint32(row.starts.size()));
+    appendCount(bytes, quint64(row.starts.size()));
     for (const TextStart &start : row.starts) {
-        append(bytes, qint32(start.field));
+        appendCount(bytes, quint64(start.field));
         append(bytes, start.bytes);
     }
-    bytes.squeeze();
-    return bytes;
+    return true;
 }
 
 QVariant unpackValue(const char *&at)
 {
-    const QMetaType type(take<qint32>(at));
+    const quint8 kind = take<quint8>(at);
+    const QMetaType type = unpackedKind(kind);
     if (!type.isValid()) {
         return {};
     }
-    if (take<quint8>(at)) {
+    if (kind & NullValue) {
         return QVariant(type);
     }
     if (plainNumber(type)) {
@@ -102,59 +159,60 @@ QVariant unpackValue(const char *&at)
         at += type.sizeOf();
         return value;
     }
-    const qint64 size = take<qint64>(at);
+    const quint64 length = takeCount(at);
     if (type.id() == QMetaType::QString) {
         QString text;
-        if (size >= 0) {
-            text = QString(reinterpret_cast<const QChar *>(at), size);
-            at += size * qint64(sizeof(char16_t));
+        if (length > 0) {
+            text = QString(reinterpret_cast<const QChar *>(at), qsizetype(length - 1));
+            at += (length - 1) * sizeof(char16_t);
         }
         return text;
     }
     QByteArray data;
-    if (size >= 0) {
-        data = QByteArray(at, size);
-        at += size;
+    if (length > 0) {
+        data = QByteArray(at, qsizetype(length - 1));
+        at += length - 1;
     }
     return data;
 }
 
-RowData unpackRow(qint64 key, const QByteArray &bytes)
+RowData unpackRow(qint64 key, const char *at)
 {
     RowData row{key, {}};
-    const char *at = bytes.constData();
-    const qint32 count = take<qint32>(at);
+    const auto count = qsizetype(takeCount(at));
     row.values.reserve(count);
-    for (qint32 i = 0; i < count; ++i) {
+    for (qsizetype i = 0; i < count; ++i) {
         row.values.append(unpackValue(at));
     }
-    const qint32 starts = take<qint32>(at);
-    for (qint32 i = 0; i < starts; ++i) {
-        const qint32 field = take<qint32>(at);
+    const auto starts = qsizetype(takeCount(at));
+    for (qsizetype i = 0; i < starts; ++i) {
+        const int field = int(takeCount(at));
         row.starts.append(TextStart{field, take<qint64>(at)});
     }
     return row;
 }
 
 // One value of a packed row, without unpacking the others' strings.
-QVariant unpackedValue(const QByteArray &bytes, qsizetype index)
+QVariant unpackedValue(const char *at, qsizetype index)
 {
-    const char *at = bytes.constData();
-    const qint32 count = take<qint32>(at);
+    const auto count = qsizetype(takeCount(at));
     if (index < 0 || index >= count) {
         return {};
     }
     for (qsizetype i = 0; i < index; ++i) {
-        const QMetaType type(take<qint32>(at));
-        if (!type.isValid() || take<quint8>(at)) {
+        const quint8 kind = take<quint8>(at);
+        const QMetaType type = unpackedKind(kind);
+        if (!type.isValid() || (kind & NullValue)) {
             continue;
         }
         if (plainNumber(type)) {
             at += type.sizeOf();
             continue;
         }
-        const qint64 size = take<qint64>(at);
-        at += std::max<qint64>(size, 0) * (type.id() == QMetaType::QString ? 2 : 1);
+        const quint64 length = takeCount(at);
+        if (length > 0) {
+            at += (length - 1) * (type.id() == QMetaType::QString ? sizeof(char16_t) : 1);
+        }
     }
     return unpackValue(at);
 }
@@ -163,19 +221,37 @@ QVariant unpackedValue(const QByteArray &bytes, qsizetype index)
 
 void LayoutPage::SeenRows::insert(const RowData &row)
 {
-    if (std::optional<QByteArray> packed = packRow(row)) {
-        m_packed.insert(row.key, std::move(*packed));
-        m_asRead.remove(row.key);
+    if (!packRow(row, m_scratch)) {
+        m_asRead.insert(row.key, row);
+        m_packed.remove(row.key);
         return;
     }
-    m_asRead.insert(row.key, row);
-    m_packed.remove(row.key);
+    const qsizetype size = m_scratch.size();
+    if (m_blocks.empty() || m_blocks.back().size - m_blocks.back().used < size) {
+        const qsizetype bytes = std::max(BlockBytes, size);
+        m_blocks.push_back(Block{std::make_unique_for_overwrite<char[]>(size_t(bytes)), bytes, 0});
+    }
+    Block &block = m_blocks.back();
+    std::memcpy(block.bytes.get() + block.used, m_scratch.constData(), size_t(size));
+    // A row packed again (after a move) takes new bytes; the old ones stay unused.
+    m_packed.insert(row.key, (qint64(m_blocks.size() - 1) << 32) | block.used);
+    block.used += size;
+    m_asRead.remove(row.key);
+}
+
+const char *LayoutPage::SeenRows::packed(qint64 key) const
+{
+    const auto found = m_packed.constFind(key);
+    if (found == m_packed.constEnd()) {
+        return nullptr;
+    }
+    return m_blocks[size_t(*found >> 32)].bytes.get() + (*found & 0xffffffff);
 }
 
 std::optional<RowData> LayoutPage::SeenRows::find(qint64 key) const
 {
-    if (const auto packed = m_packed.constFind(key); packed != m_packed.constEnd()) {
-        return unpackRow(key, *packed);
+    if (const char *bytes = packed(key)) {
+        return unpackRow(key, bytes);
     }
     if (const auto asRead = m_asRead.constFind(key); asRead != m_asRead.constEnd()) {
         return *asRead;
@@ -185,8 +261,8 @@ std::optional<RowData> LayoutPage::SeenRows::find(qint64 key) const
 
 std::optional<QVariant> LayoutPage::SeenRows::value(qint64 key, qsizetype field) const
 {
-    if (const auto packed = m_packed.constFind(key); packed != m_packed.constEnd()) {
-        return unpackedValue(*packed, field);
+    if (const char *bytes = packed(key)) {
+        return unpackedValue(bytes, field);
     }
     if (const auto asRead = m_asRead.constFind(key); asRead != m_asRead.constEnd()) {
         return asRead->values.value(field);
@@ -196,8 +272,10 @@ std::optional<QVariant> LayoutPage::SeenRows::value(qint64 key, qsizetype field)
 
 void LayoutPage::SeenRows::clear()
 {
+    m_blocks.clear();
     m_packed.clear();
     m_asRead.clear();
+    m_scratch = QByteArray();
 }
 
 LayoutPage::LayoutPage(TForm1 *form) : reporting::PageSource(form), m_form(form)

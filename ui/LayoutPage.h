@@ -9,7 +9,9 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 class TForm1;
 
@@ -48,10 +50,11 @@ public:
 
 private:
     // The rows as the page was built from them, long texts as their start: a page of many rows
-    // must not hold each one's whole text. Each row is packed into one block of bytes: kept as
-    // a list of variants with a block per text, a row took some 400 bytes, as much as its two
-    // elements. A row holding a value of another kind than a number, a truth value, a text or
-    // bytes is kept as read.
+    // must not hold each one's whole text. Each row is packed into a few dozen bytes, one after
+    // another in large blocks: kept as a list of variants with a block per text, a row took some
+    // 400 bytes, as much as its two elements, and in a block of its own still half as much. A
+    // row holding a value of another kind than a number, a truth value, a text or bytes is kept
+    // as read.
     class SeenRows {
     public:
         void insert(const RowData &row);
@@ -62,8 +65,21 @@ private:
         void clear();
 
     private:
-        QHash<qint64, QByteArray> m_packed;
+        static constexpr qsizetype BlockBytes = 64 * 1024;
+        struct Block {
+            std::unique_ptr<char[]> bytes;
+            qsizetype size = 0;
+            qsizetype used = 0;
+        };
+        // Where the row of `key` is packed; nullptr when it is not.
+        const char *packed(qint64 key) const;
+
+        std::vector<Block> m_blocks;
+        // By key: the block's index in the high half, the offset in the block in the low half.
+        QHash<qint64, qint64> m_packed;
         QHash<qint64, RowData> m_asRead;
+        // The row being packed.
+        QByteArray m_scratch;
     };
 
     TForm1 *m_form;

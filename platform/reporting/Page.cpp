@@ -19,6 +19,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 #include <cmath>
 #include <cstring>
@@ -109,6 +110,113 @@ struct ImageRecord {
     QRectF source;
     quint32 index;
     quint32 flags;
+};
+
+// The records a page holds one or more of per element (operations, boxes, text items), kept
+// in blocks that never move: a page of a few hundred thousand elements grew a list by doubling
+// and then copied it to its size when done, holding the old and the new block at once just as
+// the build peaks, and capacity it never used besides. The first blocks are small, so a page of
+// a few elements stays small; the later ones hold BlockEntries each, which is all a full page
+// leaves unused.
+template <class T>
+class RecordList {
+public:
+    static constexpr qsizetype FirstEntries = 64;
+    static constexpr qsizetype BlockEntries = 4096;
+
+    qsizetype size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+    // Entries the blocks made so far can hold.
+    qsizetype capacity() const { return m_capacity; }
+
+    const T &operator[](qsizetype i) const
+    {
+        const auto [block, offset] = place(i);
+        return m_blocks[size_t(block)][offset];
+    }
+
+    void append(const T &value)
+    {
+        if (m_size == m_capacity) {
+            const qsizetype entries = blockEntries(qsizetype(m_blocks.size()));
+            m_blocks.push_back(std::make_unique_for_overwrite<T[]>(size_t(entries)));
+            m_capacity += entries;
+            m_next = m_blocks.back().get();
+        }
+        *m_next++ = value;
+        ++m_size;
+    }
+
+    // Once the last entry is in: the last block keeps only what it holds (a page of a few
+    // elements would otherwise keep up to half of its records' room unused). Nothing may be
+    // appended afterwards.
+    void squeeze()
+    {
+        if (m_blocks.empty() || m_capacity == m_size) {
+            return;
+        }
+        const qsizetype kept = blockEntries(qsizetype(m_blocks.size()) - 1) - (m_capacity - m_size);
+        auto last = std::make_unique_for_overwrite<T[]>(size_t(kept));
+        std::copy_n(m_blocks.back().get(), kept, last.get());
+        m_blocks.back() = std::move(last);
+        m_capacity = m_size;
+        m_next = nullptr;
+    }
+
+    class const_iterator {
+    public:
+        const_iterator(const RecordList *list, qsizetype at) : m_list(list), m_at(at) {}
+        const T &operator*() const { return (*m_list)[m_at]; }
+        const_iterator &operator++()
+        {
+            ++m_at;
+            return *this;
+        }
+        bool operator!=(const const_iterator &other) const { return m_at != other.m_at; }
+
+    private:
+        const RecordList *m_list;
+        qsizetype m_at;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, m_size}; }
+
+private:
+    // Blocks 0 and 1 hold FirstEntries each and every following one twice its predecessor,
+    // so block k (k >= 1) starts at entry FirstEntries * 2^(k-1), until the blocks hold
+    // BlockEntries: from entry BlockEntries on, they all do.
+    static constexpr int FirstBits = std::countr_zero(quint64(FirstEntries));
+    static constexpr int BlockBits = std::countr_zero(quint64(BlockEntries));
+    static constexpr qsizetype DoublingBlocks = BlockBits - FirstBits + 1;
+    static constexpr qsizetype DoublingEntries = BlockEntries;
+
+    static qsizetype blockEntries(qsizetype block)
+    {
+        if (block == 0) {
+            return FirstEntries;
+        }
+        return block < DoublingBlocks ? FirstEntries << (block - 1) : BlockEntries;
+    }
+
+    static std::pair<qsizetype, qsizetype> place(qsizetype i)
+    {
+        if (i < FirstEntries) {
+            return {0, i};
+        }
+        if (i < DoublingEntries) {
+            const int bits = std::bit_width(quint64(i));
+            const qsizetype block = bits - FirstBits;
+            return {block, i - (qsizetype(1) << (bits - 1))};
+        }
+        const qsizetype beyond = i - DoublingEntries;
+        return {DoublingBlocks + (beyond >> BlockBits), beyond & (BlockEntries - 1)};
+    }
+
+    std::vector<std::unique_ptr<T[]>> m_blocks;
+    // Where the next entry goes in the last block.
+    T *m_next = nullptr;
+    qsizetype m_size = 0;
+    qsizetype m_capacity = 0;
 };
 
 // A value as it comes back from the stream a vector recording keeps it in, so that the painter
@@ -202,9 +310,9 @@ struct PageRecords {
     QRect paper;
     int dpiX = 96;
     int dpiY = 96;
-    QList<Op> ops;
-    QList<BoxRecord> boxes;
-    QList<TextRecord> texts;
+    RecordList<Op> ops;
+    RecordList<BoxRecord> boxes;
+    RecordList<TextRecord> texts;
     QList<QString> strings;
     QList<FontRecord> fonts;
     QList<QPen> pens;
@@ -361,7 +469,8 @@ public:
     std::shared_ptr<PageRecords> take()
     {
         if (m_records) {
-            // The lists grew by doubling; a page keeps only what it holds.
+            // A page keeps only what it holds: the records' last blocks and the strings, which
+            // grew by doubling.
             m_records->ops.squeeze();
             m_records->boxes.squeeze();
             m_records->texts.squeeze();
@@ -480,8 +589,8 @@ public:
     }
 
 private:
-    template <class T>
-    static quint32 append(QList<T> &list, const T &value)
+    template <class List, class T>
+    static quint32 append(List &list, const T &value)
     {
         list.append(value);
         return quint32(list.size() - 1);

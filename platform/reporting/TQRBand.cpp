@@ -12,6 +12,13 @@ TQRBand::TQRBand(QObject *owner) : QObject(owner), m_size(new TQRSize(this)), m_
 
 TQRBand::~TQRBand()
 {
+    // Its elements outlive it off any band.
+    for (TQRPrintable *element : std::as_const(m_elements)) {
+        if (element) {
+            element->m_band = nullptr;
+            element->m_bandSlot = -1;
+        }
+    }
     if (m_report) {
         m_report->detachBand(this);
     }
@@ -61,7 +68,7 @@ const QList<TQRPrintable *> &TQRBand::elements() const
     if (m_gaps > 0) {
         m_elements.removeAll(nullptr);
         for (qsizetype i = 0; i < m_elements.size(); ++i) {
-            m_elements[i]->m_bandSlot = i;
+            m_elements[i]->m_bandSlot = qint32(i);
         }
         m_gaps = 0;
     }
@@ -72,7 +79,7 @@ void TQRBand::attachElement(TQRPrintable *element)
 {
     // TQRPrintable::setBand detaches from the old band first and ignores the same band, so an
     // element is never here twice.
-    element->m_bandSlot = m_elements.size();
+    element->m_bandSlot = qint32(m_elements.size());
     m_elements.append(element);
 }
 

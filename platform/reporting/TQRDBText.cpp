@@ -80,35 +80,51 @@ QString visiblePart(const TQRDBText &element, const QString &text, const QRectF 
 } // namespace
 } // namespace reporting
 
+#if defined(Q_OS_LINUX) && defined(Q_PROCESSOR_X86_64)
+// A preview makes two of these per layout row; what the heap hands out for one is sizeof + 8
+// rounded up to 16.
+static_assert(sizeof(TQRDBText) <= 120, "a text element outgrew its 128 bytes on the heap");
+#endif
+
 TQRDBText::TQRDBText(QObject *owner) : TQRPrintable(owner) {}
+
+void TQRDBText::setColor(Graphics::TColor color)
+{
+    if (partsIfMade() || color != DefaultColor) {
+        parts().color = color;
+    }
+}
 
 TFont *TQRDBText::ownFont() const
 {
-    if (!m_font) {
+    Parts &made = parts();
+    if (!made.font) {
         auto *self = const_cast<TQRDBText *>(this);
-        m_font = new TFont(self);
+        TFont *font = new TFont(self);
+        made.font = font;
         // The own font starts as what the element showed: its report's font while it follows
         // it, else a copy of a new report's font, so setting one of its properties (say Size)
         // changes only that property.
         if (band() && band()->report()) {
-            m_font->assign(*band()->report()->font());
+            font->assign(*band()->report()->font());
         } else {
-            m_font->setName(QStringLiteral("Arial"));
-            m_font->setHeight(-13);
+            font->setName(QStringLiteral("Arial"));
+            font->setHeight(-13);
         }
-        connect(m_font, &TFont::changed, self, [self] {
+        connect(font, &TFont::changed, self, [self] {
             self->m_parentFont = false;
             self->applyAutoSize();
         });
     }
-    return m_font;
+    return made.font;
 }
 
 void TQRDBText::placedOnBand()
 {
-    if (m_parentFont && m_font && band()->report()) {
-        const QSignalBlocker quiet(m_font);
-        m_font->assign(*band()->report()->font());
+    TFont *font = partsIfMade() ? partsIfMade()->font : nullptr;
+    if (m_parentFont && font && band()->report()) {
+        const QSignalBlocker quiet(font);
+        font->assign(*band()->report()->font());
     }
     applyAutoSize();
 }
@@ -132,9 +148,10 @@ void TQRDBText::setParentFont(bool on)
         ownFont();
     }
     m_parentFont = on;
-    if (on && m_font && band() && band()->report()) {
-        const QSignalBlocker quiet(m_font);
-        m_font->assign(*band()->report()->font());
+    TFont *font = partsIfMade() ? partsIfMade()->font : nullptr;
+    if (on && font && band() && band()->report()) {
+        const QSignalBlocker quiet(font);
+        font->assign(*band()->report()->font());
     }
     applyAutoSize();
 }

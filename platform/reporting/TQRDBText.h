@@ -41,8 +41,8 @@ public:
     void setDataSet(TDataSet *dataSet) { m_dataSet = dataSet; }
     QString dataField() const { return m_dataField; }
     void setDataField(const QString &name);
-    Alignment alignment() const { return m_alignment; }
-    void setAlignment(Alignment alignment) { m_alignment = alignment; }
+    Alignment alignment() const { return Alignment(m_alignment); }
+    void setAlignment(Alignment alignment) { m_alignment = quint8(alignment); }
     bool alignToBand() const { return m_alignToBand; }
     void setAlignToBand(bool on) { m_alignToBand = on; }
     bool autoSize() const { return m_autoSize; }
@@ -51,8 +51,8 @@ public:
     void setAutoStretch(bool on) { m_autoStretch = on; }
     bool wordWrap() const { return m_wordWrap; }
     void setWordWrap(bool on) { m_wordWrap = on; }
-    Graphics::TColor color() const { return m_color; }
-    void setColor(Graphics::TColor color) { m_color = color; }
+    Graphics::TColor color() const { return partsIfMade() ? partsIfMade()->color : DefaultColor; }
+    void setColor(Graphics::TColor color);
     bool transparent() const { return m_transparent; }
     void setTransparent(bool on) { m_transparent = on; }
     // The element's own font object (what a description sets), made on first use as Frame and
@@ -87,16 +87,16 @@ protected:
 private:
     void applyAutoSize();
 
+    // Packed into the bytes the base leaves after its own: with the data set and the field
+    // name an element is 120 bytes, which the heap hands out as 128.
+    quint8 m_alignment : 2 = taLeftJustify;
+    bool m_alignToBand : 1 = false;
+    bool m_autoSize : 1 = true;
+    bool m_autoStretch : 1 = false;
+    bool m_wordWrap : 1 = true;
+    bool m_transparent : 1 = false;
+    bool m_parentFont : 1 = true;
+    bool m_loading : 1 = false;
     QPointer<TDataSet> m_dataSet;
     QString m_dataField;
-    Alignment m_alignment = taLeftJustify;
-    bool m_alignToBand = false;
-    bool m_autoSize = true;
-    bool m_autoStretch = false;
-    bool m_wordWrap = true;
-    Graphics::TColor m_color = Graphics::clWhite;
-    bool m_transparent = false;
-    mutable TFont *m_font = nullptr;
-    bool m_parentFont = true;
-    bool m_loading = false;
 };

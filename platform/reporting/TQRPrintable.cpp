@@ -33,35 +33,46 @@ void TQRPrintable::setBand(TQRBand *band)
     placedOnBand();
 }
 
+TQRPrintable::Parts &TQRPrintable::parts() const
+{
+    if (!m_parts) {
+        m_parts = std::make_unique<Parts>();
+    }
+    return *m_parts;
+}
+
 TQRFrame *TQRPrintable::frame() const
 {
-    if (!m_frame) {
-        m_frame = new TQRFrame(const_cast<TQRPrintable *>(this));
+    Parts &made = parts();
+    if (!made.frame) {
+        made.frame = new TQRFrame(const_cast<TQRPrintable *>(this));
     }
-    return m_frame;
+    return made.frame;
 }
 
 TQRSize *TQRPrintable::size() const
 {
-    if (!m_size) {
-        m_size = new TQRSize(const_cast<TQRPrintable *>(this));
-        m_size->setLeft(m_place.left());
-        m_size->setTop(m_place.top());
-        m_size->setWidth(m_place.width());
-        m_size->setHeight(m_place.height());
+    Parts &made = parts();
+    if (!made.size) {
+        made.size = new TQRSize(const_cast<TQRPrintable *>(this));
+        made.size->setLeft(m_place.left());
+        made.size->setTop(m_place.top());
+        made.size->setWidth(m_place.width());
+        made.size->setHeight(m_place.height());
     }
-    return m_size;
+    return made.size;
 }
 
 QRectF TQRPrintable::placeTenths() const
 {
-    return m_size ? m_size->rect() : m_place;
+    const TQRSize *made = m_parts ? m_parts->size : nullptr;
+    return made ? made->rect() : m_place;
 }
 
 void TQRPrintable::setLeftTenths(double tenths)
 {
-    if (m_size) {
-        m_size->setLeft(tenths);
+    if (TQRSize *made = m_parts ? m_parts->size : nullptr) {
+        made->setLeft(tenths);
     } else {
         m_place.moveLeft(tenths);
     }
@@ -69,8 +80,8 @@ void TQRPrintable::setLeftTenths(double tenths)
 
 void TQRPrintable::setTopTenths(double tenths)
 {
-    if (m_size) {
-        m_size->setTop(tenths);
+    if (TQRSize *made = m_parts ? m_parts->size : nullptr) {
+        made->setTop(tenths);
     } else {
         m_place.moveTop(tenths);
     }
@@ -78,8 +89,8 @@ void TQRPrintable::setTopTenths(double tenths)
 
 void TQRPrintable::setWidthTenths(double tenths)
 {
-    if (m_size) {
-        m_size->setWidth(tenths);
+    if (TQRSize *made = m_parts ? m_parts->size : nullptr) {
+        made->setWidth(tenths);
     } else {
         m_place.setWidth(tenths);
     }
@@ -87,8 +98,8 @@ void TQRPrintable::setWidthTenths(double tenths)
 
 void TQRPrintable::setHeightTenths(double tenths)
 {
-    if (m_size) {
-        m_size->setHeight(tenths);
+    if (TQRSize *made = m_parts ? m_parts->size : nullptr) {
+        made->setHeight(tenths);
     } else {
         m_place.setHeight(tenths);
     }

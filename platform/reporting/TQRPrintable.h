@@ -1,12 +1,14 @@
 #pragma once
 
+#include "Graphics.h"
 #include "TQRBand.h"
 #include "TQRFrame.h"
 #include "TQRSize.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QRectF>
+
+#include <memory>
 
 namespace reporting {
 struct BandPrint;
@@ -22,6 +24,11 @@ struct BandPrint;
 //
 // A kind of element says how it prints in print(); the page builder calls it each time the band
 // prints, and it is registered with the others in ReportClasses.cpp so descriptions can name it.
+//
+// A preview makes two elements per layout row, hundreds of thousands of them: an element keeps
+// in itself only what every element has (band, place, tag) and what its kind needs for each
+// one; what elements rarely have or change (Frame, Size, a font of their own, a colour other
+// than the default) waits in one block made on first need.
 class TQRPrintable : public QObject {
     Q_OBJECT
     Q_PROPERTY(TQRBand *Parent READ band WRITE setBand)
@@ -45,7 +52,7 @@ public:
     TQRFrame *frame() const;
     // The frame when something has asked for it, else nullptr: an element nobody gave a frame
     // draws no lines.
-    const TQRFrame *frameIfMade() const { return m_frame; }
+    const TQRFrame *frameIfMade() const { return m_parts ? m_parts->frame : nullptr; }
     TQRSize *size() const;
     // What Size holds (tenths of a millimetre, relative to the band's corner), without making it.
     QRectF placeTenths() const;
@@ -81,6 +88,19 @@ protected:
     // the band's report: its font, its auto size.
     virtual void placedOnBand() {}
 
+    // What an element rarely has or changes. The objects are the element's children.
+    struct Parts {
+        TQRFrame *frame = nullptr;
+        TQRSize *size = nullptr;
+        // A text's own font.
+        TFont *font = nullptr;
+        Graphics::TColor color = DefaultColor;
+    };
+    static constexpr Graphics::TColor DefaultColor = Graphics::clWhite;
+    // Made on first call.
+    Parts &parts() const;
+    const Parts *partsIfMade() const { return m_parts.get(); }
+
 private:
     friend class TQRBand;
     void setLeftTenths(double tenths);
@@ -88,12 +108,13 @@ private:
     void setWidthTenths(double tenths);
     void setHeightTenths(double tenths);
 
-    QPointer<TQRBand> m_band;
-    mutable TQRFrame *m_frame = nullptr;
-    mutable TQRSize *m_size = nullptr;
+    // Cleared by the band when it goes first.
+    TQRBand *m_band = nullptr;
+    mutable std::unique_ptr<Parts> m_parts;
     // Left, top, width and height in tenths while Size is not made.
     QRectF m_place;
-    // Where the element stands in its band's list; kept by the band.
-    qsizetype m_bandSlot = -1;
     qint64 m_tag = 0;
+    // Where the element stands in its band's list; kept by the band.
+    qint32 m_bandSlot = -1;
+    // A kind of element keeps its own small settings in the four bytes after this one.
 };

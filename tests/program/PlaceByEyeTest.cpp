@@ -2,6 +2,7 @@
 
 #include "AliasFile.h"
 #include "PageInspector.h"
+#include "PageSource.h"
 #include "PreviewCanvas.h"
 #include "ServerFixture.h"
 #include "ServerLayoutDatabase.h"
@@ -336,6 +337,33 @@ TEST_F(PlaceByEye, TabReachesTheElementsInLayoutOrder)
     });
     EXPECT_EQ(stored(u"com"_s, 2).toLongLong(), 110);
     EXPECT_EQ(stored(u"com"_s, 1).toLongLong(), 300);
+}
+
+// A layout of thousands of rows: the page keeps every row as it read it, the first, the last
+// and those between, and a move of the last one compares and writes that row.
+TEST_F(PlaceByEye, EveryRowOfALongLayoutIsKeptAsRead)
+{
+    constexpr int Rows = 3000;
+    std::vector<LayoutRow> rows;
+    for (int i = 0; i < Rows; ++i) {
+        rows.push_back(row(i % 2 ? u"内容"_s : u"com"_s, 10 + i % 400).content(u"第%1行的内容"_s.arg(i + 1)));
+    }
+    startOn(Store::File, rows);
+    preview([&](TQRPreviewWindow &) {
+        reporting::PageSource *source = Form2->QuickRep1->pageSource();
+        ASSERT_NE(source, nullptr);
+        for (const qint64 id : {1, 2, 1000, 1999, 2000, Rows - 1, Rows}) {
+            const int i = int(id) - 1;
+            EXPECT_EQ(source->elementName(id),
+                      u"ID %1, 项目 '%2', com %3"_s.arg(id).arg(i % 2 ? u"内容"_s : u"com"_s).arg(10 + i % 400));
+        }
+        EXPECT_EQ(source->elementName(Rows + 1), QString());
+        EXPECT_EQ(source->moveElement(Rows, 5), 5);
+        EXPECT_EQ(source->elementPlace(Rows), 5);
+    });
+    EXPECT_EQ(stored(u"com"_s, Rows).toLongLong(), 5);
+    EXPECT_EQ(stored(u"内容"_s, Rows).toString(), u"第%1行的内容"_s.arg(Rows));
+    EXPECT_EQ(stored(u"com"_s, Rows - 1).toLongLong(), 10 + (Rows - 2) % 400);
 }
 
 // com is an integer field: a move past what it takes stops at its end.

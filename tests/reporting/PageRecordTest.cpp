@@ -485,6 +485,45 @@ TEST(PageRecords, AnElementTakesAFewDozenBytes)
     EXPECT_LT(double(page.byteSize()) / 600, 160.0);
 }
 
+// A page of more elements than the first blocks of records hold: every background and text
+// comes back in the order and at the place it was drawn, the last ones too.
+TEST(PageRecords, ManyElementsComeBackInOrder)
+{
+    constexpr int Elements = 10000;
+    const auto place = [](int i) { return QPointF(1000.25 + (i % 97) * 180.5, 1000.75 + (i / 97) * 260.25); };
+    const reporting::Page page = asPage([&](QPainter &painter) {
+        painter.setFont(pixelFont({QStringLiteral("Liberation Sans")}, 150));
+        painter.setBrush(QColor(Qt::white));
+        for (int i = 0; i < Elements; ++i) {
+            const QPointF at = place(i);
+            const QPointF corners[4] = {at, at + QPointF(170, 0), at + QPointF(170, 200), at + QPointF(0, 200)};
+            painter.setPen(Qt::NoPen);
+            painter.drawPolygon(corners, 4);
+            painter.setPen(i % 3 == 0 ? QColor(Qt::black) : QColor(0x20, 0x40, 0x80));
+            painter.drawText(at + QPointF(0, 150), QString::number(i));
+        }
+    });
+    ASSERT_EQ(page.textCount(), Elements);
+    reporting::PageListener device(page);
+    QPainter painter(&device);
+    page.play(painter);
+    painter.end();
+    ASSERT_EQ(device.texts().size(), Elements);
+    ASSERT_EQ(device.rects().size(), Elements);
+    // The listener speaks in millimetres; text lands on Qt's grid of 1/64 of a unit, and
+    // neighbouring elements stand 180 units apart.
+    const auto near = [](const QPointF &heard, const QPointF &drawn) {
+        return std::abs(heard.x() - drawn.x() / 100) < 0.01 && std::abs(heard.y() - drawn.y() / 100) < 0.01;
+    };
+    for (int i = 0; i < Elements; ++i) {
+        const reporting::RecordedText &text = device.texts().at(i);
+        ASSERT_EQ(text.text, QString::number(i)) << "text " << i;
+        ASSERT_TRUE(near(text.baseline, place(i) + QPointF(0, 150))) << "text " << i;
+        ASSERT_EQ(text.color, i % 3 == 0 ? QColor(Qt::black) : QColor(0x20, 0x40, 0x80)) << "text " << i;
+        ASSERT_TRUE(near(device.rects().at(i).rect.topLeft(), place(i))) << "background " << i;
+    }
+}
+
 TEST(PageRecords, ANullPageDrawsPaperOnly)
 {
     const reporting::Page page;

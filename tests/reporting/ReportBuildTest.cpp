@@ -677,6 +677,24 @@ TEST(ReportElement, MovesBetweenBandsAndLeavesItsBandWhenDestroyed)
     EXPECT_EQ(fixture.report->bands(), QList<TQRBand *>{fixture.band});
 }
 
+// A band destroyed before its elements leaves them on no band: they can be put on another one
+// and destroyed later.
+TEST(ReportElement, OutlivesItsBandOnNoBand)
+{
+    ReportFixture fixture;
+    auto *gone = new TQRBand(&fixture.window);
+    gone->setReport(fixture.report);
+    TQRDBText *element = fixture.addText(u8("内容"), 0, 0);
+    element->setBand(gone);
+    delete gone;
+    EXPECT_EQ(element->band(), nullptr);
+    EXPECT_EQ(element->property("Parent").value<TQRBand *>(), nullptr);
+    element->setBand(fixture.band);
+    EXPECT_EQ(fixture.band->elements(), QList<TQRPrintable *>{element});
+    delete element;
+    EXPECT_TRUE(fixture.band->elements().isEmpty());
+}
+
 TEST(ReportElement, ItsOwnFontStartsAsTheFontItShowedWhenFirstTouched)
 {
     ReportFixture fixture;
