@@ -23,6 +23,9 @@ namespace reporting {
 // when it changes. Start a new one, or call painterReset(), whenever the painter begins again.
 struct DrawContext {
     TextMeasureCache measures;
+    // The page the painter records on, when it is one: its texts are laid out once, when
+    // measured, and recorded from that layout.
+    PageRecorder *recorder = nullptr;
     quint64 fontId = 0;
     // The pen's colour; an invalid colour for no pen; nothing while unknown.
     std::optional<QColor> pen;

@@ -569,13 +569,34 @@ public:
             append(m_records->placed, ImageRecord{target, source, append(m_records->images, image), quint32(flags)}));
     }
 
+    // The next points the painter hands are `line`'s items instead, at their places from the
+    // line's start, which `start` gives for the point (where drawText would start it).
+    void replaceNextPoint(const PageLine *line, double (*start)(double)) { m_line = line; m_start = start; }
+    bool replacing() const { return m_line != nullptr; }
+
+    void drawPoints(const QPointF *points, int count) override
+    {
+        if (const PageLine *line = std::exchange(m_line, nullptr)) {
+            const QPointF from(m_start(points[0].x()), points[0].y());
+            for (const PageLine::Item &laid : line->m_items) {
+                addText(from + laid.offset, float(laid.width), laid.text, laid.font);
+            }
+            return;
+        }
+        QPaintEngine::drawPoints(points, count);
+    }
+
     void drawTextItem(const QPointF &point, const QTextItem &item) override
     {
-        QFont itemFont = item.font();
+        addText(point, float(item.width()), item.text(), item.font());
+    }
+
+private:
+    void addText(const QPointF &point, float width, const QString &text, QFont itemFont)
+    {
         itemFont.setUnderline(false);
         itemFont.setStrikeOut(false);
         itemFont.setOverline(false);
-        const QString text = item.text();
         quint32 textIndex;
         const auto known = m_stringIndex.constFind(text);
         if (known != m_stringIndex.cend()) {
@@ -584,11 +605,9 @@ public:
             textIndex = append(m_records->strings, text);
             m_stringIndex.insert(text, textIndex);
         }
-        add(Kind::Text, 0,
-            append(m_records->texts, TextRecord{point, float(item.width()), textIndex, font(itemFont)}));
+        add(Kind::Text, 0, append(m_records->texts, TextRecord{point, width, textIndex, font(itemFont)}));
     }
 
-private:
     template <class List, class T>
     static quint32 append(List &list, const T &value)
     {
@@ -634,11 +653,125 @@ private:
     }
 
     std::shared_ptr<PageRecords> m_records;
+    const PageLine *m_line = nullptr;
+    double (*m_start)(double) = nullptr;
     QHash<QString, quint32> m_stringIndex;
     QList<QFont> m_fontOriginals;
     qsizetype m_lastFont = -1;
     QList<QPen> m_penOriginals;
     QList<QBrush> m_brushOriginals;
+};
+
+// Hears what drawText hands a page for one line of text, keeping its text items and noting
+// anything else it draws.
+class LineEngine : public QPaintEngine {
+public:
+    LineEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    Type type() const override { return QPaintEngine::User; }
+    void updateState(const QPaintEngineState &) override {}
+
+    void drawTextItem(const QPointF &point, const QTextItem &item) override
+    {
+        line->m_items.append(PageLine::Item{point, item.width(), item.text(), item.font()});
+    }
+    void drawRects(const QRectF *, int) override { line->m_replayable = false; }
+    void drawLines(const QLineF *, int) override { line->m_replayable = false; }
+    void drawEllipse(const QRectF &) override { line->m_replayable = false; }
+    void drawPath(const QPainterPath &) override { line->m_replayable = false; }
+    void drawPoints(const QPointF *, int) override { line->m_replayable = false; }
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override { line->m_replayable = false; }
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { line->m_replayable = false; }
+    void drawTiledPixmap(const QRectF &, const QPixmap &, const QPointF &) override { line->m_replayable = false; }
+    void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override
+    {
+        line->m_replayable = false;
+    }
+
+    PageLine *line = nullptr;
+};
+
+// A device like the recorder it belongs to, on which a painter lays lines out as it would on
+// the recorder; the painter stays active on it while the recorder lives.
+class LineProbe : public QPaintDevice {
+public:
+    explicit LineProbe(const PageRecorder &recorder) : m_recorder(recorder)
+    {
+        m_painter.begin(this);
+        m_painter.setPen(Qt::black);
+        m_start = findStart();
+    }
+
+    // How drawText turns the x of the point it is given into where it starts the line, or null
+    // when it is none of the ways known: as it is, or cut or rounded to Qt's fixed point (1/64).
+    using Start = double (*)(double);
+    Start start() const { return m_start; }
+    ~LineProbe() override { m_painter.end(); }
+
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+
+    PageLine layOut(const QFont &font, const QString &text)
+    {
+        PageLine line;
+        line.m_text = text;
+        line.m_replayable = true;
+        m_engine.line = &line;
+        m_painter.setFont(font);
+        line.m_font = m_painter.font();
+        line.m_direction = m_painter.layoutDirection();
+        m_painter.drawText(QPointF(0, 0), text);
+        m_engine.line = nullptr;
+        for (const PageLine::Item &item : std::as_const(line.m_items)) {
+            line.m_advance = std::max(line.m_advance, item.offset.x() + item.width);
+        }
+        if (line.m_items.isEmpty()) {
+            line.m_replayable = false;
+        }
+        return line;
+    }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override { return m_recorder.metric(metric); }
+
+private:
+    Start findStart()
+    {
+        const Start ways[] = {
+            [](double x) { return x; },
+            [](double x) { return double(int(x * 64)) / 64; },
+            [](double x) { return double(qRound(x * 64)) / 64; },
+        };
+        const double probes[] = {0.3, 0.99, 1000.37, 12345.678, 2.0 / 3.0};
+        QList<QPointF> seen;
+        for (const double x : probes) {
+            PageLine line;
+            m_engine.line = &line;
+            m_painter.drawText(QPointF(x, 0.3), QStringLiteral("."));
+            m_engine.line = nullptr;
+            if (line.m_items.size() != 1 || line.m_items[0].offset.y() != 0.3) {
+                return nullptr;
+            }
+            seen.append(line.m_items[0].offset);
+        }
+        for (const Start way : ways) {
+            bool all = true;
+            for (qsizetype i = 0; i < seen.size(); ++i) {
+                all = all && way(probes[i]) == seen[i].x();
+            }
+            if (all) {
+                return way;
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    const PageRecorder &m_recorder;
+    mutable LineEngine m_engine;
+    QPainter m_painter;
+    Start m_start = nullptr;
 };
 
 Page::Page() = default;
@@ -1188,6 +1321,42 @@ Page PageRecorder::take()
     const QPicture resolution;
     m_engine->start(m_paper, resolution.logicalDpiX(), resolution.logicalDpiY());
     return page;
+}
+
+PageLine PageRecorder::layOutLine(const QFont &font, const QString &text) const
+{
+    if (!m_probe) {
+        m_probe = std::make_unique<LineProbe>(*this);
+    }
+    return m_probe->layOut(font, text);
+}
+
+void PageRecorder::drawLine(QPainter &painter, const QPointF &baseline, const PageLine &line)
+{
+    // Without a pen drawText draws nothing and leaves the painter's state for later.
+    if (painter.pen().style() == Qt::NoPen) {
+        return;
+    }
+    // The line's items are its own only where drawText would lay it out as it was laid out:
+    // in the same font and direction, through the same transform, with nothing drawn behind it.
+    const LineProbe::Start start = m_probe ? m_probe->start() : nullptr;
+    const bool same = start && line.isReplayable() && painter.device() == this && painter.font() == line.m_font
+                      && painter.layoutDirection() == line.m_direction
+                      && painter.backgroundMode() == Qt::TransparentMode && painter.worldTransform().isIdentity();
+    if (!same) {
+        painter.drawText(baseline, line.text());
+        return;
+    }
+    // A point takes the painter through what drawText does before it hands the page its first
+    // item (the state it records first) without laying anything out; the recorder takes the
+    // line's items in its place, from where drawText would start the line.
+    m_engine->replaceNextPoint(&line, start);
+    painter.drawPoint(baseline);
+    if (m_engine->replacing()) {
+        // The painter drew the point some other way: the line is drawn as it always was.
+        m_engine->replaceNextPoint(nullptr, nullptr);
+        painter.drawText(baseline, line.text());
+    }
 }
 
 int PageRecorder::metric(PaintDeviceMetric metric) const

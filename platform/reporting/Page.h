@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QFont>
+#include <QList>
 #include <QPaintDevice>
 #include <QRect>
 #include <QRectF>
+#include <QString>
 
 #include <memory>
 
@@ -12,6 +15,7 @@ namespace reporting {
 
 struct PageRecords;
 class PageRecordingEngine;
+class LineProbe;
 
 // One built page: what the builder's painter drew, kept as compact records (a box, a text item
 // with its place, its text and font by index, a change of pen or brush) in paper units from the
@@ -50,6 +54,38 @@ private:
     std::shared_ptr<const PageRecords> m_records;
 };
 
+// A line of text as QPainter::drawText(QPointF, QString) hands it to a page: the text items
+// Qt's layout makes of it, each with its place from the baseline's start. Made once by
+// PageRecorder::layOutLine() and recorded at any number of places by PageRecorder::drawLine(),
+// so that a text printed again is not laid out again.
+class PageLine {
+public:
+    QString text() const { return m_text; }
+    // The line's advance, what QFontMetricsF::horizontalAdvance() gives for it.
+    double advance() const { return m_advance; }
+    // Whether drawLine() can record it without laying it out again: false when drawing it
+    // draws more than text items (an underline, say), which drawLine() then leaves to drawText.
+    bool isReplayable() const { return m_replayable; }
+
+private:
+    friend class PageRecorder;
+    friend class PageRecordingEngine;
+    friend class LineProbe;
+    friend class LineEngine;
+    struct Item {
+        QPointF offset;
+        double width;
+        QString text;
+        QFont font;
+    };
+    QString m_text;
+    QFont m_font;
+    Qt::LayoutDirection m_direction = Qt::LeftToRight;
+    QList<Item> m_items;
+    double m_advance = 0;
+    bool m_replayable = false;
+};
+
 // The device the builder draws a page on: it keeps what a painter hands it as a Page. The sheet
 // is `paper` (paper units); the device claims the resolution a vector recording has, so text is
 // laid out as it always was.
@@ -64,12 +100,22 @@ public:
     // What was drawn, once the painter has ended; the recorder starts empty again.
     Page take();
 
+    // `text` laid out in `font` on one line as drawText(QPointF, QString) lays it out on this
+    // device, recording nothing.
+    PageLine layOutLine(const QFont &font, const QString &text) const;
+    // What painter.drawText(baseline, line.text()) records, with `painter` active on this
+    // recorder in the font the line was laid out in, without laying the text out again; falls
+    // back to drawText where the painter's state is one the line was not laid out for.
+    void drawLine(QPainter &painter, const QPointF &baseline, const PageLine &line);
+
 protected:
     int metric(PaintDeviceMetric metric) const override;
 
 private:
+    friend class LineProbe;
     QRect m_paper;
     std::unique_ptr<PageRecordingEngine> m_engine;
+    mutable std::unique_ptr<LineProbe> m_probe;
 };
 
 } // namespace reporting

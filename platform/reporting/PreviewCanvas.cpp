@@ -12,6 +12,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -52,10 +53,12 @@ void PreviewCanvas::setElements(const QList<reporting::ElementBox> &boxes, doubl
 {
     m_boxes = boxes;
     m_reportPixelsPerInch = reportPixelsPerInch > 0 ? reportPixelsPerInch : 96;
-    if (!movableTags().contains(m_selected)) {
+    // Only the one or two tags kept are looked for: listing every movable element named each
+    // of a page's hundreds of thousands of elements before the page first showed.
+    if (!isMovable(m_selected)) {
         m_selected = 0;
     }
-    if (!movableTags().contains(m_hovered)) {
+    if (!isMovable(m_hovered)) {
         m_hovered = 0;
     }
     update();
@@ -123,6 +126,16 @@ QList<qint64> PreviewCanvas::movableTags() const
         }
     }
     return tags;
+}
+
+bool PreviewCanvas::isMovable(qint64 tag) const
+{
+    if (!m_movable || tag == 0) {
+        return false;
+    }
+    const bool onPage = std::any_of(m_boxes.cbegin(), m_boxes.cend(),
+                                    [tag](const reporting::ElementBox &box) { return box.tag == tag; });
+    return onPage && (!m_namer || !m_namer(tag).isEmpty());
 }
 
 qint64 PreviewCanvas::elementAt(const QPointF &point) const

@@ -86,8 +86,11 @@ protected:
 private:
     QRectF widgetRect(const QRectF &paperBox) const;
     void setHovered(qint64 tag);
-    // The movable elements' tags in layout order, each once.
+    // The movable elements' tags in layout order, each once: a name asked for each element,
+    // so made only when the user steps through them.
     QList<qint64> movableTags() const;
+    // Whether `tag` is on the page and movable.
+    bool isMovable(qint64 tag) const;
     // The page drawn at the current zoom, kept while neither changes, so that outlines, a drag
     // and scrolling back repaint without drawing the page again; null when too large to keep.
     // Drawn a tile at a time as parts of it come into view: `exposed` is the part wanted now,

@@ -117,6 +117,7 @@ private:
         }
         m_painter.begin(m_recorder.get());
         m_draw.painterReset();
+        m_draw.recorder = m_recorder.get();
         m_boxes.clear();
         m_used = 0;
         m_hasContent = false;

@@ -14,9 +14,10 @@ QStringList fallbackFamilies()
            + QStringList{QStringLiteral("DejaVu Sans")};
 }
 
-bool fontHasGlyphs(const QFont &font, const QString &text)
+namespace {
+
+bool rawFontHasGlyphs(const QRawFont &raw, const QString &text)
 {
-    const QRawFont raw = QRawFont::fromFont(font);
     if (!raw.isValid()) {
         return false;
     }
@@ -32,7 +33,14 @@ bool fontHasGlyphs(const QFont &font, const QString &text)
     return true;
 }
 
-QFont fontForText(const TFont &font, const QString &text, double pixelSize)
+} // namespace
+
+bool fontHasGlyphs(const QFont &font, const QString &text)
+{
+    return rawFontHasGlyphs(QRawFont::fromFont(font), text);
+}
+
+FontChoice::FontChoice(const TFont &font, double pixelSize)
 {
     QFont base = font.toQFont();
     base.setPixelSize(qMax(1, qRound(pixelSize)));
@@ -45,16 +53,33 @@ QFont fontForText(const TFont &font, const QString &text, double pixelSize)
             candidates.append(family);
         }
     }
-    for (qsizetype i = 0; i < candidates.size(); ++i) {
+    for (const QString &family : std::as_const(candidates)) {
         QFont trial(base);
-        trial.setFamilies({candidates[i]});
-        if (fontHasGlyphs(trial, text)) {
+        trial.setFamilies({family});
+        m_trials.append(trial);
+    }
+    m_raw.resize(m_trials.size());
+    base.setFamilies(candidates);
+    m_all = base;
+}
+
+QFont FontChoice::forText(const QString &text) const
+{
+    for (qsizetype i = 0; i < m_trials.size(); ++i) {
+        if (!m_raw[i]) {
+            m_raw[i] = QRawFont::fromFont(m_trials[i]);
+        }
+        if (rawFontHasGlyphs(*m_raw[i], text)) {
             // That family alone: every page recording stores the font with each text it draws.
-            return trial;
+            return m_trials[i];
         }
     }
-    base.setFamilies(candidates);
-    return base;
+    return m_all;
+}
+
+QFont fontForText(const TFont &font, const QString &text, double pixelSize)
+{
+    return FontChoice(font, pixelSize).forText(text);
 }
 
 QSizeF textExtent(const QFont &font, const QString &text)

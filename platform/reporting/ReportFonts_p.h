@@ -6,9 +6,13 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
+#include <QRawFont>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // Fonts and colours as the report puts them on paper. Qt Gui only.
 namespace reporting {
@@ -25,6 +29,20 @@ QStringList fallbackFamilies();
 // family that covers the whole text also keeps the line's height that of that family at every
 // zoom.
 QFont fontForText(const TFont &font, const QString &text, double pixelSize);
+
+// fontForText() for many texts in one font and size: each family's font is looked up once, not
+// once per text.
+class FontChoice {
+public:
+    FontChoice(const TFont &font, double pixelSize);
+    QFont forText(const QString &text) const;
+
+private:
+    QList<QFont> m_trials;
+    // Made as first needed.
+    mutable QList<std::optional<QRawFont>> m_raw;
+    QFont m_all;
+};
 
 // True when `font`'s first family, as the system resolves it, has a glyph for every character.
 bool fontHasGlyphs(const QFont &font, const QString &text);

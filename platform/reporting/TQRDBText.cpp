@@ -218,7 +218,7 @@ QRectF TQRDBText::print(reporting::BandPrint &band) const
         text = visiblePart(*this, printed.text, area, oneLine, pixelSize);
     }
     // Copied: the cache may drop it while later elements are measured.
-    const MeasuredText measured = context.measures.measure(font, text, pixelSize);
+    const MeasuredText measured = context.measures.measure(font, text, pixelSize, context.recorder);
     if (oneLine) {
         // An auto-sized element fits what it prints, on one line, whatever the design showed.
         area.setWidth(text.isEmpty() ? 0.0 : measured.extent.width());
@@ -262,7 +262,10 @@ QRectF TQRDBText::print(reporting::BandPrint &band) const
         // baseline, where that layout would put it, without shaping the text a second time.
         const bool plain = oneLine && !text.contains(u'\n') && !text.contains(u'\t') &&
                            !text.contains(QChar::LineSeparator) && !text.contains(QChar::ParagraphSeparator);
-        if (plain) {
+        if (plain && context.recorder && measured.line.isReplayable()) {
+            // As drawText records it, from the layout made when the text was measured.
+            context.recorder->drawLine(painter, QPointF(area.left(), area.top() + measured.ascent), measured.line);
+        } else if (plain) {
             painter.drawText(QPointF(area.left(), area.top() + measured.ascent), text);
         } else {
             painter.drawText(area, flags, text);

@@ -8,23 +8,39 @@
 
 namespace reporting {
 
-const MeasuredText &TextMeasureCache::measure(const TFont &font, const QString &text, double pixelSize)
+const MeasuredText &TextMeasureCache::measure(const TFont &font, const QString &text, double pixelSize,
+                                              const PageRecorder *page)
 {
     Key key{font.name(), font.height(), int(font.style()), int(std::lround(pixelSize)), text};
-    if (m_hasLast && key == m_lastKey) {
+    if (m_hasLast && key == m_lastKey && (m_last.lineKnown || !page)) {
         return m_last;
     }
-    const auto found = m_entries.constFind(key);
-    if (found != m_entries.constEnd()) {
+    auto found = m_entries.find(key);
+    if (found != m_entries.end()) {
+        if (page && !found->lineKnown) {
+            found->line = page->layOutLine(found->font, text);
+            found->lineKnown = true;
+        }
         return remember(std::move(key), *found);
     }
     if (m_entries.size() >= Capacity) {
         clear();
     }
     MeasuredText measured;
-    measured.font = fontForText(font, text, pixelSize);
+    auto choice = m_choices.find(FontKey{key.family, key.height, key.style, key.pixelSize});
+    if (choice == m_choices.end()) {
+        choice = m_choices.insert(FontKey{key.family, key.height, key.style, key.pixelSize}, FontChoice(font, pixelSize));
+    }
+    measured.font = choice->forText(text);
     const QFontMetricsF metrics(measured.font);
-    measured.extent = QSizeF(metrics.horizontalAdvance(text), metrics.height());
+    if (page) {
+        // Laid out once for the page: drawing it there takes these items, and their advance is
+        // the line's width, so the text is not laid out a second time to measure it.
+        measured.line = page->layOutLine(measured.font, text);
+        measured.lineKnown = true;
+    }
+    const double width = measured.line.isReplayable() ? measured.line.advance() : metrics.horizontalAdvance(text);
+    measured.extent = QSizeF(width, metrics.height());
     measured.ascent = metrics.ascent();
     const QString fontKey = measured.font.key();
     auto id = m_fontIds.constFind(fontKey);

@@ -4,6 +4,8 @@
 // TQuickRep::textMeasures().
 
 #include "Graphics.h"
+#include "Page.h"
+#include "ReportFonts_p.h"
 
 #include <QFont>
 #include <QHash>
@@ -22,6 +24,10 @@ struct MeasuredText {
     // Equal for equal (font, size) choices of one cache, so a painter can skip setting a font
     // it already has; never reused by another choice while the cache lives.
     quint64 fontId = 0;
+    // The text laid out on one line as the page it is measured for records it; made only when
+    // measured for a page (TextMeasureCache::measure() given its recorder).
+    PageLine line;
+    bool lineKnown = false;
 };
 
 // Remembers what measuring a text took, per (font, text, size). A report repeats the same
@@ -33,8 +39,10 @@ class TextMeasureCache {
 public:
     static constexpr qsizetype Capacity = 4096;
 
-    // Valid until the next call.
-    const MeasuredText &measure(const TFont &font, const QString &text, double pixelSize);
+    // Valid until the next call. With `page`, the text is laid out once as `page` records it
+    // (MeasuredText::line), and its width is the one that layout gives.
+    const MeasuredText &measure(const TFont &font, const QString &text, double pixelSize,
+                                const PageRecorder *page = nullptr);
     void clear();
 
 private:
@@ -53,7 +61,23 @@ private:
         return qHashMulti(seed, key.family, key.height, key.style, key.pixelSize, key.text);
     }
 
+    // The font and size of a key, without its text.
+    struct FontKey {
+        QString family;
+        int height = 0;
+        int style = 0;
+        int pixelSize = 0;
+        bool operator==(const FontKey &other) const = default;
+    };
+    friend size_t qHash(const FontKey &key, size_t seed) noexcept
+    {
+        return qHashMulti(seed, key.family, key.height, key.style, key.pixelSize);
+    }
+
     QHash<Key, MeasuredText> m_entries;
+    // The families tried for the texts of each font and size: texts that differ in every row
+    // still share them.
+    QHash<FontKey, FontChoice> m_choices;
     // The last answer: elements in a row mostly ask for the same text in the same font, and
     // comparing is cheaper than hashing the text again.
     Key m_lastKey;

@@ -1,5 +1,6 @@
 #include "Page.h"
 #include "PageListener.h"
+#include "PageInspector.h"
 #include "PagePainter.h"
 
 #include <QBuffer>
@@ -521,6 +522,114 @@ TEST(PageRecords, ManyElementsComeBackInOrder)
         ASSERT_TRUE(near(text.baseline, place(i) + QPointF(0, 150))) << "text " << i;
         ASSERT_EQ(text.color, i % 3 == 0 ? QColor(Qt::black) : QColor(0x20, 0x40, 0x80)) << "text " << i;
         ASSERT_TRUE(near(device.rects().at(i).rect.topLeft(), place(i))) << "background " << i;
+    }
+}
+
+// --- A line laid out once records as drawText records it -----------------------------------
+
+struct LineCase {
+    QFont font;
+    QString text;
+};
+
+QList<LineCase> lineCases()
+{
+    QFont underlined = pixelFont({QStringLiteral("Liberation Sans")}, 350);
+    underlined.setUnderline(true);
+    return {
+        {pixelFont({QStringLiteral("Noto Sans CJK SC")}, 317), QString::fromUtf8("第12345行")},
+        // A font without the Chinese characters: Qt splits the line into items of two fonts.
+        {pixelFont({QStringLiteral("Liberation Sans"), QStringLiteral("Noto Sans CJK SC")}, 423),
+         QString::fromUtf8("Sales 销售 summary 汇总 2024")},
+        // Kerning pairs, and a space at the end.
+        {pixelFont({QStringLiteral("Liberation Sans")}, 391), QStringLiteral("AVAWAY To. ")},
+        // Right to left after left to right: items in visual order.
+        {pixelFont({QStringLiteral("DejaVu Sans")}, 300), QString::fromUtf8("abc שלום def")},
+        // Drawn with a line under it: not replayed, drawText draws it.
+        {underlined, QStringLiteral("underlined")},
+    };
+}
+
+// Each case twice, in two inks, at places that are no whole fraction of a unit, between element
+// backgrounds; through drawText, or laid out once and recorded from that layout.
+void drawLines(QPainter &painter, bool laidOut)
+{
+    auto *recorder = dynamic_cast<reporting::PageRecorder *>(painter.device());
+    ASSERT_NE(recorder, nullptr);
+    const QList<LineCase> cases = lineCases();
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        painter.setFont(cases[i].font);
+        const reporting::PageLine line = recorder->layOutLine(painter.font(), cases[i].text);
+        for (int copy = 0; copy < 2; ++copy) {
+            const double at = 1000.3 + double(2 * i + copy) * 1377.123;
+            const QPointF corners[4] = {{at, at}, {at + 2417.3, at}, {at + 2417.3, at + 471.9}, {at, at + 471.9}};
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(Qt::white));
+            painter.drawPolygon(corners, 4);
+            painter.setPen(copy == 0 ? QColor(Qt::black) : QColor(0x20, 0x40, 0x80));
+            if (laidOut) {
+                recorder->drawLine(painter, QPointF(at + 0.07, at + 368.41), line);
+            } else {
+                painter.drawText(QPointF(at + 0.07, at + 368.41), cases[i].text);
+            }
+        }
+    }
+    // With no pen drawText draws nothing, and neither does a laid out line.
+    painter.setPen(Qt::NoPen);
+    const reporting::PageLine hidden = recorder->layOutLine(painter.font(), QStringLiteral("hidden"));
+    if (laidOut) {
+        recorder->drawLine(painter, QPointF(500, 500), hidden);
+    } else {
+        painter.drawText(QPointF(500, 500), QStringLiteral("hidden"));
+    }
+}
+
+QByteArray playedAsPicture(const reporting::Page &page)
+{
+    QPicture picture;
+    {
+        QPainter painter(&picture);
+        page.play(painter);
+    }
+    return QByteArray(picture.data(), int(picture.size()));
+}
+
+TEST(PageRecords, ALineLaidOutOnceRecordsAsDrawTextDoes)
+{
+    const reporting::Page drawn = asPage([](QPainter &painter) { drawLines(painter, false); });
+    const reporting::Page laidOut = asPage([](QPainter &painter) { drawLines(painter, true); });
+    // Eleven lines, of which the mixed one is two items or more.
+    ASSERT_GT(drawn.textCount(), 10);
+    EXPECT_EQ(laidOut.textCount(), drawn.textCount());
+    EXPECT_EQ(laidOut.byteSize(), drawn.byteSize());
+    const QByteArray expected = playedAsPicture(drawn);
+    EXPECT_TRUE(playedAsPicture(laidOut) == expected) << "the page plays differently from the one drawText recorded";
+    const QList<reporting::RecordedText> expectedTexts = reporting::recordedTexts(drawn);
+    const QList<reporting::RecordedText> texts = reporting::recordedTexts(laidOut);
+    ASSERT_EQ(texts.size(), expectedTexts.size());
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(texts[i].text, expectedTexts[i].text);
+        EXPECT_EQ(texts[i].baseline, expectedTexts[i].baseline) << texts[i].text.toStdString();
+        EXPECT_EQ(texts[i].width, expectedTexts[i].width) << texts[i].text.toStdString();
+    }
+    const QByteArray pdf = pdfOf([&](QPainter &painter, const QRectF &sheet) { reporting::paintPage(drawn, painter, sheet); });
+    EXPECT_TRUE(pdfOf([&](QPainter &painter, const QRectF &sheet) { reporting::paintPage(laidOut, painter, sheet); }) == pdf)
+        << "the PDF differs from the one of the page drawText recorded";
+}
+
+// The width a laid out line gives is what measuring the text gives; a line drawn with more than
+// its text (underlined) is left to drawText.
+TEST(PageRecords, ALaidOutLineIsAsWideAsTheMeasuredText)
+{
+    reporting::PageRecorder recorder(Paper);
+    for (const LineCase &line : lineCases()) {
+        const reporting::PageLine laid = recorder.layOutLine(line.font, line.text);
+        SCOPED_TRACE(line.text.toStdString());
+        EXPECT_EQ(laid.text(), line.text);
+        EXPECT_EQ(laid.isReplayable(), !line.font.underline());
+        if (laid.isReplayable()) {
+            EXPECT_EQ(laid.advance(), QFontMetricsF(line.font).horizontalAdvance(line.text));
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPrinter>
+#include <QSet>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -493,6 +494,52 @@ TEST(PreviewKeyboard, TabReachesEveryEnabledTool)
     ASSERT_EQ(focusedTool(), window.action(QStringLiteral("fitWidth")));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_EQ(window.fitMode(), TQRPreviewWindow::FitMode::Width);
+}
+
+} // namespace
+
+namespace {
+
+// New elements keep the selection and the hovered element only where they are still on the
+// page and still named (movable); each element's name is not asked for to find that out.
+TEST(PreviewCanvasElements, NewElementsKeepOnlyASelectionStillThereAndMovable)
+{
+    PreviewCanvas canvas;
+    QSet<qint64> named{1, 2};
+    int asked = 0;
+    canvas.setElementNamer([&](qint64 tag) {
+        ++asked;
+        return named.contains(tag) ? QStringLiteral("element %1").arg(tag) : QString();
+    });
+    canvas.setElementsMovable(true);
+    const auto boxes = [](std::initializer_list<qint64> tags) {
+        QList<reporting::ElementBox> list;
+        for (const qint64 tag : tags) {
+            list.append({QRectF(1000 * double(tag), 1000, 500, 300), 0, int(list.size()), tag});
+        }
+        return list;
+    };
+    QList<reporting::ElementBox> many = boxes({1, 2, 3});
+    for (qint64 tag = 4; tag < 1000; ++tag) {
+        many.append({QRectF(10, 10, 5, 5), 0, int(many.size()), tag});
+    }
+    canvas.setElements(many, 96);
+    canvas.selectElement(1);
+    asked = 0;
+    canvas.setElements(many, 96);
+    EXPECT_EQ(canvas.selectedElement(), 1);
+    EXPECT_LE(asked, 2) << "every element's name was asked for";
+
+    // Gone from the page: dropped.
+    canvas.setElements(boxes({2, 3}), 96);
+    EXPECT_EQ(canvas.selectedElement(), 0);
+
+    // Still on the page but no longer named (not movable): dropped too.
+    canvas.setElements(boxes({1, 2}), 96);
+    canvas.selectElement(2);
+    named.remove(2);
+    canvas.setElements(boxes({1, 2}), 96);
+    EXPECT_EQ(canvas.selectedElement(), 0);
 }
 
 } // namespace

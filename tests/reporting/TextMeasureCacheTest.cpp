@@ -41,11 +41,19 @@ const std::vector<Asked> Questions = {
     {"Arial", -13, {}, "项目"},
 };
 
-TEST(TextMeasureCache, EveryAnswerIsWhatMeasuringAfreshGives)
+// Measured for a page, the text is laid out as the page records it, and the answers stay the
+// same; also when the same text was measured without the page first.
+enum class ForPage { Never, Always, SecondRound };
+
+class TextMeasureCacheAnswers : public ::testing::TestWithParam<ForPage> {};
+
+TEST_P(TextMeasureCacheAnswers, EveryAnswerIsWhatMeasuringAfreshGives)
 {
+    const PageRecorder recorder(QRect(0, 0, 21000, 29700));
     TextMeasureCache cache;
     quint64 firstFontId = 0;
     for (int round = 0; round < 2; ++round) {
+        const bool forPage = GetParam() == ForPage::Always || (GetParam() == ForPage::SecondRound && round == 1);
         for (const Asked &q : Questions) {
             TFont font;
             font.setName(QString::fromLatin1(q.family));
@@ -53,7 +61,7 @@ TEST(TextMeasureCache, EveryAnswerIsWhatMeasuringAfreshGives)
             ASSERT_TRUE(font.setProperty("Style", QVariant::fromValue(q.style)));
             const QString text = u8(q.text);
             const double em = pointsToPaperUnits(font.pointSizeF());
-            const MeasuredText measured = cache.measure(font, text, em);
+            const MeasuredText measured = cache.measure(font, text, em, forPage ? &recorder : nullptr);
 
             const QFont expected = fontForText(font, text, em);
             const QFontMetricsF metrics(expected);
@@ -62,6 +70,11 @@ TEST(TextMeasureCache, EveryAnswerIsWhatMeasuringAfreshGives)
             EXPECT_DOUBLE_EQ(measured.extent.width(), metrics.horizontalAdvance(text)) << what;
             EXPECT_DOUBLE_EQ(measured.extent.height(), metrics.height()) << what;
             EXPECT_DOUBLE_EQ(measured.ascent, metrics.ascent()) << what;
+            if (forPage) {
+                EXPECT_TRUE(measured.lineKnown) << what;
+                EXPECT_EQ(measured.line.text(), text) << what;
+                EXPECT_EQ(measured.line.isReplayable(), !text.isEmpty()) << what;
+            }
             if (firstFontId == 0) {
                 firstFontId = measured.fontId;
             }
@@ -76,6 +89,9 @@ TEST(TextMeasureCache, EveryAnswerIsWhatMeasuringAfreshGives)
     arial.setHeight(-27);
     EXPECT_NE(cache.measure(arial, u8("项目"), pointsToPaperUnits(arial.pointSizeF())).fontId, firstFontId);
 }
+
+INSTANTIATE_TEST_SUITE_P(ForPages, TextMeasureCacheAnswers,
+                         ::testing::Values(ForPage::Never, ForPage::Always, ForPage::SecondRound));
 
 TEST(TextMeasureCache, StartsAgainWhenFullAndStillAnswersRight)
 {
