@@ -244,7 +244,11 @@ public:
     {
         QVariantList binds{key};
         binds.append(compared);
-        return changeOne(*m_statements.remove, binds);
+        try {
+            return changeOne(*m_statements.remove, binds);
+        } catch (const SqliteError &error) {  // prepared at the first delete
+            throw WriteFailure(writeProblem(error));
+        }
     }
 
     bool holds(qint64 key, const QVariantList &compared) override

@@ -207,6 +207,22 @@ void applyConnectionSettings(SqliteConnection &connection)
     connection.exec(QStringLiteral("PRAGMA synchronous=FULL"));
 }
 
+LazyStatement::LazyStatement() = default;
+LazyStatement::LazyStatement(SqliteConnection &connection, QString sql) : m_connection(&connection), m_sql(std::move(sql))
+{
+}
+LazyStatement::LazyStatement(LazyStatement &&) noexcept = default;
+LazyStatement &LazyStatement::operator=(LazyStatement &&) noexcept = default;
+LazyStatement::~LazyStatement() = default;
+
+SqliteStatement &LazyStatement::operator*()
+{
+    if (!m_prepared) {
+        m_prepared = std::make_unique<SqliteStatement>(*m_connection, m_sql);
+    }
+    return *m_prepared;
+}
+
 Statements::Statements() = default;
 Statements::Statements(Statements &&) noexcept = default;
 Statements &Statements::operator=(Statements &&) noexcept = default;
@@ -229,7 +245,7 @@ Statements prepareStatements(SqliteConnection &connection, const TableLayout &la
     const QString select = readSelect(layout);
     // {key} in a clause stands for what finds a row.
     auto prepare = [&](const QString &clause) {
-        return std::make_unique<SqliteStatement>(connection, select + QString(clause).replace(QStringLiteral("{key}"), key));
+        return LazyStatement(connection, select + QString(clause).replace(QStringLiteral("{key}"), key));
     };
     statements.first = prepare(QStringLiteral("ORDER BY {key} LIMIT 1"));
     statements.last = prepare(QStringLiteral("ORDER BY {key} DESC LIMIT 1"));
@@ -242,7 +258,7 @@ Statements prepareStatements(SqliteConnection &connection, const TableLayout &la
     statements.rowsBefore = prepare(QStringLiteral("WHERE {key} < ? ORDER BY {key} DESC LIMIT ?"));
     // Two subqueries: SQLite answers a lone min() or max() from the b-tree's ends, but
     // min() and max() in one select scan the table.
-    statements.bounds = std::make_unique<SqliteStatement>(
+    statements.bounds = LazyStatement(
         connection, QStringLiteral("SELECT (SELECT min(") + key + QStringLiteral(") FROM ") + table
                         + QStringLiteral("), (SELECT max(") + key + QStringLiteral(") FROM ") + table + QStringLiteral(")"));
     statements.seek = prepare(QStringLiteral("WHERE {key} >= ? ORDER BY {key} LIMIT 1"));
@@ -261,12 +277,12 @@ Statements prepareStatements(SqliteConnection &connection, const TableLayout &la
     statements.original = allOf(matches);
     statements.assignedKey = layout.assignedKey.isEmpty() ? QString() : quoted(layout.assignedKey);
     statements.returning = QStringLiteral(" RETURNING ") + key;
-    statements.holds = std::make_unique<SqliteStatement>(
+    statements.holds = LazyStatement(
         connection, QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(table, statements.original));
-    statements.remove = std::make_unique<SqliteStatement>(
+    statements.remove = LazyStatement(
         connection, QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, statements.original));
     if (!layout.assignedKey.isEmpty()) {
-        statements.largestKey = std::make_unique<SqliteStatement>(
+        statements.largestKey = LazyStatement(
             connection, QStringLiteral("SELECT max(%1) FROM %2").arg(statements.assignedKey, table));
     }
     return statements;

@@ -44,17 +44,41 @@ TableSchema readSchema(SqliteConnection &connection, const QString &tableName, c
 // This connection's own settings for an open table; the file's settings stay as they are.
 void applyConnectionSettings(SqliteConnection &connection);
 
-// Every statement an open table runs, prepared once on its connection. Destroy before the
+// One statement of an open table, prepared on its connection when it is first run: a table
+// opened only to be browsed or printed never runs most of them, and every window opens its
+// table at start-up. A failure to prepare is raised (SqliteError) where the statement is run.
+class LazyStatement {
+public:
+    LazyStatement();
+    LazyStatement(SqliteConnection &connection, QString sql);
+    LazyStatement(LazyStatement &&) noexcept;
+    LazyStatement &operator=(LazyStatement &&) noexcept;
+    ~LazyStatement();
+
+    // False for a statement the table has none of.
+    explicit operator bool() const { return m_connection != nullptr; }
+    SqliteStatement &operator*();
+    SqliteStatement *operator->() { return &**this; }
+    // Whether it has been prepared yet.
+    bool prepared() const { return m_prepared != nullptr; }
+
+private:
+    SqliteConnection *m_connection = nullptr;
+    QString m_sql;
+    std::unique_ptr<SqliteStatement> m_prepared;
+};
+
+// Every statement an open table runs, each prepared once on its connection. Destroy before the
 // connection.
 struct Statements {
-    std::unique_ptr<SqliteStatement> first, last, after, before, read;
-    std::unique_ptr<SqliteStatement> rowsFirst, rowsLast, rowsAfter, rowsBefore;
-    std::unique_ptr<SqliteStatement> bounds, seek;
+    LazyStatement first, last, after, before, read;
+    LazyStatement rowsFirst, rowsLast, rowsAfter, rowsBefore;
+    LazyStatement bounds, seek;
     // A delete, and whether a row still holds what was read: found by its key and the values
     // of the compared fields as read, bound after it.
-    std::unique_ptr<SqliteStatement> remove, holds;
-    // The largest program-numbered key; null when the database numbers the rows.
-    std::unique_ptr<SqliteStatement> largestKey;
+    LazyStatement remove, holds;
+    // The largest program-numbered key; none when the database numbers the rows.
+    LazyStatement largestKey;
 
     // An update that writes `columns` (bound first, then the key and the compared values), and
     // an insert that writes them (the others get the column's default). Each set of columns
