@@ -3,7 +3,7 @@
 # build-asan/ (or $REPORTPAD_ASAN_BUILD_DIR) and runs it, leak checking on. Any finding fails.
 # Each test's time limit is the plain build's times REPORTPAD_TEST_TIME_FACTOR (default 4 here):
 # an instrumented Debug build runs the suite several times slower. Its objects carry file and
-# line tables only, all a report's stack trace prints: they and the precompiled headers are
+# line tables only, all a report's stack trace prints, so they are
 # smaller and link sooner (at -O0 the compile itself is hardly shorter).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
