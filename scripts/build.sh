@@ -17,9 +17,16 @@ for arg in "$@"; do
     targets+=("$arg")
   fi
 done
+# A new build folder is made for Ninja where it is installed: unlike make, it starts compiling a
+# target's sources before the libraries it links with are done, so both cores stay busy across
+# the chain of libraries. A folder already made keeps its generator; CMAKE_GENERATOR wins.
+generator=()
+if [[ ! -f $build/CMakeCache.txt && -z ${CMAKE_GENERATOR:-} ]] && command -v ninja >/dev/null 2>&1; then
+  generator=(-G Ninja)
+fi
 echo "build: configuring in $build"
 # The options come last: a build type among them wins over the default.
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="$type" "${options[@]}" >/dev/null
+cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE="$type" "${options[@]}" >/dev/null
 echo "build: compiling ${targets[*]:-everything}"
 if ((${#targets[@]} > 0)); then
   cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"

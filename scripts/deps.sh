@@ -6,6 +6,7 @@ set -euo pipefail
 
 REPORTPAD_PACKAGES=(
   cmake g++ make pkg-config
+  ninja-build lld         # the build's generator and linker: each keeps two cores busier than make and GNU ld
   qt6-base-dev            # Widgets, PrintSupport, Test, and the offscreen platform plugin
   qt6-tools-dev qt6-l10n-tools  # lupdate and lrelease, and CMake's LinguistTools for them
   qt6-translations-l10n   # Qt's own dialogs and buttons in the user's language

@@ -36,7 +36,7 @@ fi
 
 echo "fuzz: building with $cxx in $build"
 CC=$cc CXX=$cxx REPORTPAD_BUILD_DIR=$build "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DREPORTPAD_FUZZ=ON -DREPORTPAD_BENCHMARKS=OFF -DREPORTPAD_PRECOMPILED_HEADERS=OFF "${targets[@]/%/_fuzzer}"
+  -DREPORTPAD_FUZZ=ON -DREPORTPAD_BENCHMARKS=OFF -DREPORTPAD_PRECOMPILED_HEADERS=OFF -DREPORTPAD_DEBUG_INFO=lines "${targets[@]/%/_fuzzer}"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/reportpad-fuzz.XXXXXX")
 status=0

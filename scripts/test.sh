@@ -7,7 +7,13 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
-"$root/scripts/build.sh"
+# CI's build is never stepped through in a debugger: file and line tables are enough for a
+# crash's stack trace, and the build is minutes shorter (see CMakeLists.txt).
+options=()
+if [[ ${CI:-} == true ]]; then
+  options+=(-DREPORTPAD_DEBUG_INFO=lines)
+fi
+"$root/scripts/build.sh" "${options[@]}"
 build=${REPORTPAD_BUILD_DIR:-$root/build}
 export QT_QPA_PLATFORM=offscreen
 echo "test: running the suite"

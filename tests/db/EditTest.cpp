@@ -1,5 +1,9 @@
 #include "TableFixture.h"
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include <QProcess>
 #include <QSignalSpy>
 
@@ -562,6 +566,49 @@ TEST_P(EditSignals, EditingTellsTheViewsWhatChanged)
     table->post();
     EXPECT_EQ(state.count(), 2);
     EXPECT_GE(data.count(), 1);
+}
+
+// The grid and an open preview skip reading rows again while the revision they last showed is
+// current. Every change they are told of, a save above all, must move it on, and before they
+// hear of it: a view that heard first would record the old revision with the new rows.
+TEST_P(EditSignals, EveryChangeMovesTheRevisionOnBeforeTheViewsHear)
+{
+    TableFixture fixture(GetParam(), {row(QStringLiteral("a"), 1), row(QStringLiteral("b"), 2)});
+    auto table = fixture.openTable();
+    std::vector<quint64> heard;
+    const auto hear = [&] { heard.push_back(table->revision()); };
+    QObject::connect(table.get(), &TDataSet::stateChanged, table.get(), hear);
+    QObject::connect(table.get(), &TDataSet::scrolled, table.get(), hear);
+    QObject::connect(table.get(), &TDataSet::fieldChanged, table.get(), hear);
+    QObject::connect(table.get(), &TDataSet::dataChanged, table.get(), hear);
+    const struct {
+        const char *step;
+        std::function<void()> run;
+    } steps[] = {
+        {"edit", [&] { table->edit(); }},
+        {"type a value", [&] { field(*table, "com").setValue(5); }},
+        {"save", [&] { table->post(); }},
+        {"move", [&] { table->next(); }},
+        {"insert", [&] { table->insert(); }},
+        {"save the new row", [&] {
+             field(*table, "项目").setValue(QStringLiteral("c"));
+             field(*table, "是否打印").setValue(true);
+             table->post();
+         }},
+        {"delete", [&] { table->deleteRecord(); }},
+        {"refresh", [&] { table->refresh(); }},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.step);
+        const quint64 before = table->revision();
+        heard.clear();
+        step.run();
+        ASSERT_FALSE(heard.empty());
+        EXPECT_GT(heard.front(), before);
+        EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end())
+                    && std::adjacent_find(heard.begin(), heard.end()) == heard.end());
+        EXPECT_EQ(table->revision(), heard.back());
+    }
 }
 
 // A write the table turns away itself (a trigger that skips it, or on a server a row policy) is
