@@ -23,6 +23,9 @@ constexpr qint64 MaximumKeptPixels = 4096LL * 4096LL;
 
 // The kept image is drawn in squares of this many device pixels as they come into view.
 constexpr int Tile = 256;
+// The page's shadow on the desk: its colour and how far down and right it falls, in pixels.
+constexpr QColor ShadowColor{0x40, 0x40, 0x40};
+constexpr int ShadowOffset = 5;
 
 } // namespace
 
@@ -203,6 +206,13 @@ const QPixmap &PreviewCanvas::pageImage(const QRect &exposed)
         } else {
             m_pageImage = QPixmap(size);
             m_pageImage.setDevicePixelRatio(ratio);
+            // The paper's last row and column are fractions of a pixel and blend with what is
+            // under them: what paintEvent lays under the page (desk and shadow), not the new
+            // pixmap's uninitialised memory, which showed as a stray line that changed from
+            // one drawing of a tile to the next.
+            m_pageImage.fill(DeskColor);
+            QPainter under(&m_pageImage);
+            under.fillRect(QRectF(QPointF(ShadowOffset, ShadowOffset), pageRect().size()), ShadowColor);
         }
     }
     if (m_pageImage.isNull()) {
@@ -242,7 +252,7 @@ void PreviewCanvas::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     painter.fillRect(rect(), DeskColor);
     const QRectF page = pageRect();
-    painter.fillRect(page.translated(5, 5), QColor(0x40, 0x40, 0x40));
+    painter.fillRect(page.translated(ShadowOffset, ShadowOffset), ShadowColor);
     const QRect exposed = event->rect().intersected(page.toAlignedRect()).translated(-page.topLeft().toPoint());
     if (const QPixmap &image = pageImage(exposed); !image.isNull()) {
         painter.drawPixmap(page.topLeft(), image);

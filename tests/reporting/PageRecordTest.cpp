@@ -2,6 +2,8 @@
 #include "PageListener.h"
 #include "PageInspector.h"
 #include "PagePainter.h"
+#include "PreviewCanvas.h"
+#include "ReportGeometry.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -456,22 +458,44 @@ TEST_P(GlyphsLeftOut, SamePixels)
         << "leaving hidden glyphs out changed the page at " << dotsPerInch << " dpi";
 }
 
-// Drawn in tiles that cut through texts, as the preview draws what comes into view. At 80 %
-// the paper's white in the last column of a tile comes out 254/255 where the page drawn at
-// once has it whole, with or without anything left out: not yet understood, so not yet run.
-TEST(GlyphsLeftOutInTiles, DISABLED_SamePixelsAt80Percent)
-{
-    const reporting::Page page = asPage(drawOverlapped);
-    const QImage whole = reporting::renderPage(page, 96 * 0.8);
-    EXPECT_TRUE(drawnInTiles(page, whole, 61) == whole);
-}
-
+// Drawn in tiles that cut through texts, as the preview draws what comes into view; the paper
+// as well as the texts: its white in a tile's last column once came out a shade short of the
+// page drawn whole.
 TEST(GlyphsLeftOutInTiles, SamePixels)
 {
     const reporting::Page page = asPage(drawOverlapped);
-    for (const double zoom : {0.64, 1.25, 1.953125}) {
+    for (const double zoom : {0.64, 0.8, 1.25, 1.953125}) {
         const QImage whole = reporting::renderPage(page, 96 * zoom);
         EXPECT_TRUE(drawnInTiles(page, whole, 61) == whole) << "tiles differ from the page drawn whole at " << zoom;
+    }
+}
+
+// What the user's screen gets: the preview's canvas, whose page is as wide as the paper at the
+// zoom (rarely whole pixels), shown a tile at a time as the window scrolls over it, against the
+// same canvas shown at once, at the window's zoom steps (a factor 1.25 apart).
+TEST(GlyphsLeftOutInTiles, ThePreviewShowsTheSamePixelsTileByTile)
+{
+    const reporting::Page page = asPage(drawOverlapped);
+    const QSizeF paperMm = QSizeF(Paper.size()) / reporting::PaperUnitsPerMm;
+    for (const int step : {-3, -2, -1, 0, 1, 2}) {
+        const double zoom = std::pow(1.25, step);
+        const auto shown = [&](int tile) {
+            PreviewCanvas canvas;
+            canvas.setPage(page, paperMm);
+            canvas.setPixelsPerMm(96 * zoom / 25.4);
+            canvas.resize((paperMm * canvas.pixelsPerMm()).toSize() + QSize(2, 2) * PreviewCanvas::Margin);
+            QImage image(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            for (int y = 0; y < image.height(); y += tile) {
+                for (int x = 0; x < image.width(); x += tile) {
+                    const QRect part(x, y, tile, tile);
+                    canvas.render(&image, part.topLeft(), QRegion(part));
+                }
+            }
+            return image;
+        };
+        const QImage whole = shown(100000);
+        EXPECT_TRUE(shown(61) == whole) << "the preview differs drawn in tiles at " << zoom;
     }
 }
 
