@@ -2,8 +2,11 @@
 
 #include "Languages.h"
 
+#include <QFontDatabase>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPalette>
+#include <QPointer>
 
 #include <cmath>
 
@@ -28,6 +31,39 @@ QColor toQColor(TColor color)
     return Qt::black;
 }
 
+namespace {
+
+// Whether `name` is an installed family, or one of Qt's own substitutions. The user's font
+// configuration may map a missing name to some face, but for a list of families Qt draws with
+// the next installed family of the list, not with that face, so only what is installed counts
+// here. The list of families is made afresh on each question and fonts are asked for all the
+// time, so the answers are kept until the application's fonts change. Without a GUI
+// application no fonts are known, and every family counts as found.
+bool qtFindsFamily(const QString &name)
+{
+    auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (application == nullptr) {
+        return true;
+    }
+    static QHash<QString, bool> answers;
+    static QPointer<QGuiApplication> answeredFor;
+    if (answeredFor != application) {
+        answers.clear();
+        answeredFor = application;
+        QObject::connect(application, &QGuiApplication::fontDatabaseChanged, application, [] { answers.clear(); });
+    }
+    auto answer = answers.constFind(name);
+    if (answer == answers.cend()) {
+        // Not QFontDatabase::hasFamily(): it runs the whole of fontconfig's substitution for
+        // the name first, nearly a million instructions, to resolve a mapping Qt then ignores.
+        answer = answers.insert(name, !QFont::substitutes(name).isEmpty()
+                                          || QFontDatabase::families().contains(name, Qt::CaseInsensitive));
+    }
+    return *answer;
+}
+
+} // namespace
+
 QStringList fontFamilies(const QString &name)
 {
     // fontconfig's own aliases for these, written out because a family list skips them.
@@ -48,6 +84,13 @@ QStringList fontFamilies(const QString &name)
         if (!families.contains(fallback, Qt::CaseInsensitive)) {
             families.append(fallback);
         }
+    }
+    if (families.size() > 1 && !qtFindsFamily(name) && qtFindsFamily(families.at(1))) {
+        // For a family it cannot find, Qt sorts every installed face with fontconfig and then
+        // takes the next family of the list all the same, since that one is there: the same
+        // faces are drawn without the sort, about a twelfth of the instructions the start-up ran
+        // before its first paint (the windows' own family is missing on most desktops).
+        families.removeFirst();
     }
     return families;
 }

@@ -33,7 +33,9 @@ QColor toQColor(TColor color);
 // i18n::languageFonts(). Left to itself Qt asks fontconfig for a missing family, and fontconfig
 // answers by the user's language: under a Chinese locale a missing Latin face becomes a CJK
 // one, wider and taller, and the windows change size. Naming the fallbacks makes the choice the same in
-// every locale.
+// every locale. The name itself is left out when it is not installed and the family after it is:
+// Qt would draw with that one anyway, after sorting every installed face by its likeness to the
+// name. Needs a QGuiApplication for that; without one the name stays.
 QStringList fontFamilies(const QString &name);
 // `font` drawn with fontFamilies() of its family; the rest of it unchanged.
 QFont withFixedFallbacks(QFont font);
