@@ -504,10 +504,12 @@ INSTANTIATE_TEST_SUITE_P(ZoomSteps, GlyphsLeftOut, ::testing::Values(0.64, 0.8, 
 // Zoomed in as far as the preview goes by steps from 100 % to 400 %, over the start of a pile:
 // each part drawn alone, looking only at the records near it, is the page drawn whole there.
 // Elements start above and left of the parts they reach into, the band's colour spans many of
-// them, and one room is kept from part to part as the preview keeps it.
+// them, and one room is kept from part to part and zoom to zoom as the preview keeps it, the
+// parts drawn from the last to the first as when the user scrolls back up.
 TEST(PageRecords, APartZoomedInDrawnAloneIsThatPartOfTheWholePage)
 {
     const reporting::Page page = asPage(drawPiled);
+    reporting::PlayBuffers buffers;
     for (const double zoom : {2.44140625, 3.814697265625}) {
         const double scale = zoom * 96 / 25.4 / reporting::PaperUnitsPerMm;
         // The page placed so that paper (800, 800) is the image's corner.
@@ -522,9 +524,8 @@ TEST(PageRecords, APartZoomedInDrawnAloneIsThatPartOfTheWholePage)
                 reporting::paintPage(page, painter, target);
                 return image;
             }
-            reporting::PlayBuffers buffers;
-            for (int y = 0; y < size.height(); y += tile) {
-                for (int x = 0; x < size.width(); x += tile) {
+            for (int y = (size.height() - 1) / tile * tile; y >= 0; y -= tile) {
+                for (int x = (size.width() - 1) / tile * tile; x >= 0; x -= tile) {
                     const QRect part(x, y, tile, tile);
                     painter.save();
                     painter.setClipRegion(QRegion(part));
