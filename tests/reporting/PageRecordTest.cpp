@@ -501,16 +501,21 @@ TEST(GlyphsLeftOutInTiles, ThePreviewShowsTheSamePixelsTileByTile)
 
 INSTANTIATE_TEST_SUITE_P(ZoomSteps, GlyphsLeftOut, ::testing::Values(0.64, 0.8, 1.25, 1.5625, 1.953125, 2.44140625));
 
-// Zoomed in as far as the preview goes by steps from 100 % to 400 %, over the start of a pile:
-// each part drawn alone, looking only at the records near it, is the page drawn whole there.
-// Elements start above and left of the parts they reach into, the band's colour spans many of
-// them, and one room is kept from part to part and zoom to zoom as the preview keeps it, the
-// parts drawn from the last to the first as when the user scrolls back up.
+// Zoomed in by the preview's steps, over the start of a pile: each part drawn alone, looking
+// only at the records near it, is the page drawn whole there. Elements start above and left of
+// the parts they reach into, the band's colour spans many of them, texts are drawn in part
+// where later boxes hide some of their glyphs, and one room is kept from part to part and zoom
+// to zoom as the preview keeps it, the parts drawn from the last to the first as when the user
+// scrolls back up.
 TEST(PageRecords, APartZoomedInDrawnAloneIsThatPartOfTheWholePage)
 {
-    const reporting::Page page = asPage(drawPiled);
+    const reporting::Page piled = asPage(drawPiled);
+    const reporting::Page overlapped = asPage(drawOverlapped);
     reporting::PlayBuffers buffers;
-    for (const double zoom : {2.44140625, 3.814697265625}) {
+    const std::pair<const reporting::Page *, double> cases[] = {
+        {&overlapped, 1.25}, {&overlapped, 1.5625}, {&piled, 2.44140625}, {&piled, 3.814697265625}};
+    for (const auto &[shown, zoom] : cases) {
+        const reporting::Page &page = *shown;
         const double scale = zoom * 96 / 25.4 / reporting::PaperUnitsPerMm;
         // The page placed so that paper (800, 800) is the image's corner.
         const QRectF target(QPointF(-800, -800) * scale, QSizeF(Paper.size()) * scale);
