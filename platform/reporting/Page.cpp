@@ -301,10 +301,76 @@ struct ShapedTexts {
 // the text's glyphs) when some of a text's glyphs can and others cannot.
 struct Culling {
     std::vector<bool> hidden;
-    QHash<qsizetype, std::vector<quint32>> glyphsShown;
+    // The texts some of whose glyphs are left out, in the order they were found (last drawn
+    // first), each with its glyphs shown: `count` places among the text's glyphs, from `first`
+    // in `ordinals`. Kept flat, so that a drawing reuses the room of the last one.
+    struct SomeGlyphs {
+        quint32 op;
+        quint32 first;
+        quint32 count;
+    };
+    std::vector<SomeGlyphs> glyphsShown;
+    std::vector<quint32> ordinals;
+};
+
+// A box or text that can reach the exposed part, in drawing order: the device pixels it can
+// change and those it fills whole (empty for a shape that does not fill its pixels opaquely).
+struct DrawnRecord {
+    quint32 op;
+    QRect touched;
+    QRect fills;
+};
+
+// Where a page's boxes without an outline and its texts lie on paper, so that a drawing of a
+// part of the page looks only at those that can reach it. Each is kept once, as its operation's
+// number, in the square of a grid its top left corner falls in, or in a list looked at by
+// every drawing when it is larger than a square. Made once per page, the first time a part of
+// it is drawn: about four bytes per box or text.
+struct RecordIndex {
+    // False when the page does something the search for hidden records does not follow (a
+    // transform of its own, a clip, a composition or opacity): nothing is ever left out.
+    bool cullable = false;
+    double cell = 1;
+    QPointF origin;
+    int columns = 0;
+    int rows = 0;
+    // Where each square's entries start in `entries`, and one past the last square's end.
+    std::vector<quint32> starts;
+    // The operation's number shifted left by one; the low bit is set for a box filled with an
+    // opaque brush. In drawing order within a square.
+    std::vector<quint32> entries;
+    // Records larger than a square, or with no finite place.
+    std::vector<quint32> large;
+    // Boxes with an outline and texts whose ink is not known: drawn wherever they are.
+    std::vector<quint32> always;
 };
 
 } // namespace
+
+// The room one drawing of a part of a page works in, kept between drawings by PlayBuffers.
+struct PlayRoom {
+    Culling culling;
+    std::vector<DrawnRecord> drawn;
+    // One byte per exposed device pixel: filled whole by a box drawn later than the record
+    // looked at.
+    std::vector<quint8> filled;
+    std::vector<quint32> shown;
+    // One bit per operation: found in the index for the exposed part, and a box filled opaquely.
+    std::vector<quint64> marked;
+    std::vector<quint64> opaque;
+    // The glyphs of a text drawn in part.
+    std::vector<quint32> someGlyphs;
+    std::vector<QPointF> somePlaces;
+};
+
+PlayBuffers::PlayBuffers() = default;
+
+PlayBuffers::~PlayBuffers() = default;
+
+void PlayBuffers::release()
+{
+    m_room.reset();
+}
 
 struct PageRecords {
     QRect paper;
@@ -333,8 +399,14 @@ struct PageRecords {
     mutable bool inkKnown = false;
     // Made as the screen first draws each text; never read by other devices.
     mutable ShapedTexts shaped;
+    // Made as a part of the page is first drawn; never changed afterwards.
+    mutable std::unique_ptr<RecordIndex> index;
 
     const std::vector<InkBounds> &inkBounds() const;
+    const RecordIndex &recordIndex() const;
+    // Where a box or text record (`op` of kind Box or Text) lies on paper; for a text, where its
+    // ink can be. False for a text in a font whose ink is not known.
+    bool paperBounds(const Op &op, QRectF &bounds) const;
     // The runs of `text` in the painter's current font, shaped on first use.
     const Shaped &shapedText(const QPainter &painter, const TextRecord &text) const;
 };
@@ -447,6 +519,167 @@ const std::vector<InkBounds> &PageRecords::inkBounds() const
     }
     inkKnown = true;
     return ink;
+}
+
+bool PageRecords::paperBounds(const Op &op, QRectF &bounds) const
+{
+    if (op.kind == Kind::Box) {
+        const BoxRecord &box = boxes[op.index];
+        bounds = QRectF(QPointF(box.left, box.top), QPointF(box.right, box.bottom)).normalized();
+        return true;
+    }
+    const TextRecord &text = texts[op.index];
+    const InkBounds &ink = inkBounds()[text.font];
+    if (ink.unknown) {
+        return false;
+    }
+    bounds = QRectF(QPointF(text.baseline.x() + ink.left, text.baseline.y() + ink.top - ink.shift),
+                    QPointF(text.baseline.x() + std::max(0.0, double(text.advance)) + ink.right,
+                            text.baseline.y() + ink.bottom + ink.shift));
+    return true;
+}
+
+const RecordIndex &PageRecords::recordIndex() const
+{
+    if (index) {
+        return *index;
+    }
+    index = std::make_unique<RecordIndex>();
+    RecordIndex &made = *index;
+    // Calls `visit(op number, op, opaque)` for each box without an outline and each text, and
+    // `always(op number)` for each box with one; false when the page does something the search
+    // for hidden records does not follow.
+    const auto walk = [this](const auto &visit, const auto &always) {
+        bool noPen = false;
+        bool opaqueBrush = false;
+        for (qsizetype i = 0; i < ops.size(); ++i) {
+            const Op &op = ops[i];
+            switch (op.kind) {
+            case Kind::Pen:
+                noPen = pens[op.index].style() == Qt::NoPen;
+                break;
+            case Kind::Brush: {
+                const QBrush &brush = brushes[op.index];
+                opaqueBrush = brush.style() == Qt::SolidPattern && brush.color().alpha() == 255;
+                break;
+            }
+            case Kind::Transform:
+                if (!transforms[op.index].isIdentity()) {
+                    return false;
+                }
+                break;
+            case Kind::ClipEnabled:
+                if (op.mode != 0) {
+                    return false;
+                }
+                break;
+            case Kind::ClipRegion:
+            case Kind::ClipPath:
+                return false;
+            case Kind::Composition:
+                if (op.index != quint32(QPainter::CompositionMode_SourceOver)) {
+                    return false;
+                }
+                break;
+            case Kind::Opacity:
+                if (numbers[op.index] != 1.0) {
+                    return false;
+                }
+                break;
+            case Kind::Box:
+                // A pen reaches past the box by its width: an outlined box is always drawn.
+                if (noPen) {
+                    visit(quint32(i), op, opaqueBrush);
+                } else {
+                    always(quint32(i));
+                }
+                break;
+            case Kind::Text:
+                visit(quint32(i), op, false);
+                break;
+            default:
+                // Anything else is drawn wherever it is: a page holds few of them.
+                break;
+            }
+        }
+        return true;
+    };
+    // An operation's number and its flag share 32 bits.
+    if (ops.size() >= (qsizetype(1) << 31) || paper.isEmpty()) {
+        return made;
+    }
+    // The squares are about as large as most records, so that a record is found from the
+    // squares the exposed part touches and those just above and left of them.
+    std::vector<float> extents;
+    const auto none = [](quint32) {};
+    made.cullable = walk(
+        [&](quint32, const Op &op, bool) {
+            QRectF bounds;
+            if (paperBounds(op, bounds)) {
+                extents.push_back(float(std::max(bounds.width(), bounds.height())));
+            }
+        },
+        none);
+    if (!made.cullable) {
+        return made;
+    }
+    const double side = std::max(paper.width(), paper.height());
+    double cell = side / 4;
+    if (!extents.empty()) {
+        const auto most = extents.begin() + qsizetype(extents.size()) * 9 / 10;
+        std::nth_element(extents.begin(), most, extents.end());
+        if (std::isfinite(*most)) {
+            cell = std::clamp(double(*most), side / 256, side / 4);
+        }
+    }
+    extents = {};
+    made.cell = std::max(cell, 1.0);
+    made.origin = paper.topLeft();
+    made.columns = std::max(1, int(std::ceil(paper.width() / made.cell)));
+    made.rows = std::max(1, int(std::ceil(paper.height() / made.cell)));
+    // The square a record lies in, or -1 for the large ones.
+    const auto square = [&made](const QRectF &bounds) -> qsizetype {
+        if (!(bounds.width() <= made.cell && bounds.height() <= made.cell) || !std::isfinite(bounds.left())
+            || !std::isfinite(bounds.top())) {
+            return -1;
+        }
+        const double column = std::clamp(std::floor((bounds.left() - made.origin.x()) / made.cell), 0.0,
+                                         double(made.columns - 1));
+        const double row =
+            std::clamp(std::floor((bounds.top() - made.origin.y()) / made.cell), 0.0, double(made.rows - 1));
+        return qsizetype(row) * made.columns + qsizetype(column);
+    };
+    made.starts.assign(size_t(made.columns) * size_t(made.rows) + 1, 0);
+    walk(
+        [&](quint32 i, const Op &op, bool opaque) {
+            QRectF bounds;
+            if (!paperBounds(op, bounds)) {
+                made.always.push_back(i);
+            } else if (const qsizetype at = square(bounds); at < 0) {
+                made.large.push_back((i << 1) | (opaque ? 1 : 0));
+            } else {
+                ++made.starts[size_t(at) + 1];
+            }
+        },
+        [&made](quint32 i) { made.always.push_back(i); });
+    for (size_t k = 1; k < made.starts.size(); ++k) {
+        made.starts[k] += made.starts[k - 1];
+    }
+    made.entries.resize(made.starts.back());
+    std::vector<quint32> next(made.starts.cbegin(), made.starts.cend() - 1);
+    walk(
+        [&](quint32 i, const Op &op, bool opaque) {
+            QRectF bounds;
+            if (paperBounds(op, bounds)) {
+                if (const qsizetype at = square(bounds); at >= 0) {
+                    made.entries[next[size_t(at)]++] = (i << 1) | (opaque ? 1 : 0);
+                }
+            }
+        },
+        none);
+    made.large.shrink_to_fit();
+    made.always.shrink_to_fit();
+    return made;
 }
 
 // Hears a painter's calls as a vector recording's engine hears them and keeps each as a record.
@@ -855,103 +1088,93 @@ QRect filledPixels(const QRectF &device)
 //
 // A text drawn from its glyphs (`shapedFor` gives them; null for one drawn otherwise) is looked
 // at glyph by glyph too: the glyphs whose every pixel a later box fills are left out of it.
-static Culling hiddenRecords(const PageRecords &r, const QTransform &world, const QRectF &exposed,
-                             const std::function<const Shaped *(const TextRecord &)> &shapedFor)
+static void hiddenRecords(const PageRecords &r, const QTransform &world, const QRectF &exposed,
+                          const std::function<const Shaped *(const TextRecord &)> &shapedFor, PlayRoom &room)
 {
+    Culling &culling = room.culling;
+    culling.hidden.clear();
+    culling.glyphsShown.clear();
+    culling.ordinals.clear();
     if (world.type() > QTransform::TxScale || world.m11() <= 0 || world.m22() <= 0) {
-        return {};
+        return;
     }
     const QRect area = touchedPixels(world.mapRect(exposed), 1, 1);
     if (area.isEmpty() || qint64(area.width()) * area.height() > MaximumCoverPixels) {
-        return {};
+        return;
     }
-    struct Drawn {
-        qsizetype op;
-        QRect touched;
-        // Empty for a shape that does not fill its pixels with an opaque colour.
-        QRect fills;
-    };
-    Culling culling;
-    culling.hidden.assign(size_t(r.ops.size()), false);
+    const RecordIndex &index = r.recordIndex();
+    if (!index.cullable) {
+        return;
+    }
+    // Everything is left out but what the index finds near the exposed part and what is drawn
+    // wherever it is (only boxes and texts are ever left out).
+    culling.hidden.assign(size_t(r.ops.size()), true);
     std::vector<bool> &hidden = culling.hidden;
-    // Only what reaches the exposed part is looked at again below: a zoomed-in view holds a
-    // small part of the page's records.
-    std::vector<Drawn> drawn;
-    const auto reaching = [&](qsizetype op, const QRect &touched, const QRect &fills) {
-        if (touched.intersects(area)) {
-            drawn.push_back({op, touched, fills});
-        } else {
-            hidden[size_t(op)] = true;
+    for (const quint32 op : index.always) {
+        hidden[op] = false;
+    }
+    // The exposed part on paper, widened by more than the pixel and a half a record's pixels
+    // reach past its bounds.
+    const QRectF query = world.inverted().mapRect(QRectF(area).adjusted(-2, -2, 2, 2));
+    const size_t words = size_t((r.ops.size() + 63) / 64);
+    room.marked.assign(words, 0);
+    room.opaque.assign(words, 0);
+    const auto mark = [&room](quint32 entry) {
+        const quint32 op = entry >> 1;
+        const quint64 bit = quint64(1) << (op & 63);
+        room.marked[op >> 6] |= bit;
+        if ((entry & 1) != 0) {
+            room.opaque[op >> 6] |= bit;
         }
     };
-    bool noPen = false;
-    bool opaqueBrush = false;
-    for (qsizetype i = 0; i < r.ops.size(); ++i) {
-        const Op &op = r.ops[i];
-        switch (op.kind) {
-        case Kind::Pen:
-            noPen = r.pens[op.index].style() == Qt::NoPen;
-            break;
-        case Kind::Brush: {
-            const QBrush &brush = r.brushes[op.index];
-            opaqueBrush = brush.style() == Qt::SolidPattern && brush.color().alpha() == 255;
-            break;
+    const auto clampedSquare = [](double at, int count) {
+        return int(std::clamp(std::floor(at), 0.0, double(count - 1)));
+    };
+    const int firstColumn = clampedSquare((query.left() - index.origin.x()) / index.cell - 1, index.columns);
+    const int lastColumn = clampedSquare((query.right() - index.origin.x()) / index.cell, index.columns);
+    const int firstRow = clampedSquare((query.top() - index.origin.y()) / index.cell - 1, index.rows);
+    const int lastRow = clampedSquare((query.bottom() - index.origin.y()) / index.cell, index.rows);
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const size_t first = size_t(row) * size_t(index.columns);
+        const quint32 *entry = index.entries.data() + index.starts[first + size_t(firstColumn)];
+        const quint32 *end = index.entries.data() + index.starts[first + size_t(lastColumn) + 1];
+        for (; entry != end; ++entry) {
+            mark(*entry);
         }
-        case Kind::Transform:
-            if (!r.transforms[op.index].isIdentity()) {
-                return {};
+    }
+    for (const quint32 entry : index.large) {
+        mark(entry);
+    }
+    // Only what reaches the exposed part is looked at again below, in drawing order.
+    std::vector<DrawnRecord> &drawn = room.drawn;
+    drawn.clear();
+    for (size_t word = 0; word < words; ++word) {
+        for (quint64 bits = room.marked[word]; bits != 0; bits &= bits - 1) {
+            const quint32 i = quint32(word * 64 + size_t(std::countr_zero(bits)));
+            const Op &op = r.ops[i];
+            QRectF bounds;
+            r.paperBounds(op, bounds);
+            const QRectF device = world.mapRect(bounds);
+            QRect touched;
+            QRect fills;
+            if (op.kind == Kind::Box) {
+                touched = touchedPixels(device, 0, 0);
+                if ((room.opaque[word] >> (i & 63)) & 1) {
+                    fills = filledPixels(device);
+                }
+            } else {
+                touched = touchedPixels(device, 0, 0.5);
             }
-            break;
-        case Kind::ClipEnabled:
-            if (op.mode != 0) {
-                return {};
+            if (touched.intersects(area)) {
+                drawn.push_back({i, touched, fills});
+                hidden[i] = false;
             }
-            break;
-        case Kind::ClipRegion:
-        case Kind::ClipPath:
-            return {};
-        case Kind::Composition:
-            if (op.index != quint32(QPainter::CompositionMode_SourceOver)) {
-                return {};
-            }
-            break;
-        case Kind::Opacity:
-            if (r.numbers[op.index] != 1.0) {
-                return {};
-            }
-            break;
-        case Kind::Box: {
-            // Only a box without an outline: a pen reaches past the box by its width.
-            if (!noPen) {
-                break;
-            }
-            const BoxRecord &box = r.boxes[op.index];
-            const QRectF device =
-                world.mapRect(QRectF(QPointF(box.left, box.top), QPointF(box.right, box.bottom)).normalized());
-            reaching(i, touchedPixels(device, 0, 0), opaqueBrush ? filledPixels(device) : QRect());
-            break;
-        }
-        case Kind::Text: {
-            const TextRecord &text = r.texts[op.index];
-            const InkBounds &bounds = r.inkBounds()[text.font];
-            if (bounds.unknown) {
-                drawn.push_back({i, QRect(), QRect()});
-                break;
-            }
-            const QRectF ink(QPointF(text.baseline.x() + bounds.left, text.baseline.y() + bounds.top - bounds.shift),
-                             QPointF(text.baseline.x() + std::max(0.0, double(text.advance)) + bounds.right,
-                                     text.baseline.y() + bounds.bottom + bounds.shift));
-            reaching(i, touchedPixels(world.mapRect(ink), 0, 0.5), QRect());
-            break;
-        }
-        default:
-            // Anything else is drawn wherever it is: a page holds few of them.
-            break;
         }
     }
 
     // One byte per exposed pixel: filled whole by a box drawn later than the record looked at.
-    std::vector<quint8> filled(size_t(area.width()) * size_t(area.height()), 0);
+    std::vector<quint8> &filled = room.filled;
+    filled.assign(size_t(area.width()) * size_t(area.height()), 0);
     const auto row = [&](int y) { return filled.data() + size_t(y - area.top()) * size_t(area.width()); };
     const auto coveredWhole = [&](const QRect &pixels) {
         // Also when nothing of it is inside the exposed part.
@@ -964,7 +1187,7 @@ static Culling hiddenRecords(const PageRecords &r, const QTransform &world, cons
         }
         return true;
     };
-    std::vector<quint32> shown;
+    std::vector<quint32> &shown = room.shown;
     for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
         if (it->touched.isNull()) {
             // Where it can reach is not known: drawn.
@@ -1003,7 +1226,8 @@ static Culling hiddenRecords(const PageRecords &r, const QTransform &world, cons
                     continue;
                 }
                 if (shown.size() < ordinal) {
-                    culling.glyphsShown.insert(it->op, shown);
+                    culling.glyphsShown.push_back({it->op, quint32(culling.ordinals.size()), quint32(shown.size())});
+                    culling.ordinals.insert(culling.ordinals.end(), shown.cbegin(), shown.cend());
                 }
             }
         }
@@ -1012,10 +1236,9 @@ static Culling hiddenRecords(const PageRecords &r, const QTransform &world, cons
             std::memset(row(y) + (fills.left() - area.left()), 1, size_t(fills.width()));
         }
     }
-    return culling;
 }
 
-void Page::play(QPainter &painter, const QRectF &exposed) const
+void Page::play(QPainter &painter, const QRectF &exposed, PlayBuffers *buffers) const
 {
     if (!m_records) {
         return;
@@ -1041,7 +1264,14 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
                                                    : font.pointSizeF() * painter.device()->logicalDpiY() / 72.0;
         return pixels * textScale <= MaximumGlyphImagePixels;
     };
-    Culling culling;
+    // The room for leaving hidden records out: the caller's, kept for its next drawing, or one
+    // for this drawing alone.
+    PlayRoom own;
+    if (buffers && !buffers->m_room) {
+        buffers->m_room = std::make_unique<PlayRoom>();
+    }
+    PlayRoom &room = buffers ? *buffers->m_room : own;
+    const Culling &culling = room.culling;
     if (!everything) {
         // Texts are shaped in their own font as drawing them would; the painter's font is put
         // back afterwards (a raster hears no font until something is drawn).
@@ -1058,27 +1288,42 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
             const Shaped &shaped = r.shapedText(painter, text);
             return shaped.plain ? &shaped : nullptr;
         };
-        culling = hiddenRecords(r, world, exposed, raster ? std::function<const Shaped *(const TextRecord &)>(shapedFor)
-                                                          : std::function<const Shaped *(const TextRecord &)>());
+        hiddenRecords(r, world, exposed,
+                      raster ? std::function<const Shaped *(const TextRecord &)>(shapedFor)
+                             : std::function<const Shaped *(const TextRecord &)>(),
+                      room);
         if (shapingFont >= 0) {
             painter.setFont(before);
         }
     }
     const std::vector<bool> &hidden = culling.hidden;
-    const bool culled = !hidden.empty();
+    // The room may hold what an earlier drawing left out.
+    const bool culled = !everything && !hidden.empty();
+    auto nextSome = culling.glyphsShown.crbegin();
     // Only while the page's own transform is none: then a record's place is its place on paper.
     bool placed = true;
-    // How far the current pen reaches past the shapes it outlines.
-    double penReach = 0;
+    // How far the current pen reaches past the shapes it outlines: worked out when a shape
+    // asks, as most of a zoomed-in page's pens go by without one drawn.
+    qsizetype currentPen = -1;
+    qsizetype reachOf = -1;
+    double reach = 0;
+    const auto penReach = [&] {
+        if (currentPen >= 0 && reachOf != currentPen) {
+            reachOf = currentPen;
+            const QPen &pen = r.pens[currentPen];
+            reach = pen.style() == Qt::NoPen ? 0 : std::max(pen.widthF(), 1.0) * std::max(pen.miterLimit(), 2.0);
+        }
+        return currentPen < 0 ? 0.0 : reach;
+    };
     // The font the page last set on the painter: a played recording lays a text item out in the
     // item's font without setting it, and a device hears the painter's font only when it is set.
     qsizetype painterFont = -1;
     const int textFlags = Qt::TextSingleLine | Qt::TextDontClip | Qt::TextForceLeftToRight;
     QGlyphRun glyphRun;
-    std::vector<quint32> someGlyphs;
-    std::vector<QPointF> somePlaces;
+    std::vector<quint32> &someGlyphs = room.someGlyphs;
+    std::vector<QPointF> &somePlaces = room.somePlaces;
     // `shown`: the text's glyphs to draw, by their place among its glyphs; all when null.
-    const auto drawShaped = [&](const TextRecord &text, const QPointF &at, const std::vector<quint32> *shown) {
+    const auto drawShaped = [&](const TextRecord &text, const QPointF &at, const Culling::SomeGlyphs *shown) {
         if (!raster || !glyphsFit()) {
             return false;
         }
@@ -1087,7 +1332,8 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
             return false;
         }
         quint32 ordinal = 0;
-        auto next = shown ? shown->cbegin() : std::vector<quint32>::const_iterator();
+        const quint32 *next = shown ? culling.ordinals.data() + shown->first : nullptr;
+        const quint32 *last = shown ? next + shown->count : nullptr;
         for (quint32 i = shaped.firstRun; i < shaped.firstRun + shaped.runs; ++i) {
             const ShapedRun &run = r.shaped.runs[i];
             glyphRun.setRawFont(r.shaped.fonts[run.font]);
@@ -1101,7 +1347,7 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
             someGlyphs.clear();
             somePlaces.clear();
             for (quint32 g = 0; g < run.count; ++g, ++ordinal) {
-                if (next != shown->cend() && *next == ordinal) {
+                if (next != last && *next == ordinal) {
                     someGlyphs.push_back(r.shaped.glyphs[run.first + g]);
                     somePlaces.push_back(r.shaped.places[run.first + g]);
                     ++next;
@@ -1143,16 +1389,14 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
     for (qsizetype i = 0; i < r.ops.size(); ++i) {
         const Op &op = r.ops[i];
         switch (op.kind) {
-        case Kind::Pen: {
-            const QPen &pen = r.pens[op.index];
+        case Kind::Pen:
             if (raster) {
                 pendingPen = op.index;
             } else {
-                painter.setPen(pen);
+                painter.setPen(r.pens[op.index]);
             }
-            penReach = pen.style() == Qt::NoPen ? 0 : std::max(pen.widthF(), 1.0) * std::max(pen.miterLimit(), 2.0);
+            currentPen = op.index;
             break;
-        }
         case Kind::Brush:
             // A new brush each time, as a recording reads one from its stream: a painter given
             // the very brush it holds ignores it, and a device would not hear the change a
@@ -1202,9 +1446,12 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
             painter.setOpacity(r.numbers[op.index]);
             break;
         case Kind::Box: {
+            if (culled && hidden[size_t(i)]) {
+                break;
+            }
             const BoxRecord &box = r.boxes[op.index];
-            if (culled ? !hidden[size_t(i)]
-                       : shows(box.left - penReach, box.top - penReach, box.right + penReach, box.bottom + penReach)) {
+            if (culled
+                || shows(box.left - penReach(), box.top - penReach(), box.right + penReach(), box.bottom + penReach())) {
                 const QPointF corners[4] = {{box.left, box.top}, {box.right, box.top}, {box.right, box.bottom},
                                             {box.left, box.bottom}};
                 applyState();
@@ -1216,8 +1463,8 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
         case Kind::Polyline: {
             const QPolygonF &polygon = r.polygons[op.index];
             const QRectF bounds = polygon.boundingRect();
-            if (shows(bounds.left() - penReach, bounds.top() - penReach, bounds.right() + penReach,
-                      bounds.bottom() + penReach)) {
+            if (shows(bounds.left() - penReach(), bounds.top() - penReach(), bounds.right() + penReach(),
+                      bounds.bottom() + penReach())) {
                 applyState();
                 if (op.kind == Kind::Polygon) {
                     painter.drawPolygon(polygon, fillRule(op.mode));
@@ -1236,6 +1483,9 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
             painter.drawEllipse(r.rects[op.index]);
             break;
         case Kind::Text: {
+            if (culled && hidden[size_t(i)]) {
+                break;
+            }
             const TextRecord &text = r.texts[op.index];
             const FontRecord &font = r.fonts[text.font];
             const double x = text.baseline.x();
@@ -1259,8 +1509,12 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
             if (hintForText) {
                 painter.setRenderHint(QPainter::Antialiasing, true);
             }
-            const auto some = culling.glyphsShown.constFind(i);
-            const std::vector<quint32> *shown = some != culling.glyphsShown.cend() ? &*some : nullptr;
+            // The list runs from the last drawn record to the first.
+            while (culled && nextSome != culling.glyphsShown.crend() && nextSome->op < quint64(i)) {
+                ++nextSome;
+            }
+            const Culling::SomeGlyphs *shown =
+                culled && nextSome != culling.glyphsShown.crend() && nextSome->op == quint64(i) ? &*nextSome : nullptr;
             if (painterFont == qsizetype(text.font)) {
                 if (!drawShaped(text, from.topLeft(), shown)) {
                     painter.drawText(from, textFlags, r.strings[text.text]);

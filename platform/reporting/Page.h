@@ -14,8 +14,26 @@ class QPainter;
 namespace reporting {
 
 struct PageRecords;
+struct PlayRoom;
 class PageRecordingEngine;
 class LineProbe;
+
+// The room a drawing of part of a page works in (which records show there, which pixels later
+// boxes fill), kept by a view that draws its page again at each zoom step and scroll, so that
+// a drawing allocates nothing in proportion to the page. Freed with its owner or by release().
+class PlayBuffers {
+public:
+    PlayBuffers();
+    ~PlayBuffers();
+    PlayBuffers(const PlayBuffers &) = delete;
+    PlayBuffers &operator=(const PlayBuffers &) = delete;
+
+    void release();
+
+private:
+    friend class Page;
+    std::unique_ptr<PlayRoom> m_room;
+};
 
 // One built page: what the builder's painter drew, kept as compact records (a box, a text item
 // with its place, its text and font by index, a change of pen or brush) in paper units from the
@@ -45,8 +63,9 @@ public:
     // Draws the page with `painter` in its current coordinates, which must be the page's paper
     // units scaled by the device's resolution over the page's (as paintPage() sets them up).
     // `exposed`, in the page's paper units, limits the drawing to what can reach it (everything
-    // when it is empty); the painter's clip must keep the rest from showing.
-    void play(QPainter &painter, const QRectF &exposed = QRectF()) const;
+    // when it is empty); the painter's clip must keep the rest from showing. `buffers`, when
+    // given, is the room that drawing works in, kept for the next one.
+    void play(QPainter &painter, const QRectF &exposed = QRectF(), PlayBuffers *buffers = nullptr) const;
 
 private:
     friend class PageRecorder;

@@ -59,7 +59,7 @@ void fillPaper(QPainter &painter, const QRectF &target)
 
 } // namespace
 
-void paintPage(const Page &page, QPainter &painter, const QRectF &target, const QRectF &exposed)
+void paintPage(const Page &page, QPainter &painter, const QRectF &target, const QRectF &exposed, PlayBuffers *buffers)
 {
     const QRect paper = page.boundingRect();
     if (paper.isEmpty() || target.isEmpty()) {
@@ -83,7 +83,7 @@ void paintPage(const Page &page, QPainter &painter, const QRectF &target, const 
         shown = QRectF((wide.left() - target.left()) * perX, (wide.top() - target.top()) * perY, wide.width() * perX,
                        wide.height() * perY);
     }
-    page.play(painter, shown);
+    page.play(painter, shown, buffers);
     painter.restore();
 }
 

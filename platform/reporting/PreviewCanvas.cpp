@@ -40,6 +40,9 @@ void PreviewCanvas::setPage(const reporting::Page &page, const QSizeF &paperMm)
     m_page = page;
     m_paperMm = paperMm;
     m_pageImageValid = false;
+    if (page.isNull()) {
+        m_playBuffers.release();
+    }
     resize(sizeHint());
     update();
 }
@@ -204,15 +207,10 @@ const QPixmap &PreviewCanvas::pageImage(const QRect &exposed)
         if (qint64(size.width()) * size.height() > MaximumKeptPixels || size.isEmpty()) {
             m_pageImage = QPixmap();
         } else {
+            // Nothing of it is touched until its tiles are drawn: at 400 % it takes some 60 MB,
+            // and filling all of it at each zoom step cost more than drawing what shows.
             m_pageImage = QPixmap(size);
             m_pageImage.setDevicePixelRatio(ratio);
-            // The paper's last row and column are fractions of a pixel and blend with what is
-            // under them: what paintEvent lays under the page (desk and shadow), not the new
-            // pixmap's uninitialised memory, which showed as a stray line that changed from
-            // one drawing of a tile to the next.
-            m_pageImage.fill(DeskColor);
-            QPainter under(&m_pageImage);
-            under.fillRect(QRectF(QPointF(ShadowOffset, ShadowOffset), pageRect().size()), ShadowColor);
         }
     }
     if (m_pageImage.isNull()) {
@@ -232,7 +230,6 @@ const QPixmap &PreviewCanvas::pageImage(const QRect &exposed)
         return m_pageImage;
     }
     QPainter painter(&m_pageImage);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     // All missing tiles in one drawing: the page looks once for what its boxes hide there.
     // In the image's logical pixels, where the page is drawn.
     QRegion logical;
@@ -241,8 +238,17 @@ const QPixmap &PreviewCanvas::pageImage(const QRect &exposed)
     }
     const QRect bounds = missing.boundingRect();
     painter.setClipRegion(logical);
+    // The paper's last row and column are fractions of a pixel and blend with what is under
+    // them: what paintEvent lays under the page (desk and shadow), not the new pixmap's
+    // uninitialised memory, which showed as a stray line that changed from one drawing of a
+    // tile to the next.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(logical.boundingRect(), DeskColor);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.fillRect(QRectF(QPointF(ShadowOffset, ShadowOffset), pageRect().size()), ShadowColor);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     reporting::paintPage(m_page, painter, QRectF(QPointF(0, 0), pageRect().size()),
-                         QRectF(QPointF(bounds.topLeft()) / ratio, QSizeF(bounds.size()) / ratio));
+                         QRectF(QPointF(bounds.topLeft()) / ratio, QSizeF(bounds.size()) / ratio), &m_playBuffers);
     m_drawnTiles += missing;
     return m_pageImage;
 }
@@ -258,7 +264,7 @@ void PreviewCanvas::paintEvent(QPaintEvent *event)
         painter.drawPixmap(page.topLeft(), image);
     } else {
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-        reporting::paintPage(m_page, painter, page, QRectF(event->rect()));
+        reporting::paintPage(m_page, painter, page, QRectF(event->rect()), &m_playBuffers);
     }
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QColor(0x30, 0x30, 0x30));

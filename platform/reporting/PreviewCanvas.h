@@ -104,6 +104,8 @@ private:
     bool m_pageImageValid = false;
     // The tiles of m_pageImage drawn so far, in its device pixels.
     QRegion m_drawnTiles;
+    // What drawing a part of the page works in, kept from one drawing to the next.
+    reporting::PlayBuffers m_playBuffers;
 
     QList<reporting::ElementBox> m_boxes;
     double m_reportPixelsPerInch = 96;

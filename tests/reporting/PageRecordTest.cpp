@@ -501,6 +501,49 @@ TEST(GlyphsLeftOutInTiles, ThePreviewShowsTheSamePixelsTileByTile)
 
 INSTANTIATE_TEST_SUITE_P(ZoomSteps, GlyphsLeftOut, ::testing::Values(0.64, 0.8, 1.25, 1.5625, 1.953125, 2.44140625));
 
+// Zoomed in by the preview's steps, over the start of a pile: each part drawn alone, looking
+// only at the records near it, is the page drawn whole there. Elements start above and left of
+// the parts they reach into, the band's colour spans many of them, texts are drawn in part
+// where later boxes hide some of their glyphs, and one room is kept from part to part and zoom
+// to zoom as the preview keeps it, the parts drawn from the last to the first as when the user
+// scrolls back up.
+TEST(PageRecords, APartZoomedInDrawnAloneIsThatPartOfTheWholePage)
+{
+    const reporting::Page piled = asPage(drawPiled);
+    const reporting::Page overlapped = asPage(drawOverlapped);
+    reporting::PlayBuffers buffers;
+    const std::pair<const reporting::Page *, double> cases[] = {
+        {&overlapped, 1.25}, {&overlapped, 1.5625}, {&piled, 2.44140625}, {&piled, 3.814697265625}};
+    for (const auto &[shown, zoom] : cases) {
+        const reporting::Page &page = *shown;
+        const double scale = zoom * 96 / 25.4 / reporting::PaperUnitsPerMm;
+        // The page placed so that paper (800, 800) is the image's corner.
+        const QRectF target(QPointF(-800, -800) * scale, QSizeF(Paper.size()) * scale);
+        const QSize size = (QSizeF(4000, 2400) * scale).toSize();
+        const auto drawn = [&](int tile) {
+            QImage image(size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+            if (tile == 0) {
+                reporting::paintPage(page, painter, target);
+                return image;
+            }
+            for (int y = (size.height() - 1) / tile * tile; y >= 0; y -= tile) {
+                for (int x = (size.width() - 1) / tile * tile; x >= 0; x -= tile) {
+                    const QRect part(x, y, tile, tile);
+                    painter.save();
+                    painter.setClipRegion(QRegion(part));
+                    reporting::paintPage(page, painter, target, QRectF(part), &buffers);
+                    painter.restore();
+                }
+            }
+            return image;
+        };
+        EXPECT_TRUE(drawn(53) == drawn(0)) << "parts drawn alone differ from the page drawn whole at " << zoom;
+    }
+}
+
 TEST(PageRecords, AnElementTakesAFewDozenBytes)
 {
     const reporting::Page page = asPage(drawDiagonal);
