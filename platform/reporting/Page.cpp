@@ -299,9 +299,23 @@ struct ShapedTexts {
 // What a drawing of part of a page leaves out: the records that cannot change a pixel there,
 // and, of the texts drawn from their glyphs, those glyphs that cannot (by their place among
 // the text's glyphs) when some of a text's glyphs can and others cannot.
+//
+// A glyph that shows only in a few small parts of its pixels (a sliver between later boxes, as
+// when elements are piled a report pixel apart) is drawn once per part, clipped to it: the
+// raster blends a glyph's image pixel by pixel, so a clip rectangle on whole device pixels
+// leaves the pixels inside it exactly as the whole glyph leaves them, and the pixels outside
+// are the ones later boxes fill. Such a glyph is not in `glyphsShown` but in `glyphParts`,
+// and a text with any is in `glyphsShown` too (with the glyphs drawn whole, maybe none).
+struct GlyphPart {
+    quint32 ordinal;
+    // Device pixels.
+    QRect pixels;
+};
+
 struct Culling {
     std::vector<bool> hidden;
     QHash<qsizetype, std::vector<quint32>> glyphsShown;
+    QHash<qsizetype, std::vector<GlyphPart>> glyphParts;
 };
 
 } // namespace
@@ -856,7 +870,7 @@ QRect filledPixels(const QRectF &device)
 // A text drawn from its glyphs (`shapedFor` gives them; null for one drawn otherwise) is looked
 // at glyph by glyph too: the glyphs whose every pixel a later box fills are left out of it.
 static Culling hiddenRecords(const PageRecords &r, const QTransform &world, const QRectF &exposed,
-                             const std::function<const Shaped *(const TextRecord &)> &shapedFor)
+                             const std::function<const Shaped *(const TextRecord &)> &shapedFor, bool inParts)
 {
     if (world.type() > QTransform::TxScale || world.m11() <= 0 || world.m22() <= 0) {
         return {};
@@ -964,7 +978,50 @@ static Culling hiddenRecords(const PageRecords &r, const QTransform &world, cons
         }
         return true;
     };
+    // The pixels of `pixels` no later box fills, as a few rectangles (rows with the same open
+    // columns put together), or false when they take more than `most` rectangles.
+    std::vector<QRect> openRects;
+    std::vector<QRect> rowRuns;
+    const auto openParts = [&](const QRect &pixels, std::size_t most) {
+        openRects.clear();
+        std::size_t first = 0;
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+            const quint8 *line = row(y) + (pixels.left() - area.left());
+            rowRuns.clear();
+            for (int x = 0; x < pixels.width();) {
+                if (line[x]) {
+                    ++x;
+                    continue;
+                }
+                const int from = x;
+                while (x < pixels.width() && !line[x]) {
+                    ++x;
+                }
+                rowRuns.push_back(QRect(pixels.left() + from, y, x - from, 1));
+            }
+            bool same = rowRuns.size() == openRects.size() - first;
+            for (std::size_t k = 0; same && k < rowRuns.size(); ++k) {
+                same = rowRuns[k].left() == openRects[first + k].left() && rowRuns[k].right() == openRects[first + k].right();
+            }
+            if (same) {
+                for (std::size_t k = first; k < openRects.size(); ++k) {
+                    openRects[k].setBottom(y);
+                }
+                continue;
+            }
+            first = openRects.size();
+            openRects.insert(openRects.end(), rowRuns.cbegin(), rowRuns.cend());
+            if (openRects.size() > most) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // Below this many pixels saved, a glyph drawn in parts costs more than its blending.
+    constexpr qint64 MinimumSavedPixels = 96;
+    constexpr std::size_t MaximumParts = 4;
     std::vector<quint32> shown;
+    std::vector<GlyphPart> parts;
     for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
         if (it->touched.isNull()) {
             // Where it can reach is not known: drawn.
@@ -987,23 +1044,42 @@ static Culling hiddenRecords(const PageRecords &r, const QTransform &world, cons
                 const QPointF at(text.baseline.x(), text.baseline.y() - font.ascent);
                 ShapedTexts &kept = r.shaped;
                 shown.clear();
+                parts.clear();
                 quint32 ordinal = 0;
                 for (quint32 i = shaped->firstRun; i < shaped->firstRun + shaped->runs; ++i) {
                     const ShapedRun run = kept.runs[i];
                     for (quint32 g = 0; g < run.count; ++g, ++ordinal) {
                         const QRectF outline = kept.glyphBounds(run.font, kept.glyphs[run.first + g]);
                         const QRectF device = world.mapRect(outline.translated(at + kept.places[run.first + g]));
-                        if (!coveredWhole(touchedPixels(device, 1, 1))) {
-                            shown.push_back(ordinal);
+                        const QRect touched = touchedPixels(device, 1, 1);
+                        if (coveredWhole(touched)) {
+                            continue;
                         }
+                        const QRect inside = touched.intersected(area);
+                        if (inParts && !inside.isEmpty() && openParts(inside, MaximumParts)) {
+                            qint64 openPixels = 0;
+                            for (const QRect &part : openRects) {
+                                openPixels += qint64(part.width()) * part.height();
+                            }
+                            if (qint64(inside.width()) * inside.height() - openPixels >= MinimumSavedPixels) {
+                                for (const QRect &part : openRects) {
+                                    parts.push_back({ordinal, part});
+                                }
+                                continue;
+                            }
+                        }
+                        shown.push_back(ordinal);
                     }
                 }
-                if (shown.empty()) {
+                if (shown.empty() && parts.empty()) {
                     hidden[size_t(it->op)] = true;
                     continue;
                 }
                 if (shown.size() < ordinal) {
                     culling.glyphsShown.insert(it->op, shown);
+                }
+                if (!parts.empty()) {
+                    culling.glyphParts.insert(it->op, parts);
                 }
             }
         }
@@ -1058,8 +1134,13 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
             const Shaped &shaped = r.shapedText(painter, text);
             return shaped.plain ? &shaped : nullptr;
         };
-        culling = hiddenRecords(r, world, exposed, raster ? std::function<const Shaped *(const TextRecord &)>(shapedFor)
-                                                          : std::function<const Shaped *(const TextRecord &)>());
+        // A glyph drawn in parts is clipped to each: the same pixels only where the clip it is
+        // cut from is a rectangle too (the raster's clip of a rectangle by a rectangle).
+        const bool inParts = raster && (!painter.hasClipping() || painter.clipRegion().rectCount() <= 1);
+        culling = hiddenRecords(r, world, exposed,
+                                raster ? std::function<const Shaped *(const TextRecord &)>(shapedFor)
+                                       : std::function<const Shaped *(const TextRecord &)>(),
+                                inParts);
         if (shapingFont >= 0) {
             painter.setFont(before);
         }
@@ -1078,7 +1159,9 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
     std::vector<quint32> someGlyphs;
     std::vector<QPointF> somePlaces;
     // `shown`: the text's glyphs to draw, by their place among its glyphs; all when null.
-    const auto drawShaped = [&](const TextRecord &text, const QPointF &at, const std::vector<quint32> *shown) {
+    // `parts`: glyphs drawn only within some device pixels, in the order of their places.
+    const auto drawShaped = [&](const TextRecord &text, const QPointF &at, const std::vector<quint32> *shown,
+                                const std::vector<GlyphPart> *parts) {
         if (!raster || !glyphsFit()) {
             return false;
         }
@@ -1088,6 +1171,7 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
         }
         quint32 ordinal = 0;
         auto next = shown ? shown->cbegin() : std::vector<quint32>::const_iterator();
+        auto nextPart = parts ? parts->cbegin() : std::vector<GlyphPart>::const_iterator();
         for (quint32 i = shaped.firstRun; i < shaped.firstRun + shaped.runs; ++i) {
             const ShapedRun &run = r.shaped.runs[i];
             glyphRun.setRawFont(r.shaped.fonts[run.font]);
@@ -1097,20 +1181,41 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
                 continue;
             }
             // Each glyph is drawn on its own by the raster, so leaving some out of a run leaves
-            // the others' pixels as they were.
+            // the others' pixels as they were. Glyphs blend in their order (a pixel two of them
+            // share could round otherwise), so one drawn in parts ends the run before it.
             someGlyphs.clear();
             somePlaces.clear();
+            const auto flush = [&] {
+                if (!someGlyphs.empty()) {
+                    glyphRun.setRawData(someGlyphs.data(), somePlaces.data(), int(someGlyphs.size()));
+                    painter.drawGlyphRun(at, glyphRun);
+                    someGlyphs.clear();
+                    somePlaces.clear();
+                }
+            };
             for (quint32 g = 0; g < run.count; ++g, ++ordinal) {
                 if (next != shown->cend() && *next == ordinal) {
                     someGlyphs.push_back(r.shaped.glyphs[run.first + g]);
                     somePlaces.push_back(r.shaped.places[run.first + g]);
                     ++next;
+                    continue;
+                }
+                if (!parts || nextPart == parts->cend() || nextPart->ordinal != ordinal) {
+                    continue;
+                }
+                flush();
+                const QTransform transform = painter.transform();
+                glyphRun.setRawData(r.shaped.glyphs.data() + run.first + g, r.shaped.places.data() + run.first + g, 1);
+                for (; nextPart != parts->cend() && nextPart->ordinal == ordinal; ++nextPart) {
+                    painter.save();
+                    painter.resetTransform();
+                    painter.setClipRect(nextPart->pixels, Qt::IntersectClip);
+                    painter.setTransform(transform);
+                    painter.drawGlyphRun(at, glyphRun);
+                    painter.restore();
                 }
             }
-            if (!someGlyphs.empty()) {
-                glyphRun.setRawData(someGlyphs.data(), somePlaces.data(), int(someGlyphs.size()));
-                painter.drawGlyphRun(at, glyphRun);
-            }
+            flush();
         }
         return true;
     };
@@ -1261,8 +1366,10 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
             }
             const auto some = culling.glyphsShown.constFind(i);
             const std::vector<quint32> *shown = some != culling.glyphsShown.cend() ? &*some : nullptr;
+            const auto inParts = culling.glyphParts.constFind(i);
+            const std::vector<GlyphPart> *parts = inParts != culling.glyphParts.cend() ? &*inParts : nullptr;
             if (painterFont == qsizetype(text.font)) {
-                if (!drawShaped(text, from.topLeft(), shown)) {
+                if (!drawShaped(text, from.topLeft(), shown, parts)) {
                     painter.drawText(from, textFlags, r.strings[text.text]);
                 }
             } else {
@@ -1270,7 +1377,7 @@ void Page::play(QPainter &painter, const QRectF &exposed) const
                 // and the painter's own back for what follows.
                 const QFont before = painter.font();
                 painter.setFont(font.font);
-                if (!drawShaped(text, from.topLeft(), shown)) {
+                if (!drawShaped(text, from.topLeft(), shown, parts)) {
                     painter.drawText(from, textFlags, r.strings[text.text]);
                 }
                 painter.setFont(before);
