@@ -299,18 +299,35 @@ struct ShapedTexts {
 // What a drawing of part of a page leaves out: the records that cannot change a pixel there,
 // and, of the texts drawn from their glyphs, those glyphs that cannot (by their place among
 // the text's glyphs) when some of a text's glyphs can and others cannot.
+//
+// A glyph that shows only in a few small parts of its pixels (a sliver between later boxes, as
+// when elements are piled a report pixel apart) is drawn once per part, clipped to it: the
+// raster blends a glyph's image pixel by pixel, so a clip rectangle on whole device pixels
+// leaves the pixels inside it exactly as the whole glyph leaves them, and the pixels outside
+// are the ones later boxes fill. Such a glyph is not among a text's glyphs shown but among its
+// parts, and a text with any part is in `glyphsShown` (with the glyphs drawn whole, maybe none).
+struct GlyphPart {
+    quint32 ordinal;
+    // Device pixels.
+    QRect pixels;
+};
+
 struct Culling {
     std::vector<bool> hidden;
     // The texts some of whose glyphs are left out, in the order they were found (last drawn
     // first), each with its glyphs shown: `count` places among the text's glyphs, from `first`
-    // in `ordinals`. Kept flat, so that a drawing reuses the room of the last one.
+    // in `ordinals`, and `partCount` glyph parts from `firstPart` in `parts`. Kept flat, so
+    // that a drawing reuses the room of the last one.
     struct SomeGlyphs {
         quint32 op;
         quint32 first;
         quint32 count;
+        quint32 firstPart;
+        quint32 partCount;
     };
     std::vector<SomeGlyphs> glyphsShown;
     std::vector<quint32> ordinals;
+    std::vector<GlyphPart> parts;
 };
 
 // A box or text that can reach the exposed part, in drawing order: the device pixels it can
@@ -355,6 +372,10 @@ struct PlayRoom {
     // looked at.
     std::vector<quint8> filled;
     std::vector<quint32> shown;
+    // The parts of a text's glyphs drawn in parts, and the rectangles they are found as.
+    std::vector<GlyphPart> textParts;
+    std::vector<QRect> openRects;
+    std::vector<QRect> rowRuns;
     // One bit per operation: found in the index for the exposed part, and a box filled opaquely.
     std::vector<quint64> marked;
     std::vector<quint64> opaque;
@@ -1089,12 +1110,14 @@ QRect filledPixels(const QRectF &device)
 // A text drawn from its glyphs (`shapedFor` gives them; null for one drawn otherwise) is looked
 // at glyph by glyph too: the glyphs whose every pixel a later box fills are left out of it.
 static void hiddenRecords(const PageRecords &r, const QTransform &world, const QRectF &exposed,
-                          const std::function<const Shaped *(const TextRecord &)> &shapedFor, PlayRoom &room)
+                          const std::function<const Shaped *(const TextRecord &)> &shapedFor, bool inParts,
+                          PlayRoom &room)
 {
     Culling &culling = room.culling;
     culling.hidden.clear();
     culling.glyphsShown.clear();
     culling.ordinals.clear();
+    culling.parts.clear();
     if (world.type() > QTransform::TxScale || world.m11() <= 0 || world.m22() <= 0) {
         return;
     }
@@ -1187,7 +1210,50 @@ static void hiddenRecords(const PageRecords &r, const QTransform &world, const Q
         }
         return true;
     };
+    // The pixels of `pixels` no later box fills, as a few rectangles (rows with the same open
+    // columns put together), or false when they take more than `most` rectangles.
+    std::vector<QRect> &openRects = room.openRects;
+    std::vector<QRect> &rowRuns = room.rowRuns;
+    const auto openParts = [&](const QRect &pixels, std::size_t most) {
+        openRects.clear();
+        std::size_t first = 0;
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+            const quint8 *line = row(y) + (pixels.left() - area.left());
+            rowRuns.clear();
+            for (int x = 0; x < pixels.width();) {
+                if (line[x]) {
+                    ++x;
+                    continue;
+                }
+                const int from = x;
+                while (x < pixels.width() && !line[x]) {
+                    ++x;
+                }
+                rowRuns.push_back(QRect(pixels.left() + from, y, x - from, 1));
+            }
+            bool same = rowRuns.size() == openRects.size() - first;
+            for (std::size_t k = 0; same && k < rowRuns.size(); ++k) {
+                same = rowRuns[k].left() == openRects[first + k].left() && rowRuns[k].right() == openRects[first + k].right();
+            }
+            if (same) {
+                for (std::size_t k = first; k < openRects.size(); ++k) {
+                    openRects[k].setBottom(y);
+                }
+                continue;
+            }
+            first = openRects.size();
+            openRects.insert(openRects.end(), rowRuns.cbegin(), rowRuns.cend());
+            if (openRects.size() > most) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // Below this many pixels saved, a glyph drawn in parts costs more than its blending.
+    constexpr qint64 MinimumSavedPixels = 96;
+    constexpr std::size_t MaximumParts = 4;
     std::vector<quint32> &shown = room.shown;
+    std::vector<GlyphPart> &parts = room.textParts;
     for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
         if (it->touched.isNull()) {
             // Where it can reach is not known: drawn.
@@ -1210,24 +1276,42 @@ static void hiddenRecords(const PageRecords &r, const QTransform &world, const Q
                 const QPointF at(text.baseline.x(), text.baseline.y() - font.ascent);
                 ShapedTexts &kept = r.shaped;
                 shown.clear();
+                parts.clear();
                 quint32 ordinal = 0;
                 for (quint32 i = shaped->firstRun; i < shaped->firstRun + shaped->runs; ++i) {
                     const ShapedRun run = kept.runs[i];
                     for (quint32 g = 0; g < run.count; ++g, ++ordinal) {
                         const QRectF outline = kept.glyphBounds(run.font, kept.glyphs[run.first + g]);
                         const QRectF device = world.mapRect(outline.translated(at + kept.places[run.first + g]));
-                        if (!coveredWhole(touchedPixels(device, 1, 1))) {
-                            shown.push_back(ordinal);
+                        const QRect touched = touchedPixels(device, 1, 1);
+                        if (coveredWhole(touched)) {
+                            continue;
                         }
+                        const QRect inside = touched.intersected(area);
+                        if (inParts && !inside.isEmpty() && openParts(inside, MaximumParts)) {
+                            qint64 openPixels = 0;
+                            for (const QRect &part : openRects) {
+                                openPixels += qint64(part.width()) * part.height();
+                            }
+                            if (qint64(inside.width()) * inside.height() - openPixels >= MinimumSavedPixels) {
+                                for (const QRect &part : openRects) {
+                                    parts.push_back({ordinal, part});
+                                }
+                                continue;
+                            }
+                        }
+                        shown.push_back(ordinal);
                     }
                 }
-                if (shown.empty()) {
+                if (shown.empty() && parts.empty()) {
                     hidden[size_t(it->op)] = true;
                     continue;
                 }
                 if (shown.size() < ordinal) {
-                    culling.glyphsShown.push_back({it->op, quint32(culling.ordinals.size()), quint32(shown.size())});
+                    culling.glyphsShown.push_back({it->op, quint32(culling.ordinals.size()), quint32(shown.size()),
+                                                   quint32(culling.parts.size()), quint32(parts.size())});
                     culling.ordinals.insert(culling.ordinals.end(), shown.cbegin(), shown.cend());
+                    culling.parts.insert(culling.parts.end(), parts.cbegin(), parts.cend());
                 }
             }
         }
@@ -1288,10 +1372,13 @@ void Page::play(QPainter &painter, const QRectF &exposed, PlayBuffers *buffers) 
             const Shaped &shaped = r.shapedText(painter, text);
             return shaped.plain ? &shaped : nullptr;
         };
+        // A glyph drawn in parts is clipped to each: the same pixels only where the clip it is
+        // cut from is a rectangle too (the raster's clip of a rectangle by a rectangle).
+        const bool inParts = raster && (!painter.hasClipping() || painter.clipRegion().rectCount() <= 1);
         hiddenRecords(r, world, exposed,
                       raster ? std::function<const Shaped *(const TextRecord &)>(shapedFor)
                              : std::function<const Shaped *(const TextRecord &)>(),
-                      room);
+                      inParts, room);
         if (shapingFont >= 0) {
             painter.setFont(before);
         }
@@ -1334,6 +1421,8 @@ void Page::play(QPainter &painter, const QRectF &exposed, PlayBuffers *buffers) 
         quint32 ordinal = 0;
         const quint32 *next = shown ? culling.ordinals.data() + shown->first : nullptr;
         const quint32 *last = shown ? next + shown->count : nullptr;
+        const GlyphPart *nextPart = shown ? culling.parts.data() + shown->firstPart : nullptr;
+        const GlyphPart *lastPart = shown ? nextPart + shown->partCount : nullptr;
         for (quint32 i = shaped.firstRun; i < shaped.firstRun + shaped.runs; ++i) {
             const ShapedRun &run = r.shaped.runs[i];
             glyphRun.setRawFont(r.shaped.fonts[run.font]);
@@ -1343,20 +1432,41 @@ void Page::play(QPainter &painter, const QRectF &exposed, PlayBuffers *buffers) 
                 continue;
             }
             // Each glyph is drawn on its own by the raster, so leaving some out of a run leaves
-            // the others' pixels as they were.
+            // the others' pixels as they were. Glyphs blend in their order (a pixel two of them
+            // share could round otherwise), so one drawn in parts ends the run before it.
             someGlyphs.clear();
             somePlaces.clear();
+            const auto flush = [&] {
+                if (!someGlyphs.empty()) {
+                    glyphRun.setRawData(someGlyphs.data(), somePlaces.data(), int(someGlyphs.size()));
+                    painter.drawGlyphRun(at, glyphRun);
+                    someGlyphs.clear();
+                    somePlaces.clear();
+                }
+            };
             for (quint32 g = 0; g < run.count; ++g, ++ordinal) {
                 if (next != last && *next == ordinal) {
                     someGlyphs.push_back(r.shaped.glyphs[run.first + g]);
                     somePlaces.push_back(r.shaped.places[run.first + g]);
                     ++next;
+                    continue;
+                }
+                if (nextPart == lastPart || nextPart->ordinal != ordinal) {
+                    continue;
+                }
+                flush();
+                const QTransform transform = painter.transform();
+                glyphRun.setRawData(r.shaped.glyphs.data() + run.first + g, r.shaped.places.data() + run.first + g, 1);
+                for (; nextPart != lastPart && nextPart->ordinal == ordinal; ++nextPart) {
+                    painter.save();
+                    painter.resetTransform();
+                    painter.setClipRect(nextPart->pixels, Qt::IntersectClip);
+                    painter.setTransform(transform);
+                    painter.drawGlyphRun(at, glyphRun);
+                    painter.restore();
                 }
             }
-            if (!someGlyphs.empty()) {
-                glyphRun.setRawData(someGlyphs.data(), somePlaces.data(), int(someGlyphs.size()));
-                painter.drawGlyphRun(at, glyphRun);
-            }
+            flush();
         }
         return true;
     };

@@ -499,6 +499,78 @@ TEST(GlyphsLeftOutInTiles, ThePreviewShowsTheSamePixelsTileByTile)
     }
 }
 
+// The two piles (one font; Latin with Chinese in a font that lacks it) zoomed in, at the
+// window's larger zoom steps and between them: the part of the sheet they lie on drawn whole,
+// and drawn only where it shows in tiles of `tile` pixels (one tile for the whole image).
+struct ZoomedPiles {
+    const char *name;
+    void (*draw)(QPainter &);
+};
+const ZoomedPiles zoomedPiles[] = {{"piled", drawPiled}, {"overlapped", drawOverlapped}};
+const double largerZooms[] = {1.25 * 1.25 * 1.25 * 1.25, 3.3, 1.25 * 1.25 * 1.25 * 1.25 * 1.25 * 1.25,
+                              1.25 * 1.25 * 1.25 * 1.25 * 1.25 * 1.25 * 1.25 * 1.25};
+
+std::pair<QImage, QImage> wholeAndShown(const reporting::Page &page, double zoom, int tile)
+{
+    // The part of the sheet both piles lie on, in paper units.
+    const QRectF piles(QPointF(850, 850), QPointF(5300, 2700));
+    const double scale = 96 * zoom / 25.4 / reporting::PaperUnitsPerMm;
+    const QRectF sheet(-piles.topLeft() * scale, QSizeF(Paper.size()) * scale);
+    const QSize size = (piles.size() * scale).toSize();
+    const auto drawn = [&](int tile) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        if (tile == 0) {
+            reporting::paintPage(page, painter, sheet);
+            return image;
+        }
+        for (int y = 0; y < size.height(); y += tile) {
+            for (int x = 0; x < size.width(); x += tile) {
+                const QRect part(x, y, tile, tile);
+                painter.save();
+                painter.setClipRegion(QRegion(part));
+                reporting::paintPage(page, painter, sheet, QRectF(part));
+                painter.restore();
+            }
+        }
+        return image;
+    };
+    return {drawn(0), drawn(tile > 0 ? tile : size.width() + size.height())};
+}
+
+// Zoomed in, a glyph that shows only in slivers between later boxes is drawn within them
+// alone, and what shows is still the page drawn whole.
+TEST(GlyphsInParts, SamePixelsZoomedIn)
+{
+    for (const ZoomedPiles &layout : zoomedPiles) {
+        const reporting::Page page = asPage(layout.draw);
+        for (const double zoom : largerZooms) {
+            const auto [whole, shown] = wholeAndShown(page, zoom, 0);
+            EXPECT_TRUE(shown == whole) << layout.name << ": drawn where it shows differs from the page drawn whole at "
+                                        << zoom;
+        }
+    }
+}
+
+// The same in tiles that cut through boxes and glyphs. Disabled: at 596 % the overlapped pile
+// shows 254 instead of 255 in a tile's last column (pixel column 290 of tiles 97 wide), also
+// without glyphs drawn in parts and at 244 % and 381 % then: a box the tile's clip rectangle
+// cuts is filled a shade short of opaque in the clip's last column, and a glyph under it shows
+// through. Polygons under a rectangular clip come out so in about one case in sixty; under a
+// clip of several rectangles they do not.
+TEST(GlyphsInParts, DISABLED_SamePixelsZoomedInTiles)
+{
+    for (const ZoomedPiles &layout : zoomedPiles) {
+        const reporting::Page page = asPage(layout.draw);
+        for (const double zoom : largerZooms) {
+            const auto [whole, shown] = wholeAndShown(page, zoom, 97);
+            EXPECT_TRUE(shown == whole) << layout.name << ": drawn in tiles differs at " << zoom;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(ZoomSteps, GlyphsLeftOut, ::testing::Values(0.64, 0.8, 1.25, 1.5625, 1.953125, 2.44140625));
 
 // Zoomed in by the preview's steps, over the start of a pile: each part drawn alone, looking
