@@ -429,15 +429,21 @@ void drawOverlapped(QPainter &painter)
 // 96 dpi screen.
 class GlyphsLeftOut : public ::testing::TestWithParam<double> {};
 
-QImage drawnInTiles(const reporting::Page &page, const QImage &whole, int tile)
+// `page` on `sheet` (device pixels) into a transparent image of `size`, a tile of `tile` pixels
+// at a time; 0 draws it whole without naming an exposed part.
+QImage drawnInTiles(const reporting::Page &page, const QRectF &sheet, QSize size, int tile,
+                    QImage::Format format = QImage::Format_ARGB32_Premultiplied)
 {
-    QImage tiled(whole.size(), whole.format());
-    tiled.fill(Qt::transparent);
-    QPainter painter(&tiled);
+    QImage image(size, format);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-    const QRectF sheet(QPointF(0, 0), QSizeF(whole.size()));
-    for (int y = 0; y < tiled.height(); y += tile) {
-        for (int x = 0; x < tiled.width(); x += tile) {
+    if (tile == 0) {
+        reporting::paintPage(page, painter, sheet);
+        return image;
+    }
+    for (int y = 0; y < size.height(); y += tile) {
+        for (int x = 0; x < size.width(); x += tile) {
             // As the preview clips a tile: to whole pixels.
             const QRect part(x, y, tile, tile);
             painter.save();
@@ -446,7 +452,12 @@ QImage drawnInTiles(const reporting::Page &page, const QImage &whole, int tile)
             painter.restore();
         }
     }
-    return tiled;
+    return image;
+}
+
+QImage drawnInTiles(const reporting::Page &page, const QImage &whole, int tile)
+{
+    return drawnInTiles(page, QRectF(QPointF(0, 0), QSizeF(whole.size())), whole.size(), tile, whole.format());
 }
 
 TEST_P(GlyphsLeftOut, SamePixels)
@@ -517,27 +528,8 @@ std::pair<QImage, QImage> wholeAndShown(const reporting::Page &page, double zoom
     const double scale = 96 * zoom / 25.4 / reporting::PaperUnitsPerMm;
     const QRectF sheet(-piles.topLeft() * scale, QSizeF(Paper.size()) * scale);
     const QSize size = (piles.size() * scale).toSize();
-    const auto drawn = [&](int tile) {
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-        if (tile == 0) {
-            reporting::paintPage(page, painter, sheet);
-            return image;
-        }
-        for (int y = 0; y < size.height(); y += tile) {
-            for (int x = 0; x < size.width(); x += tile) {
-                const QRect part(x, y, tile, tile);
-                painter.save();
-                painter.setClipRegion(QRegion(part));
-                reporting::paintPage(page, painter, sheet, QRectF(part));
-                painter.restore();
-            }
-        }
-        return image;
-    };
-    return {drawn(0), drawn(tile > 0 ? tile : size.width() + size.height())};
+    return {drawnInTiles(page, sheet, size, 0),
+            drawnInTiles(page, sheet, size, tile > 0 ? tile : size.width() + size.height())};
 }
 
 // Zoomed in, a glyph that shows only in slivers between later boxes is drawn within them
