@@ -48,6 +48,25 @@ function(reportpad_add_test name)
     add_test(NAME ${name} COMMAND ${name})
     set(bus "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/reportpad-tests-have-no-session-bus")
   endif()
+  reportpad_test_run_properties(${name} "${bus}" TIMEOUT ${ARG_TIMEOUT} TAKES ${ARG_TAKES} LABELS ${ARG_LABELS}
+    ENVIRONMENT ${ARG_ENVIRONMENT})
+endfunction()
+
+# reportpad_add_test_run(<name> PROGRAM <test program> [ENVIRONMENT <VAR=value...>])
+#
+# Runs a test program that reportpad_add_test() built once more, as its own test under another
+# environment (a locale, a font configuration): the program is compiled once, however many ways
+# it runs.
+function(reportpad_add_test_run name)
+  cmake_parse_arguments(ARG "" "PROGRAM" "ENVIRONMENT" ${ARGN})
+  add_test(NAME ${name} COMMAND ${ARG_PROGRAM})
+  reportpad_test_run_properties(${name} "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/reportpad-tests-have-no-session-bus"
+    ENVIRONMENT ${ARG_ENVIRONMENT})
+endfunction()
+
+# The environment, time limit and labels of one registered test (see reportpad_add_test).
+function(reportpad_test_run_properties name bus)
+  cmake_parse_arguments(ARG "" "TIMEOUT;TAKES" "LABELS;ENVIRONMENT" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 240)
   endif()
