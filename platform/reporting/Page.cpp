@@ -275,6 +275,11 @@ struct ShapedTexts {
     QList<QRawFont> fonts;
     // Where each glyph's outline lies from its origin, by its run's font and its index.
     QHash<quint64, QRectF> bounds;
+    // The same for a glyph too large for the raster to keep as an image, which it fills as its
+    // outline: where that outline's points lie too. The font's box for a glyph comes from its
+    // hinted metrics, and the outline filled can pass it by a fraction of a text pixel, several
+    // device pixels at such a zoom; both, for a text on the edge between the two ways.
+    QHash<quint64, QRectF> outlines;
 
     void clear()
     {
@@ -284,6 +289,7 @@ struct ShapedTexts {
         places.clear();
         fonts.clear();
         bounds.clear();
+        outlines.clear();
     }
 
     QRectF glyphBounds(quint32 font, quint32 glyph)
@@ -293,6 +299,16 @@ struct ShapedTexts {
             return *known;
         }
         return *bounds.insert(key, fonts[font].boundingRect(glyph));
+    }
+
+    QRectF outlineBounds(quint32 font, quint32 glyph)
+    {
+        const quint64 key = (quint64(font) << 32) | glyph;
+        if (const auto known = outlines.constFind(key); known != outlines.cend()) {
+            return *known;
+        }
+        const QRectF outline = fonts[font].pathForGlyph(glyph).controlPointRect();
+        return *outlines.insert(key, outline.united(glyphBounds(font, glyph)));
     }
 };
 
@@ -1109,8 +1125,10 @@ QRect filledPixels(const QRectF &device)
 //
 // A text drawn from its glyphs (`shapedFor` gives them; null for one drawn otherwise) is looked
 // at glyph by glyph too: the glyphs whose every pixel a later box fills are left out of it.
+// `shapedFor` sets `outlined` for a text whose glyphs the raster fills as outlines.
 static void hiddenRecords(const PageRecords &r, const QTransform &world, const QRectF &exposed,
-                          const std::function<const Shaped *(const TextRecord &)> &shapedFor, bool inParts,
+                          const std::function<const Shaped *(const TextRecord &, bool &outlined)> &shapedFor,
+                          bool inParts,
                           PlayRoom &room)
 {
     Culling &culling = room.culling;
@@ -1270,7 +1288,8 @@ static void hiddenRecords(const PageRecords &r, const QTransform &world, const Q
             // image on whole pixels (moving it by up to half of one) and hinting may move its
             // edges by as much again.
             const TextRecord &text = r.texts[op.index];
-            const Shaped *shaped = shapedFor(text);
+            bool outlined = false;
+            const Shaped *shaped = shapedFor(text, outlined);
             if (shaped) {
                 const FontRecord &font = r.fonts[text.font];
                 const QPointF at(text.baseline.x(), text.baseline.y() - font.ascent);
@@ -1281,14 +1300,19 @@ static void hiddenRecords(const PageRecords &r, const QTransform &world, const Q
                 for (quint32 i = shaped->firstRun; i < shaped->firstRun + shaped->runs; ++i) {
                     const ShapedRun run = kept.runs[i];
                     for (quint32 g = 0; g < run.count; ++g, ++ordinal) {
-                        const QRectF outline = kept.glyphBounds(run.font, kept.glyphs[run.first + g]);
+                        // Too large for an image, a run's glyphs are filled as one outline: a
+                        // pixel's coverage comes from the outline's edges that cross it, so one
+                        // that no left-out glyph's outline reaches is as the whole run leaves it.
+                        const quint32 glyph = kept.glyphs[run.first + g];
+                        const QRectF outline =
+                            outlined ? kept.outlineBounds(run.font, glyph) : kept.glyphBounds(run.font, glyph);
                         const QRectF device = world.mapRect(outline.translated(at + kept.places[run.first + g]));
                         const QRect touched = touchedPixels(device, 1, 1);
                         if (coveredWhole(touched)) {
                             continue;
                         }
                         const QRect inside = touched.intersected(area);
-                        if (inParts && !inside.isEmpty() && openParts(inside, MaximumParts)) {
+                        if (inParts && !outlined && !inside.isEmpty() && openParts(inside, MaximumParts)) {
                             qint64 openPixels = 0;
                             for (const QRect &part : openRects) {
                                 openPixels += qint64(part.width()) * part.height();
@@ -1337,9 +1361,9 @@ void Page::play(QPainter &painter, const QRectF &exposed, PlayBuffers *buffers) 
     const bool everything = exposed.isEmpty();
     // On the screen's raster a text is drawn from its glyphs as its layout placed them, kept
     // from the first time it was drawn: laying every text out again made a zoom step cost a
-    // second. The raster draws a layout's glyphs alike whichever call hands them over while it
-    // keeps them as small images; larger ones it fills as outlines by another route, so those
-    // stay with drawText (only a handful of texts show at such a zoom).
+    // second. The raster draws a layout's glyphs alike whichever call hands them over: as small
+    // images while it keeps them so, and larger ones as the outline of the run's glyphs, filled
+    // once per call.
     const bool raster = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
     const double textScale = raster ? std::sqrt(std::abs(painter.combinedTransform().determinant())) : 0;
     const auto glyphsFit = [&] {
@@ -1361,14 +1385,12 @@ void Page::play(QPainter &painter, const QRectF &exposed, PlayBuffers *buffers) 
         // back afterwards (a raster hears no font until something is drawn).
         const QFont before = painter.font();
         qsizetype shapingFont = -1;
-        const auto shapedFor = [&](const TextRecord &text) -> const Shaped * {
+        const auto shapedFor = [&](const TextRecord &text, bool &outlined) -> const Shaped * {
             if (shapingFont != qsizetype(text.font)) {
                 painter.setFont(r.fonts[text.font].font);
                 shapingFont = text.font;
             }
-            if (!glyphsFit()) {
-                return nullptr;
-            }
+            outlined = !glyphsFit();
             const Shaped &shaped = r.shapedText(painter, text);
             return shaped.plain ? &shaped : nullptr;
         };
@@ -1376,8 +1398,8 @@ void Page::play(QPainter &painter, const QRectF &exposed, PlayBuffers *buffers) 
         // cut from is a rectangle too (the raster's clip of a rectangle by a rectangle).
         const bool inParts = raster && (!painter.hasClipping() || painter.clipRegion().rectCount() <= 1);
         hiddenRecords(r, world, exposed,
-                      raster ? std::function<const Shaped *(const TextRecord &)>(shapedFor)
-                             : std::function<const Shaped *(const TextRecord &)>(),
+                      raster ? std::function<const Shaped *(const TextRecord &, bool &)>(shapedFor)
+                             : std::function<const Shaped *(const TextRecord &, bool &)>(),
                       inParts, room);
         if (shapingFont >= 0) {
             painter.setFont(before);
@@ -1411,7 +1433,7 @@ void Page::play(QPainter &painter, const QRectF &exposed, PlayBuffers *buffers) 
     std::vector<QPointF> &somePlaces = room.somePlaces;
     // `shown`: the text's glyphs to draw, by their place among its glyphs; all when null.
     const auto drawShaped = [&](const TextRecord &text, const QPointF &at, const Culling::SomeGlyphs *shown) {
-        if (!raster || !glyphsFit()) {
+        if (!raster) {
             return false;
         }
         const Shaped &shaped = r.shapedText(painter, text);
@@ -1432,8 +1454,10 @@ void Page::play(QPainter &painter, const QRectF &exposed, PlayBuffers *buffers) 
                 continue;
             }
             // Each glyph is drawn on its own by the raster, so leaving some out of a run leaves
-            // the others' pixels as they were. Glyphs blend in their order (a pixel two of them
-            // share could round otherwise), so one drawn in parts ends the run before it.
+            // the others' pixels as they were; a large one's outline is filled with the run's,
+            // and a pixel none of the left-out outlines reaches comes out as it would. Glyphs
+            // blend in their order (a pixel two of them share could round otherwise), so one
+            // drawn in parts ends the run before it.
             someGlyphs.clear();
             somePlaces.clear();
             const auto flush = [&] {

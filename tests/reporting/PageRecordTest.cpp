@@ -546,6 +546,35 @@ TEST(GlyphsInParts, SamePixelsZoomedIn)
     }
 }
 
+// Zoomed in so far that the raster fills glyphs as outlines rather than keeping them as images
+// (from 500 % for the overlapped pile's Latin, from 600 % for the rest), at the window's steps
+// and between them: a text drawn where it shows, its glyphs that later boxes hide left out of
+// the outline filled, is what drawText draws for the page drawn whole (a recording played).
+TEST(LargeGlyphsLeftOut, OutlinesFilledAsDrawTextFillsThem)
+{
+    const QRectF piles(QPointF(850, 850), QPointF(5300, 2700));
+    for (const ZoomedPiles &layout : zoomedPiles) {
+        const QPicture picture = asPicture(layout.draw);
+        const reporting::Page page = asPage(layout.draw);
+        for (const double zoom : {4.0, 1.25 * 1.25 * 1.25 * 1.25 * 1.25 * 1.25 * 1.25, 5.0, 6.0, 7.45, 10.0}) {
+            const double scale = 96 * zoom / 25.4 / reporting::PaperUnitsPerMm;
+            const QRectF sheet(-piles.topLeft() * scale, QSizeF(Paper.size()) * scale);
+            const QSize size = (piles.size() * scale).toSize();
+            QImage expected(size, QImage::Format_ARGB32_Premultiplied);
+            expected.fill(Qt::transparent);
+            {
+                QPainter painter(&expected);
+                painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
+                                       | QPainter::SmoothPixmapTransform);
+                paintPicture(picture, painter, sheet);
+            }
+            const QImage shown = drawnInTiles(page, sheet, size, size.width() + size.height());
+            EXPECT_TRUE(shown == expected) << layout.name << ": drawn where it shows differs from drawText's at "
+                                           << zoom * 100 << " %";
+        }
+    }
+}
+
 // The same in tiles that cut through boxes and glyphs. Disabled: at 596 % the overlapped pile
 // shows 254 instead of 255 in a tile's last column (pixel column 290 of tiles 97 wide), also
 // without glyphs drawn in parts and at 244 % and 381 % then: a box the tile's clip rectangle
