@@ -1,5 +1,7 @@
 #include "Page.h"
 
+#include "CoverMap_p.h"
+
 #include <QBuffer>
 #include <QDataStream>
 #include <QFontMetrics>
@@ -346,14 +348,6 @@ struct Culling {
     std::vector<GlyphPart> parts;
 };
 
-// A box or text that can reach the exposed part, in drawing order: the device pixels it can
-// change and those it fills whole (empty for a shape that does not fill its pixels opaquely).
-struct DrawnRecord {
-    quint32 op;
-    QRect touched;
-    QRect fills;
-};
-
 // Where a page's boxes without an outline and its texts lie on paper, so that a drawing of a
 // part of the page looks only at those that can reach it. Each is kept once, as its operation's
 // number, in the square of a grid its top left corner falls in, or in a list looked at by
@@ -383,15 +377,12 @@ struct RecordIndex {
 // The room one drawing of a part of a page works in, kept between drawings by PlayBuffers.
 struct PlayRoom {
     Culling culling;
-    std::vector<DrawnRecord> drawn;
-    // One byte per exposed device pixel: filled whole by a box drawn later than the record
-    // looked at.
-    std::vector<quint8> filled;
+    // The exposed device pixels filled whole by a box drawn later than the record looked at.
+    CoverMap cover;
     std::vector<quint32> shown;
     // The parts of a text's glyphs drawn in parts, and the rectangles they are found as.
     std::vector<GlyphPart> textParts;
     std::vector<QRect> openRects;
-    std::vector<QRect> rowRuns;
     // One bit per operation: found in the index for the exposed part, and a box filled opaquely.
     std::vector<quint64> marked;
     std::vector<quint64> opaque;
@@ -1186,102 +1177,21 @@ static void hiddenRecords(const PageRecords &r, const QTransform &world, const Q
     for (const quint32 entry : index.large) {
         mark(entry);
     }
-    // Only what reaches the exposed part is looked at again below, in drawing order.
-    std::vector<DrawnRecord> &drawn = room.drawn;
-    drawn.clear();
-    for (size_t word = 0; word < words; ++word) {
-        for (quint64 bits = room.marked[word]; bits != 0; bits &= bits - 1) {
-            const quint32 i = quint32(word * 64 + size_t(std::countr_zero(bits)));
-            const Op &op = r.ops[i];
-            QRectF bounds;
-            r.paperBounds(op, bounds);
-            const QRectF device = world.mapRect(bounds);
-            QRect touched;
-            QRect fills;
-            if (op.kind == Kind::Box) {
-                touched = touchedPixels(device, 0, 0);
-                if ((room.opaque[word] >> (i & 63)) & 1) {
-                    fills = filledPixels(device);
-                }
-            } else {
-                touched = touchedPixels(device, 0, 0.5);
-            }
-            if (touched.intersects(area)) {
-                drawn.push_back({i, touched, fills});
-                hidden[i] = false;
-            }
-        }
-    }
-
-    // One byte per exposed pixel: filled whole by a box drawn later than the record looked at.
-    std::vector<quint8> &filled = room.filled;
-    filled.assign(size_t(area.width()) * size_t(area.height()), 0);
-    const auto row = [&](int y) { return filled.data() + size_t(y - area.top()) * size_t(area.width()); };
-    const auto coveredWhole = [&](const QRect &pixels) {
-        // Also when nothing of it is inside the exposed part.
-        const QRect inside = pixels.intersected(area);
-        for (int y = inside.top(); y <= inside.bottom(); ++y) {
-            const quint8 *line = row(y) + (inside.left() - area.left());
-            if (std::memchr(line, 0, size_t(inside.width())) != nullptr) {
-                return false;
-            }
-        }
-        return true;
-    };
-    // The pixels of `pixels` no later box fills, as a few rectangles (rows with the same open
-    // columns put together), or false when they take more than `most` rectangles.
+    CoverMap &cover = room.cover;
+    cover.reset(area);
     std::vector<QRect> &openRects = room.openRects;
-    std::vector<QRect> &rowRuns = room.rowRuns;
-    const auto openParts = [&](const QRect &pixels, std::size_t most) {
-        openRects.clear();
-        std::size_t first = 0;
-        for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
-            const quint8 *line = row(y) + (pixels.left() - area.left());
-            rowRuns.clear();
-            for (int x = 0; x < pixels.width();) {
-                if (line[x]) {
-                    ++x;
-                    continue;
-                }
-                const int from = x;
-                while (x < pixels.width() && !line[x]) {
-                    ++x;
-                }
-                rowRuns.push_back(QRect(pixels.left() + from, y, x - from, 1));
-            }
-            bool same = rowRuns.size() == openRects.size() - first;
-            for (std::size_t k = 0; same && k < rowRuns.size(); ++k) {
-                same = rowRuns[k].left() == openRects[first + k].left() && rowRuns[k].right() == openRects[first + k].right();
-            }
-            if (same) {
-                for (std::size_t k = first; k < openRects.size(); ++k) {
-                    openRects[k].setBottom(y);
-                }
-                continue;
-            }
-            first = openRects.size();
-            openRects.insert(openRects.end(), rowRuns.cbegin(), rowRuns.cend());
-            if (openRects.size() > most) {
-                return false;
-            }
-        }
-        return true;
-    };
     // Below this many pixels saved, a glyph drawn in parts costs more than its blending.
     constexpr qint64 MinimumSavedPixels = 96;
     constexpr std::size_t MaximumParts = 4;
     std::vector<quint32> &shown = room.shown;
     std::vector<GlyphPart> &parts = room.textParts;
-    for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
-        if (it->touched.isNull()) {
-            // Where it can reach is not known: drawn.
-            continue;
+    // A record that reaches the exposed part, with the pixels it can touch and those it fills
+    // whole, once every later one is looked at: left hidden when later boxes fill its pixels.
+    const auto lookAt = [&](const quint32 opNumber, const Op &op, const QRect &touched, const QRect &fills) {
+        if (cover.coveredWhole(touched)) {
+            return;
         }
-        if (coveredWhole(it->touched)) {
-            hidden[size_t(it->op)] = true;
-            continue;
-        }
-        const Op &op = r.ops[it->op];
+        hidden[opNumber] = false;
         if (op.kind == Kind::Text && shapedFor) {
             // The text's ink bounds reach a pixel no later box fills; its glyphs one by one, each
             // where its outline lies, widened by a pixel all round: the raster puts a glyph's
@@ -1308,11 +1218,14 @@ static void hiddenRecords(const PageRecords &r, const QTransform &world, const Q
                             outlined ? kept.outlineBounds(run.font, glyph) : kept.glyphBounds(run.font, glyph);
                         const QRectF device = world.mapRect(outline.translated(at + kept.places[run.first + g]));
                         const QRect touched = touchedPixels(device, 1, 1);
-                        if (coveredWhole(touched)) {
+                        if (cover.coveredWhole(touched)) {
                             continue;
                         }
                         const QRect inside = touched.intersected(area);
-                        if (inParts && !outlined && !inside.isEmpty() && openParts(inside, MaximumParts)) {
+                        // Parts can save enough only of a glyph that touches enough pixels.
+                        if (inParts && !outlined && !inside.isEmpty()
+                            && qint64(inside.width()) * inside.height() >= MinimumSavedPixels
+                            && cover.openParts(inside, MaximumParts, openRects)) {
                             qint64 openPixels = 0;
                             for (const QRect &part : openRects) {
                                 openPixels += qint64(part.width()) * part.height();
@@ -1328,20 +1241,42 @@ static void hiddenRecords(const PageRecords &r, const QTransform &world, const Q
                     }
                 }
                 if (shown.empty() && parts.empty()) {
-                    hidden[size_t(it->op)] = true;
-                    continue;
+                    hidden[opNumber] = true;
+                    return;
                 }
                 if (shown.size() < ordinal) {
-                    culling.glyphsShown.push_back({it->op, quint32(culling.ordinals.size()), quint32(shown.size()),
+                    culling.glyphsShown.push_back({opNumber, quint32(culling.ordinals.size()), quint32(shown.size()),
                                                    quint32(culling.parts.size()), quint32(parts.size())});
                     culling.ordinals.insert(culling.ordinals.end(), shown.cbegin(), shown.cend());
                     culling.parts.insert(culling.parts.end(), parts.cbegin(), parts.cend());
                 }
             }
         }
-        const QRect fills = it->fills.intersected(area);
-        for (int y = fills.top(); y <= fills.bottom(); ++y) {
-            std::memset(row(y) + (fills.left() - area.left()), 1, size_t(fills.width()));
+        cover.cover(fills);
+    };
+    // What the index found, from the last drawn to the first, each looked at once.
+    for (size_t word = words; word-- > 0;) {
+        for (quint64 bits = room.marked[word]; bits != 0;) {
+            const int bit = 63 - std::countl_zero(bits);
+            bits &= ~(quint64(1) << bit);
+            const quint32 i = quint32(word * 64 + size_t(bit));
+            const Op &op = r.ops[i];
+            QRectF bounds;
+            r.paperBounds(op, bounds);
+            const QRectF device = world.mapRect(bounds);
+            QRect touched;
+            QRect fills;
+            if (op.kind == Kind::Box) {
+                touched = touchedPixels(device, 0, 0);
+                if ((room.opaque[word] >> bit) & 1) {
+                    fills = filledPixels(device);
+                }
+            } else {
+                touched = touchedPixels(device, 0, 0.5);
+            }
+            if (touched.intersects(area)) {
+                lookAt(i, op, touched, fills);
+            }
         }
     }
 }
