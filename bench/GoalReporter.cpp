@@ -170,14 +170,24 @@ int GoalReporter::printGoals(std::ostream &out) const
         const auto first = seconds("preview_first_page/100000");
         lines.push_back({"Preview of 100,000 rows: Button1Click to the first page painted in the window", duration(first),
                          "—", "—", "≤ 1 s", judged(first, 1.0, missed)});
+        // The floor: Qt's raster drawing only what the step shows, the calls the step hands it.
         const auto cpu = counter("preview_zoom_step/100000", "cpu_seconds_per_step");
+        const auto floor = counter("preview_zoom_floor/100000", "cpu_seconds_per_step");
         lines.push_back({"One zoom step at 100,000 rows from fit page (every element on screen), CPU time of the step + "
-                         "the repaint it causes (wall: " + duration(seconds("preview_zoom_step/100000")) + ")",
-                         duration(cpu), "—", "—", "≤ 50 ms", judged(cpu, 0.05, missed)});
+                         "the repaint it causes (wall: " + duration(seconds("preview_zoom_step/100000")) +
+                             "; floor: the raster drawing what the step draws)",
+                         duration(cpu), duration(floor), ratio(divided(cpu, floor)), "≤ 50 ms", judged(cpu, 0.05, missed)});
+        lines.push_back({"The fit-page step's floor: Qt's raster drawing the boxes and glyphs the step draws, CPU (floor: "
+                         "its boxes alone)",
+                         duration(floor), duration(counter("preview_zoom_floor_boxes/100000", "cpu_seconds_per_step")),
+                         "—", "(information: the goal needs it ≤ 50 ms)", "—"});
         const auto cpu400 = counter("preview_zoom_step_400/100000", "cpu_seconds_per_step");
+        const auto floor400 = counter("preview_zoom_floor_400/100000", "cpu_seconds_per_step");
         lines.push_back({"One zoom step at 100,000 rows from 400 % at the page's corner, CPU time of the step + the "
-                         "repaint it causes (wall: " + duration(seconds("preview_zoom_step_400/100000")) + ")",
-                         duration(cpu400), "—", "—", "≤ 50 ms", judged(cpu400, 0.05, missed)});
+                         "repaint it causes (wall: " + duration(seconds("preview_zoom_step_400/100000")) +
+                             "; floor: the raster drawing what the step draws)",
+                         duration(cpu400), duration(floor400), ratio(divided(cpu400, floor400)), "≤ 50 ms",
+                         judged(cpu400, 0.05, missed)});
     }
 
     {

@@ -256,6 +256,198 @@ void previewZoomStep(benchmark::State &state, BenchContext &context, qint64 rows
     });
 }
 
+// What one zoom step must draw at the window's present zoom and scroll, and nothing else: the calls the canvas's
+// drawing of the page hands the raster (the shown boxes and glyph runs, after the search for
+// hidden records), kept once, then made again straight on a QPainter in the fewest calls that
+// give the same pixels (a run of boxes in one brush in one drawRects, state set only where it
+// changes). The image is the canvas's: its size, its format, the tiles the window shows as the
+// clip, the desk and the paper under the page; only the calls are timed.
+struct FloorDrawing {
+    explicit FloorDrawing(ZoomFixture &fixture)
+    {
+        TQRPreviewWindow &window = *fixture.shown->window;
+        const PreviewCanvas &canvas = *window.canvas();
+        const QRectF page = canvas.pageRect();
+        target = QRectF(QPointF(0, 0), page.size());
+        require(canvas.devicePixelRatioF() == 1.0, QStringLiteral("The floor assumes one device pixel per pixel"));
+        // The tiles the canvas draws for what the window shows, as the canvas finds them.
+        const QRect exposed = canvas.visibleRegion().boundingRect().intersected(page.toAlignedRect())
+                                  .translated(-page.topLeft().toPoint());
+        QSize size = page.size().toSize();
+        constexpr int Tile = 256;
+        clip = QRect(QPoint(exposed.left() / Tile * Tile, exposed.top() / Tile * Tile),
+                     QPoint((exposed.right() / Tile + 1) * Tile - 1, (exposed.bottom() / Tile + 1) * Tile - 1))
+                   .intersected(QRect(QPoint(0, 0), size));
+        // A page image larger than the canvas keeps (4096 × 4096 pixels, from 500 %) is not
+        // made: the canvas draws the page straight on itself where the window shows it.
+        if (qint64(size.width()) * size.height() > 4096LL * 4096LL) {
+            const QRect part = canvas.visibleRegion().boundingRect();
+            size = part.size();
+            target = page.translated(-QPointF(part.topLeft()));
+            clip = QRect(QPoint(0, 0), size);
+        }
+        require(!clip.isEmpty(), QStringLiteral("The preview shows no part of its page"));
+
+        const reporting::Page &shown = fixture.harness.previews().lastDocument()->pages.front();
+        reporting::PageRecorder recorder(shown.boundingRect());
+        const reporting::Page paper = recorder.take();
+        background = QImage(size, QImage::Format_RGB32);
+        background.fill(Qt::black);
+        expected = background;
+        const auto prepare = [&](QImage &image, const reporting::Page &drawn, reporting::PlayBuffers *buffers) {
+            QPainter painter(&image);
+            painter.setClipRect(clip);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(clip, PreviewCanvas::DeskColor);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+            reporting::paintPage(drawn, painter, target, QRectF(clip), buffers);
+        };
+        // The paper alone (an empty page of the same sheet), then the page drawn as the canvas
+        // draws it, its calls kept.
+        prepare(background, paper, nullptr);
+        reporting::PlayBuffers buffers;
+        buffers.keepCalls(&calls);
+        prepare(expected, shown, &buffers);
+        require(!calls.empty(), QStringLiteral("The page's drawing made no calls"));
+        for (const reporting::PlayedCall &call : calls) {
+            boxes += call.kind == reporting::PlayedCall::Kind::Box;
+            parts += call.kind == reporting::PlayedCall::Kind::Glyphs && !call.clip.isNull();
+            laidOut += call.kind == reporting::PlayedCall::Kind::Text;
+        }
+        // The calls made again must give the page's pixels, or this is no floor.
+        QImage again = background;
+        draw(again, false);
+        require(again == expected, QStringLiteral("The floor's calls do not give the page's pixels"));
+    }
+
+    // The kept calls on `image` (the boxes alone when `boxesOnly`).
+    void draw(QImage &image, bool boxesOnly) const
+    {
+        QPainter painter(&image);
+        painter.setClipRect(clip);
+        painter.setClipRect(target, Qt::IntersectClip);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        std::vector<QRectF> run;
+        const reporting::PlayedCall *runState = nullptr;
+        const auto fill = [&] {
+            if (!run.empty()) {
+                painter.drawRects(run.data(), int(run.size()));
+                run.clear();
+            }
+        };
+        const auto set = [&](const reporting::PlayedCall &call) {
+            if (painter.transform() != call.transform) {
+                painter.setTransform(call.transform);
+            }
+            if (painter.pen() != call.pen) {
+                painter.setPen(call.pen);
+            }
+            if (painter.brush() != call.brush) {
+                painter.setBrush(call.brush);
+            }
+            if (painter.testRenderHint(QPainter::Antialiasing) != call.antialiased) {
+                painter.setRenderHint(QPainter::Antialiasing, call.antialiased);
+            }
+        };
+        for (const reporting::PlayedCall &call : calls) {
+            if (call.kind == reporting::PlayedCall::Kind::Box) {
+                // Boxes without an outline fill alike one call or many; outlined ones are drawn
+                // each on its own (a call's outlines come after all its fills).
+                const bool joins = runState && call.pen.style() == Qt::NoPen && runState->pen.style() == Qt::NoPen
+                                   && call.brush == runState->brush && call.transform == runState->transform
+                                   && call.antialiased == runState->antialiased;
+                if (!joins) {
+                    fill();
+                    set(call);
+                }
+                run.push_back(call.box);
+                runState = &call;
+                continue;
+            }
+            fill();
+            runState = nullptr;
+            if (boxesOnly) {
+                continue;
+            }
+            set(call);
+            if (call.kind == reporting::PlayedCall::Kind::Text) {
+                if (painter.font() != call.font) {
+                    painter.setFont(call.font);
+                }
+                painter.drawText(call.box, call.flags, call.text);
+            } else if (call.clip.isNull()) {
+                painter.drawGlyphRun(call.at, call.glyphs);
+            } else {
+                painter.save();
+                painter.resetTransform();
+                painter.setClipRect(call.clip, Qt::IntersectClip);
+                painter.setTransform(call.transform);
+                painter.drawGlyphRun(call.at, call.glyphs);
+                painter.restore();
+            }
+        }
+        fill();
+    }
+
+    QRectF target;
+    QRect clip;
+    QImage background;
+    QImage expected;
+    std::vector<reporting::PlayedCall> calls;
+    qint64 boxes = 0;
+    qint64 parts = 0;
+    qint64 laidOut = 0;
+};
+
+// The floor of the zoom steps previewZoomStep makes from `startZoom` (fit page when 0): the
+// raster's CPU time for the calls the step in and the step back out draw, taken in turn as the
+// steps are, or for their boxes alone.
+void previewZoomFloor(benchmark::State &state, BenchContext &context, qint64 rows, double startZoom, bool boxesOnly)
+{
+    runGuarded(state, context, [&] {
+        ZoomFixture &fixture = context.fixture<ZoomFixture>(benchName("preview_zoom", rows), [&context, rows] {
+            return std::make_unique<ZoomFixture>(context.database(rows));
+        });
+        TQRPreviewWindow &window = *fixture.shown->window;
+        if (startZoom > 0) {
+            window.setZoomFactor(startZoom);
+        } else {
+            window.fitPage();
+        }
+        std::vector<std::unique_ptr<FloorDrawing>> floors;
+        for (const QString &action : {QStringLiteral("zoomIn"), QStringLiteral("zoomOut")}) {
+            window.repaint();
+            QCoreApplication::processEvents();
+            window.action(action)->trigger();
+            window.scrollArea()->viewport()->repaint();
+            QCoreApplication::processEvents();
+            floors.push_back(std::make_unique<FloorDrawing>(fixture));
+        }
+        double cpu = 0;
+        std::size_t step = 0;
+        for (auto _ : state) {
+            const FloorDrawing &floor = *floors[step++ % floors.size()];
+            QImage image = floor.background;
+            // Copied before the clock starts.
+            image.detach();
+            const double before = processCpuSeconds();
+            floor.draw(image, boxesOnly);
+            cpu += processCpuSeconds() - before;
+        }
+        state.counters["rows"] = double(rows);
+        for (std::size_t i = 0; i < floors.size(); ++i) {
+            const FloorDrawing &floor = *floors[i];
+            const std::string to = i == 0 ? "in_" : "out_";
+            state.counters[to + "boxes"] = double(floor.boxes);
+            state.counters[to + "glyph_runs"] = double(qint64(floor.calls.size()) - floor.boxes - floor.laidOut);
+            state.counters[to + "glyph_parts"] = double(floor.parts);
+            state.counters[to + "laid_out_texts"] = double(floor.laidOut);
+        }
+        state.counters["cpu_seconds_per_step"] = cpu / double(state.iterations());
+    });
+}
+
 // A host that shows the preview window and paints it once, then closes it: "打印预览" up to
 // the first page on screen.
 class FirstPaintHost : public reporting::WindowPreviewHost {
@@ -308,6 +500,16 @@ void registerPreviewBenchmarks(BenchContext &context)
     benchmark::RegisterBenchmark("preview_zoom_step_400/100000",
                                  [&context](benchmark::State &state) { previewZoomStep(state, context, 100000, 4.0); })
         ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+    // The zoom steps' floors: what the raster alone takes for what the steps draw.
+    benchmark::RegisterBenchmark("preview_zoom_floor/100000", [&context](benchmark::State &state) {
+        previewZoomFloor(state, context, 100000, 0, false);
+    })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+    benchmark::RegisterBenchmark("preview_zoom_floor_400/100000", [&context](benchmark::State &state) {
+        previewZoomFloor(state, context, 100000, 4.0, false);
+    })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+    benchmark::RegisterBenchmark("preview_zoom_floor_boxes/100000", [&context](benchmark::State &state) {
+        previewZoomFloor(state, context, 100000, 0, true);
+    })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
     benchmark::RegisterBenchmark("preview_first_page/100000",
                                  [&context](benchmark::State &state) { previewFirstPage(state, context, 100000); })
         ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

@@ -389,6 +389,8 @@ struct PlayRoom {
     // The glyphs of a text drawn in part.
     std::vector<quint32> someGlyphs;
     std::vector<QPointF> somePlaces;
+    // Shown boxes in a row that the raster fills in one call.
+    std::vector<QRectF> boxRun;
 };
 
 PlayBuffers::PlayBuffers() = default;
@@ -1341,6 +1343,16 @@ void Page::play(QPainter &painter, const QRectF &exposed, PlayBuffers *buffers) 
         }
     }
     const std::vector<bool> &hidden = culling.hidden;
+    std::vector<PlayedCall> *calls = buffers ? buffers->m_calls : nullptr;
+    const auto keep = [&](PlayedCall::Kind kind) -> PlayedCall & {
+        PlayedCall &call = calls->emplace_back();
+        call.kind = kind;
+        call.antialiased = painter.testRenderHint(QPainter::Antialiasing);
+        call.transform = painter.transform();
+        call.pen = painter.pen();
+        call.brush = painter.brush();
+        return call;
+    };
     // The room may hold what an earlier drawing left out.
     const bool culled = !everything && !hidden.empty();
     auto nextSome = culling.glyphsShown.crbegin();
@@ -1366,6 +1378,15 @@ void Page::play(QPainter &painter, const QRectF &exposed, PlayBuffers *buffers) 
     QGlyphRun glyphRun;
     std::vector<quint32> &someGlyphs = room.someGlyphs;
     std::vector<QPointF> &somePlaces = room.somePlaces;
+    // The run's glyphs copied: its raw data is the drawing's reused room.
+    const auto keepGlyphs = [&](const QPointF &at, const QRect &clip) {
+        PlayedCall &call = keep(PlayedCall::Kind::Glyphs);
+        call.glyphs.setRawFont(glyphRun.rawFont());
+        call.glyphs.setGlyphIndexes(glyphRun.glyphIndexes());
+        call.glyphs.setPositions(glyphRun.positions());
+        call.at = at;
+        call.clip = clip;
+    };
     // `shown`: the text's glyphs to draw, by their place among its glyphs; all when null.
     const auto drawShaped = [&](const TextRecord &text, const QPointF &at, const Culling::SomeGlyphs *shown) {
         if (!raster) {
@@ -1386,6 +1407,9 @@ void Page::play(QPainter &painter, const QRectF &exposed, PlayBuffers *buffers) 
             if (!shown) {
                 glyphRun.setRawData(r.shaped.glyphs.data() + run.first, r.shaped.places.data() + run.first, int(run.count));
                 painter.drawGlyphRun(at, glyphRun);
+                if (calls) {
+                    keepGlyphs(at, QRect());
+                }
                 continue;
             }
             // Each glyph is drawn on its own by the raster, so leaving some out of a run leaves
@@ -1399,6 +1423,9 @@ void Page::play(QPainter &painter, const QRectF &exposed, PlayBuffers *buffers) 
                 if (!someGlyphs.empty()) {
                     glyphRun.setRawData(someGlyphs.data(), somePlaces.data(), int(someGlyphs.size()));
                     painter.drawGlyphRun(at, glyphRun);
+                    if (calls) {
+                        keepGlyphs(at, QRect());
+                    }
                     someGlyphs.clear();
                     somePlaces.clear();
                 }
@@ -1417,6 +1444,9 @@ void Page::play(QPainter &painter, const QRectF &exposed, PlayBuffers *buffers) 
                 const QTransform transform = painter.transform();
                 glyphRun.setRawData(r.shaped.glyphs.data() + run.first + g, r.shaped.places.data() + run.first + g, 1);
                 for (; nextPart != lastPart && nextPart->ordinal == ordinal; ++nextPart) {
+                    if (calls) {
+                        keepGlyphs(at, nextPart->pixels);
+                    }
                     painter.save();
                     painter.resetTransform();
                     painter.setClipRect(nextPart->pixels, Qt::IntersectClip);
@@ -1435,18 +1465,72 @@ void Page::play(QPainter &painter, const QRectF &exposed, PlayBuffers *buffers) 
     qsizetype pendingPen = -1;
     qsizetype pendingBrush = -1;
     qsizetype pendingFont = -1;
-    const auto applyState = [&] {
+    // The pen and brush the page last gave the painter (on the raster), and whether that pen
+    // draws nothing.
+    qsizetype givenPen = -1;
+    qsizetype givenBrush = -1;
+    bool givenNoPen = false;
+    // Shown boxes in a row without an outline, in the same brush and transform: the raster fills
+    // each of a call's rectangles whole before the next, as it fills one four-cornered polygon
+    // (which it takes for a rectangle: only one whose corners run from its top left), so one
+    // call gives the same pixels as a call per box and saves setting up its fill for every box.
+    // Outlined boxes, and one whose corners run the other way, stay a polygon each as recorded.
+    std::vector<QRectF> &boxRun = room.boxRun;
+    boxRun.clear();
+    const auto fillBoxes = [&] {
+        if (boxRun.empty()) {
+            return;
+        }
+        painter.drawRects(boxRun.data(), int(boxRun.size()));
+        if (calls) {
+            for (const QRectF &box : boxRun) {
+                keep(PlayedCall::Kind::Box).box = box;
+            }
+        }
+        boxRun.clear();
+    };
+    const auto applyPenAndBrush = [&] {
+        // A change to a pen or brush equal to the painter's changes no pixel: the boxes before it
+        // stay in the run.
+        if (pendingPen >= 0 && givenPen >= 0 && (pendingPen == givenPen || r.pens[pendingPen] == r.pens[givenPen])) {
+            pendingPen = -1;
+        }
+        if (pendingBrush >= 0 && givenBrush >= 0
+            && (pendingBrush == givenBrush || r.brushes[pendingBrush] == r.brushes[givenBrush])) {
+            pendingBrush = -1;
+        }
+        if (pendingPen < 0 && pendingBrush < 0) {
+            return;
+        }
+        fillBoxes();
         if (pendingPen >= 0) {
             painter.setPen(r.pens[pendingPen]);
+            givenPen = pendingPen;
+            givenNoPen = r.pens[pendingPen].style() == Qt::NoPen;
             pendingPen = -1;
         }
         if (pendingBrush >= 0) {
             painter.setBrush(r.brushes[pendingBrush]);
+            givenBrush = pendingBrush;
             pendingBrush = -1;
         }
+    };
+    const auto applyState = [&] {
+        fillBoxes();
+        applyPenAndBrush();
         if (pendingFont >= 0) {
             painter.setFont(r.fonts[pendingFont].font);
             pendingFont = -1;
+        }
+    };
+    const auto drawLaidOut = [&](const QRectF &from, const QString &string) {
+        painter.drawText(from, textFlags, string);
+        if (calls) {
+            PlayedCall &call = keep(PlayedCall::Kind::Text);
+            call.font = painter.font();
+            call.box = from;
+            call.flags = textFlags;
+            call.text = string;
         }
     };
     const auto shows = [&](double left, double top, double right, double bottom) {
@@ -1457,6 +1541,12 @@ void Page::play(QPainter &painter, const QRectF &exposed, PlayBuffers *buffers) 
 
     for (qsizetype i = 0; i < r.ops.size(); ++i) {
         const Op &op = r.ops[i];
+        // What sets the painter's state at once, or draws without applyState(), ends a run of
+        // boxes (a pen, brush or font waits on the raster; a text drawn applies them).
+        if (!boxRun.empty() && op.kind != Kind::Box && op.kind != Kind::Pen && op.kind != Kind::Brush
+            && op.kind != Kind::Font && op.kind != Kind::Text) {
+            fillBoxes();
+        }
         switch (op.kind) {
         case Kind::Pen:
             if (raster) {
@@ -1521,10 +1611,20 @@ void Page::play(QPainter &painter, const QRectF &exposed, PlayBuffers *buffers) 
             const BoxRecord &box = r.boxes[op.index];
             if (culled
                 || shows(box.left - penReach(), box.top - penReach(), box.right + penReach(), box.bottom + penReach())) {
+                if (raster) {
+                    applyPenAndBrush();
+                    if (givenNoPen && box.left < box.right && box.top < box.bottom) {
+                        boxRun.push_back(QRectF(QPointF(box.left, box.top), QPointF(box.right, box.bottom)));
+                        break;
+                    }
+                }
                 const QPointF corners[4] = {{box.left, box.top}, {box.right, box.top}, {box.right, box.bottom},
                                             {box.left, box.bottom}};
                 applyState();
                 painter.drawPolygon(corners, 4, fillRule(op.mode));
+                if (calls) {
+                    keep(PlayedCall::Kind::Box).box = QRectF(QPointF(box.left, box.top), QPointF(box.right, box.bottom));
+                }
             }
             break;
         }
@@ -1586,7 +1686,7 @@ void Page::play(QPainter &painter, const QRectF &exposed, PlayBuffers *buffers) 
                 culled && nextSome != culling.glyphsShown.crend() && nextSome->op == quint64(i) ? &*nextSome : nullptr;
             if (painterFont == qsizetype(text.font)) {
                 if (!drawShaped(text, from.topLeft(), shown)) {
-                    painter.drawText(from, textFlags, r.strings[text.text]);
+                    drawLaidOut(from, r.strings[text.text]);
                 }
             } else {
                 // An item in another font than the painter's (Qt chose a fallback): in that font,
@@ -1594,7 +1694,7 @@ void Page::play(QPainter &painter, const QRectF &exposed, PlayBuffers *buffers) 
                 const QFont before = painter.font();
                 painter.setFont(font.font);
                 if (!drawShaped(text, from.topLeft(), shown)) {
-                    painter.drawText(from, textFlags, r.strings[text.text]);
+                    drawLaidOut(from, r.strings[text.text]);
                 }
                 painter.setFont(before);
             }
@@ -1623,6 +1723,7 @@ void Page::play(QPainter &painter, const QRectF &exposed, PlayBuffers *buffers) 
         }
         }
     }
+    fillBoxes();
 }
 
 PageRecorder::PageRecorder(const QRect &paper) : m_paper(paper), m_engine(std::make_unique<PageRecordingEngine>())

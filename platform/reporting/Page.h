@@ -1,13 +1,18 @@
 #pragma once
 
+#include <QBrush>
 #include <QFont>
+#include <QGlyphRun>
 #include <QList>
 #include <QPaintDevice>
+#include <QPen>
 #include <QRect>
 #include <QRectF>
 #include <QString>
+#include <QTransform>
 
 #include <memory>
+#include <vector>
 
 class QPainter;
 
@@ -17,6 +22,26 @@ struct PageRecords;
 struct PlayRoom;
 class PageRecordingEngine;
 class LineProbe;
+
+// One drawing call a page made on the screen's raster, with the painter's state it was made in:
+// a box (paper units), a run of glyphs (clipped to `clip`, device pixels, when that is not
+// null) or a text laid out by drawText. Kept only when asked for, to measure what the raster
+// alone costs for what a drawing shows.
+struct PlayedCall {
+    enum class Kind : quint8 { Box, Glyphs, Text };
+    Kind kind = Kind::Box;
+    bool antialiased = false;
+    QTransform transform;
+    QPen pen;
+    QBrush brush;
+    QRectF box;
+    QGlyphRun glyphs;
+    QPointF at;
+    QRect clip;
+    QFont font;
+    int flags = 0;
+    QString text;
+};
 
 // The room a drawing of part of a page works in (which records show there, which pixels later
 // boxes fill), kept by a view that draws its page again at each zoom step and scroll, so that
@@ -29,10 +54,13 @@ public:
     PlayBuffers &operator=(const PlayBuffers &) = delete;
 
     void release();
+    // The calls the next drawings make are appended to `calls` (none when null).
+    void keepCalls(std::vector<PlayedCall> *calls) { m_calls = calls; }
 
 private:
     friend class Page;
     std::unique_ptr<PlayRoom> m_room;
+    std::vector<PlayedCall> *m_calls = nullptr;
 };
 
 // One built page: what the builder's painter drew, kept as compact records (a box, a text item

@@ -248,6 +248,91 @@ INSTANTIATE_TEST_SUITE_P(Zooms, TextsAsDrawText,
                                            195.3125, 244.140625, 305.17578125, 381.4697265625, 476.837158203125,
                                            400.0, 500.0, 800.0));
 
+// A grid as a layout of a table with empty values makes it: cells that are only a background,
+// one after another with nothing between them, overlapping their neighbours at places between
+// pixels; each row's colour set anew (the same colour as a new brush, or another), a cell in a
+// colour that lets what lies under it show, outlined cells overlapping in a row, and between
+// some cells a change of opacity, a clip and a moved origin, which the cells after them must
+// be drawn in, a cell drawn from its far corner, and a text over a row.
+void drawEmptyCells(QPainter &painter)
+{
+    for (int row = 0; row < 24; ++row) {
+        const double y = 700.4 + row * 411.7;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(row % 3 == 1 ? QColor(0xe8, 0xf0, 0xff) : QColor(Qt::white));
+        if (row == 9) {
+            painter.setOpacity(0.5);
+        }
+        if (row == 10) {
+            painter.setOpacity(1.0);
+        }
+        if (row == 14) {
+            painter.save();
+            painter.setClipRect(QRectF(2000.3, 0, 5000, 29700));
+        }
+        if (row == 16) {
+            painter.restore();
+            painter.translate(113.7, 0);
+        }
+        for (int column = 0; column < 9; ++column) {
+            const double x = 800.6 + column * 1511.3;
+            const double width = 1600.0 + (column % 4) * 93.1;
+            if (row == 5 && column == 4) {
+                painter.setBrush(QColor(0x20, 0x80, 0x20, 0x70));
+            }
+            if (row == 5 && column == 5) {
+                painter.setBrush(QColor(Qt::white));
+            }
+            if (row % 6 == 3) {
+                // A row of frames drawn as outlined cells, the last ones in a wider pen.
+                QPen pen(row % 12 == 3 ? QColor(Qt::black) : QColor(0xc0, 0x20, 0x20));
+                pen.setWidthF(26.4583 * (column < 6 ? 1 : 3));
+                painter.setPen(pen);
+            }
+            QPointF corners[4] = {{x, y}, {x + width, y}, {x + width, y + 471.9}, {x, y + 471.9}};
+            if (row == 20 && column == 2) {
+                std::swap(corners[0], corners[2]);
+                std::swap(corners[1], corners[3]);
+            }
+            painter.drawPolygon(corners, 4);
+        }
+        if (row == 12) {
+            // A text over the row's cells, drawn after them.
+            painter.setFont(pixelFont({QStringLiteral("Noto Sans CJK SC")}, 317));
+            painter.setPen(QColor(Qt::black));
+            painter.drawText(QPointF(1000, y + 300), QString::fromUtf8("第1行 cells"));
+        }
+    }
+}
+
+// On the screen's raster the cells come out as the recording draws them, drawn whole and drawn
+// where they show, at the preview's zoom steps around 100 % and a printer's resolution.
+TEST(PageRecords, CellsInARowAsTheRecordingDrawsThem)
+{
+    const QPicture picture = asPicture(drawEmptyCells);
+    const reporting::Page page = asPage(drawEmptyCells);
+    for (const double dotsPerInch : {61.44, 76.8, 96.0, 120.0, 300.0}) {
+        const QImage expected = pictureImage(picture, dotsPerInch);
+        const QImage whole = reporting::renderPage(page, dotsPerInch).convertToFormat(expected.format());
+        EXPECT_TRUE(whole == expected) << "the cells differ from their recording at " << dotsPerInch << " dpi";
+        QImage shown(expected.size(), expected.format());
+        shown.fill(Qt::white);
+        {
+            QPainter painter(&shown);
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+            const QRectF sheet(QPointF(0, 0), QSizeF(shown.size()));
+            reporting::paintPage(page, painter, sheet, sheet);
+        }
+        EXPECT_TRUE(shown == expected) << "the cells drawn where they show differ at " << dotsPerInch << " dpi";
+    }
+    // A printer and the PDF writer still hear every cell.
+    reporting::PageListener device(page);
+    QPainter painter(&device);
+    page.play(painter);
+    painter.end();
+    EXPECT_EQ(device.rects().size(), 24 * 9);
+}
+
 // The PDF writer is handed the same drawing, state change for state change: the files are the
 // same byte for byte once the dates and ids that differ from one run to the next are left out.
 TEST(PageRecords, PdfWriterGetsTheSameDrawing)
