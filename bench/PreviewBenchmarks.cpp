@@ -225,21 +225,29 @@ struct ZoomFixture {
     std::unique_ptr<ShownPreview> shown;
 };
 
+// The shared zoom fixture, its window at `startZoom` (fit page when 0).
+ZoomFixture &zoomFixtureAt(BenchContext &context, qint64 rows, double startZoom)
+{
+    ZoomFixture &fixture = context.fixture<ZoomFixture>(benchName("preview_zoom", rows), [&context, rows] {
+        return std::make_unique<ZoomFixture>(context.database(rows));
+    });
+    TQRPreviewWindow &window = *fixture.shown->window;
+    if (startZoom > 0) {
+        window.setZoomFactor(startZoom);
+    } else {
+        window.fitPage();
+    }
+    return fixture;
+}
+
 // One zoom step in the open preview window (in, then out on the next iteration, so that every
 // step is a change) and the repaint of what the window shows, which the step causes; starting
 // from the window's own zoom (fit page), or from 400 % scrolled to the page's corner.
 void previewZoomStep(benchmark::State &state, BenchContext &context, qint64 rows, double startZoom)
 {
     runGuarded(state, context, [&] {
-        ZoomFixture &fixture = context.fixture<ZoomFixture>(benchName("preview_zoom", rows), [&context, rows] {
-            return std::make_unique<ZoomFixture>(context.database(rows));
-        });
+        ZoomFixture &fixture = zoomFixtureAt(context, rows, startZoom);
         TQRPreviewWindow &window = *fixture.shown->window;
-        if (startZoom > 0) {
-            window.setZoomFactor(startZoom);
-        } else {
-            window.fitPage();
-        }
         window.repaint();
         QCoreApplication::processEvents();
         bool in = true;
@@ -406,15 +414,8 @@ struct FloorDrawing {
 void previewZoomFloor(benchmark::State &state, BenchContext &context, qint64 rows, double startZoom, bool boxesOnly)
 {
     runGuarded(state, context, [&] {
-        ZoomFixture &fixture = context.fixture<ZoomFixture>(benchName("preview_zoom", rows), [&context, rows] {
-            return std::make_unique<ZoomFixture>(context.database(rows));
-        });
+        ZoomFixture &fixture = zoomFixtureAt(context, rows, startZoom);
         TQRPreviewWindow &window = *fixture.shown->window;
-        if (startZoom > 0) {
-            window.setZoomFactor(startZoom);
-        } else {
-            window.fitPage();
-        }
         std::vector<std::unique_ptr<FloorDrawing>> floors;
         for (const QString &action : {QStringLiteral("zoomIn"), QStringLiteral("zoomOut")}) {
             window.repaint();
