@@ -131,6 +131,19 @@ QImage pictureImage(const QPicture &picture, double dotsPerInch)
     return image;
 }
 
+// `page` drawn only where it can show, as the preview draws it, over `background` in an image of
+// `size` and `format`.
+QImage drawnWhereItShows(const reporting::Page &page, const QSize &size, QImage::Format format, const QColor &background)
+{
+    QImage image(size, format);
+    image.fill(background);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    const QRectF sheet(QPointF(0, 0), QSizeF(image.size()));
+    reporting::paintPage(page, painter, sheet, sheet);
+    return image;
+}
+
 // A PDF as the writer made it, without what differs from one run to the next (dates, ids).
 QByteArray pdfOf(const std::function<void(QPainter &, const QRectF &)> &paint)
 {
@@ -315,14 +328,7 @@ TEST(PageRecords, CellsInARowAsTheRecordingDrawsThem)
         const QImage expected = pictureImage(picture, dotsPerInch);
         const QImage whole = reporting::renderPage(page, dotsPerInch).convertToFormat(expected.format());
         EXPECT_TRUE(whole == expected) << "the cells differ from their recording at " << dotsPerInch << " dpi";
-        QImage shown(expected.size(), expected.format());
-        shown.fill(Qt::white);
-        {
-            QPainter painter(&shown);
-            painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-            const QRectF sheet(QPointF(0, 0), QSizeF(shown.size()));
-            reporting::paintPage(page, painter, sheet, sheet);
-        }
+        const QImage shown = drawnWhereItShows(page, expected.size(), expected.format(), Qt::white);
         EXPECT_TRUE(shown == expected) << "the cells drawn where they show differ at " << dotsPerInch << " dpi";
     }
     // A printer and the PDF writer still hear every cell.
@@ -450,14 +456,7 @@ TEST_P(HiddenLeftOut, SamePixelsFewerTexts)
     const double dotsPerInch = GetParam();
     const reporting::Page page = asPage(drawPiled);
     const QImage whole = reporting::renderPage(page, dotsPerInch);
-    QImage culled(whole.size(), whole.format());
-    culled.fill(Qt::transparent);
-    {
-        QPainter painter(&culled);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-        const QRectF sheet(QPointF(0, 0), QSizeF(culled.size()));
-        reporting::paintPage(page, painter, sheet, sheet);
-    }
+    const QImage culled = drawnWhereItShows(page, whole.size(), whole.format(), Qt::transparent);
     EXPECT_TRUE(culled == whole) << "leaving hidden elements out changed the page at " << dotsPerInch << " dpi";
 
     // What the same drawing hands a device: the page's texts are all there when drawn whole,
